@@ -1,0 +1,62 @@
+#pragma once
+// The pen command language of the shape bytes. A byte whose high nibble is nonzero is a vector
+// (length in the high nibble, direction in the low one); bytes 0 to 15 are commands, some with
+// argument bytes. Shapes are drawn in shape units, x to the right and y upward.
+
+#include <cstdint>
+
+namespace chr {
+
+enum Command : std::uint8_t {
+  kEndOfShape = 0,
+  kPenDown = 1,
+  kPenUp = 2,
+  kDivideScale = 3,       // n
+  kMultiplyScale = 4,     // n
+  kPushPosition = 5,      // four levels
+  kPopPosition = 6,
+  kSubshape = 7,          // charCode
+  kDisplacement = 8,      // dx, dy (signed)
+  kDisplacementList = 9,  // dx, dy pairs (signed), closed by 0, 0
+  kOctantArc = 10,        // radius, octant byte
+  kFractionalArc = 11,    // start offset, end offset, radius high, radius low, octant byte
+};
+inline constexpr int kPositionStackDepth = 4;
+
+inline bool IsVectorByte(std::uint8_t byte) { return (byte >> 4) != 0; }
+inline int VectorLength(std::uint8_t byte) { return byte >> 4; }
+inline int VectorDirection(std::uint8_t byte) { return byte & 0x0F; }
+// Commands 12 to 15 are not defined.
+inline bool IsDefinedCommand(std::uint8_t byte) { return byte <= kFractionalArc; }
+
+// The unit step of each of the 16 directions; direction 0 is +x, 4 is +y.
+double DirectionDx(int direction);
+double DirectionDy(int direction);
+
+// The octant byte of commands 10 and 11: bit 7 clockwise, bits 6-4 start octant, bits 2-0 count.
+struct Octants {
+  bool clockwise = false;
+  int start = 0;  // octant k begins at k x 45 degrees, counter-clockwise from +x
+  int count = 0;
+};
+Octants DecodeOctants(std::uint8_t octantByte);
+std::uint8_t EncodeOctants(const Octants& octants);
+// The octant the arc ends in.
+int EndOctant(const Octants& octants);
+
+// Start and end angle of an arc, in radians.
+struct ArcAngles {
+  double start = 0;
+  double end = 0;
+};
+// Command 10.
+ArcAngles OctantArcAngles(std::uint8_t octantByte);
+// Command 11.
+ArcAngles FractionalArcAngles(std::uint8_t startOffset, std::uint8_t endOffset, std::uint8_t octantByte);
+// Command 11's radius from its two radius bytes.
+inline int FractionalArcRadius(std::uint8_t high, std::uint8_t low) { return 256 * high + low; }
+
+// How far an arc moves the pen along x: radius x (cos end - cos start). Scale does not apply.
+double ArcXChange(double radius, const ArcAngles& angles);
+
+}  // namespace chr

@@ -1,0 +1,235 @@
+#include "platform/dos/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/dos/runtime_error.h"
+
+namespace dos {
+
+namespace {
+constexpr std::size_t kReadBlock = 1 << 16;
+}
+
+// Opening, syncing and renaming are in the platform file (file_io-posix.cpp).
+std::FILE* OpenNativeFile(const std::string& path, bool forWriting, const std::string& reportName);
+void SyncNativeFile(std::FILE* file, const std::string& name);
+std::string MakeTempSibling(const std::string& target, std::FILE** file);
+
+// ---- ByteReader ----
+
+ByteReader::ByteReader(std::FILE* file, std::string name, std::vector<std::uint8_t> data)
+    : file_(file), name_(std::move(name)), data_(std::move(data)) {
+  pos_ = data_.data();
+  end_ = file_ ? pos_ : pos_ + data_.size();
+}
+
+ByteReader ByteReader::Open(const std::string& path) {
+  std::FILE* file = OpenNativeFile(path, false, path);
+  std::setvbuf(file, nullptr, _IONBF, 0);  // we buffer ourselves
+  return ByteReader(file, path, std::vector<std::uint8_t>(kReadBlock));
+}
+
+ByteReader ByteReader::FromBytes(std::vector<std::uint8_t> bytes, std::string name) {
+  return ByteReader(nullptr, std::move(name), std::move(bytes));
+}
+
+ByteReader::ByteReader(ByteReader&& other) noexcept { *this = std::move(other); }
+
+ByteReader& ByteReader::operator=(ByteReader&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  std::ptrdiff_t pos = other.pos_ - other.data_.data();
+  std::ptrdiff_t end = other.end_ - other.data_.data();
+  file_ = std::exchange(other.file_, nullptr);
+  name_ = std::move(other.name_);
+  data_ = std::move(other.data_);
+  pos_ = data_.data() + pos;
+  end_ = data_.data() + end;
+  consumedBefore_ = other.consumedBefore_;
+  other.pos_ = other.end_ = nullptr;
+  return *this;
+}
+
+ByteReader::~ByteReader() { Close(); }
+
+void ByteReader::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool ByteReader::Refill() {
+  if (!file_) return false;
+  consumedBefore_ += static_cast<std::uint64_t>(end_ - data_.data());
+  std::size_t n = std::fread(data_.data(), 1, data_.size(), file_);
+  if (n == 0 && std::ferror(file_)) throw RuntimeError(kReadError, name_);
+  pos_ = data_.data();
+  end_ = pos_ + n;
+  return n > 0;
+}
+
+std::size_t ByteReader::Read(std::uint8_t* dest, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (pos_ == end_ && !Refill()) break;
+    std::size_t n = std::min(count - done, static_cast<std::size_t>(end_ - pos_));
+    std::memcpy(dest + done, pos_, n);
+    pos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+// ---- TextReader ----
+
+bool TextReader::AtEnd() {
+  if (ctrlZ_) return true;
+  auto avail = reader_.Peek();
+  if (avail.empty()) return true;
+  if (avail[0] == 0x1A) ctrlZ_ = true;
+  return ctrlZ_;
+}
+
+bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
+  line.clear();
+  if (AtEnd()) return false;
+  bool pendingCr = false;  // a CR kept back until we know whether LF follows
+  for (;;) {
+    auto avail = reader_.Peek();
+    if (avail.empty()) break;
+    const std::uint8_t* begin = avail.data();
+    std::size_t n = avail.size();
+    const void* lf = std::memchr(begin, '\n', n);
+    const void* eof = std::memchr(begin, 0x1A, lf ? static_cast<const std::uint8_t*>(lf) - begin : n);
+    std::size_t take;
+    bool lineEnds = false;
+    if (eof) {
+      take = static_cast<const std::uint8_t*>(eof) - begin;
+      ctrlZ_ = true;
+      lineEnds = true;
+    } else if (lf) {
+      take = static_cast<const std::uint8_t*>(lf) - begin;
+      lineEnds = true;
+    } else {
+      take = n;
+    }
+    if (take > 0) {
+      if (pendingCr && line.size() < maxLength) line.push_back('\r');
+      pendingCr = begin[take - 1] == '\r';
+      std::size_t keep = take - (pendingCr ? 1 : 0);
+      if (line.size() < maxLength) {
+        line.append(reinterpret_cast<const char*>(begin), std::min(keep, maxLength - line.size()));
+      }
+    }
+    reader_.Consume(take + (lf && !eof ? 1 : 0));
+    if (lineEnds) break;
+  }
+  return true;
+}
+
+// ---- ByteWriter ----
+
+ByteWriter::ByteWriter(std::FILE* file, std::vector<std::uint8_t>* memory, std::string name)
+    : file_(file), memory_(memory), name_(std::move(name)) {
+  buffer_.reserve(kBufferSize);
+}
+
+ByteWriter ByteWriter::Create(const std::string& path, const std::string& reportName) {
+  const std::string& report = reportName.empty() ? path : reportName;
+  std::FILE* file = OpenNativeFile(path, true, report);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return ByteWriter(file, nullptr, report);
+}
+
+ByteWriter ByteWriter::ToMemory(std::vector<std::uint8_t>* out, std::string name) {
+  return ByteWriter(nullptr, out, std::move(name));
+}
+
+ByteWriter::ByteWriter(ByteWriter&& other) noexcept { *this = std::move(other); }
+
+ByteWriter& ByteWriter::operator=(ByteWriter&& other) noexcept {
+  if (this == &other) return *this;
+  if (file_) std::fclose(file_);
+  file_ = std::exchange(other.file_, nullptr);
+  memory_ = std::exchange(other.memory_, nullptr);
+  name_ = std::move(other.name_);
+  buffer_ = std::move(other.buffer_);
+  buffer_.reserve(kBufferSize);
+  return *this;
+}
+
+ByteWriter::~ByteWriter() {
+  // A writer that was never closed is being abandoned (an error is on its way up): its
+  // buffered bytes are dropped with it.
+  if (file_) std::fclose(file_);
+}
+
+void ByteWriter::Drain() {
+  if (buffer_.empty()) return;
+  if (memory_) {
+    memory_->insert(memory_->end(), buffer_.begin(), buffer_.end());
+  } else if (file_) {
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+      throw RuntimeError(kWriteError, name_);
+    }
+  }
+  buffer_.clear();
+}
+
+void ByteWriter::Write(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    if (buffer_.size() == kBufferSize) Drain();
+    std::size_t n = std::min(bytes.size(), kBufferSize - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    bytes = bytes.subspan(n);
+  }
+}
+
+void ByteWriter::Write(std::string_view text) {
+  Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void ByteWriter::Flush() {
+  Drain();
+  if (file_ && std::fflush(file_) != 0) throw RuntimeError(kWriteError, name_);
+}
+
+void ByteWriter::Sync() {
+  Flush();
+  if (file_) SyncNativeFile(file_, name_);
+}
+
+void ByteWriter::Close() {
+  Flush();
+  if (file_) {
+    std::FILE* file = std::exchange(file_, nullptr);
+    if (std::fclose(file) != 0) throw RuntimeError(kWriteError, name_);
+  }
+}
+
+// ---- ReplacingFile ----
+
+ReplacingFile::ReplacingFile(const std::string& target)
+    : target_(target), writer_(ByteWriter::ToMemory(nullptr)) {
+  std::FILE* file = nullptr;
+  temp_ = MakeTempSibling(target, &file);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  writer_ = ByteWriter(file, nullptr, target);
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!committed_ && !temp_.empty()) {
+    writer_ = ByteWriter::ToMemory(nullptr);  // closes the temporary file
+    RemoveFile(temp_);
+  }
+}
+
+void ReplacingFile::Commit() {
+  writer_.Sync();
+  writer_.Close();
+  ReplaceFile(temp_, target_);
+  committed_ = true;
+}
+
+}  // namespace dos

@@ -1,0 +1,139 @@
+#pragma once
+// Buffered file access for the font tools. The tools read and write "one byte at a time, in file
+// order"; these classes keep that access pattern in the code while the disk sees large blocks.
+// Every failure throws RuntimeError naming the file, with the DOS error number.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// The path as the operating system wants it: on POSIX a "\" separator becomes "/".
+std::string NativePath(std::string_view path);
+
+class ByteReader {
+ public:
+  // Opens a file for reading. Throws RuntimeError 2, 3 or 5 (naming `path`) when it cannot.
+  static ByteReader Open(const std::string& path);
+  // A reader over bytes in memory, for tests and for data already loaded.
+  static ByteReader FromBytes(std::vector<std::uint8_t> bytes, std::string name = "<memory>");
+
+  ByteReader(ByteReader&&) noexcept;
+  ByteReader& operator=(ByteReader&&) noexcept;
+  ~ByteReader();
+
+  // Next byte; false at the end of the file.
+  bool ReadByte(std::uint8_t& byte) {
+    if (pos_ == end_ && !Refill()) return false;
+    byte = *pos_++;
+    return true;
+  }
+  // Up to `count` bytes; returns how many were read (fewer only at the end of the file).
+  std::size_t Read(std::uint8_t* dest, std::size_t count);
+  bool AtEnd() { return pos_ == end_ && !Refill(); }
+  // The bytes buffered and not yet read (refilled when empty; empty only at the end).
+  std::span<const std::uint8_t> Peek() {
+    if (pos_ == end_) Refill();
+    return {pos_, end_};
+  }
+  void Consume(std::size_t count) { pos_ += count; }
+  std::uint64_t position() const { return consumedBefore_ + static_cast<std::uint64_t>(pos_ - data_.data()); }
+  const std::string& name() const { return name_; }
+  void Close();
+
+ private:
+  ByteReader(std::FILE* file, std::string name, std::vector<std::uint8_t> data);
+  bool Refill();
+
+  std::FILE* file_ = nullptr;
+  std::string name_;
+  std::vector<std::uint8_t> data_;
+  const std::uint8_t* pos_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  std::uint64_t consumedBefore_ = 0;
+};
+
+// Reads text lines the way the DOS tools do: a line ends at LF or CR LF, and a Ctrl-Z (0x1A)
+// ends the text file.
+class TextReader {
+ public:
+  explicit TextReader(ByteReader reader) : reader_(std::move(reader)) {}
+  // Reads the next line and keeps its first maxLength characters; the rest of it is skipped.
+  // Returns false, with an empty line, when no line is left.
+  bool ReadLine(std::string& line, std::size_t maxLength = std::string::npos);
+  // True when no further line can be read.
+  bool AtEnd();
+  const std::string& name() const { return reader_.name(); }
+
+ private:
+  ByteReader reader_;
+  bool ctrlZ_ = false;
+};
+
+class ByteWriter {
+ public:
+  // Creates (or truncates) a file. Throws RuntimeError naming `reportName` (the path when empty).
+  static ByteWriter Create(const std::string& path, const std::string& reportName = {});
+  // A writer that appends to a vector, for tests.
+  static ByteWriter ToMemory(std::vector<std::uint8_t>* out, std::string name = "<memory>");
+
+  ByteWriter(ByteWriter&&) noexcept;
+  ByteWriter& operator=(ByteWriter&&) noexcept;
+  ~ByteWriter();
+
+  void WriteByte(std::uint8_t byte) {
+    if (buffer_.size() == kBufferSize) Drain();
+    buffer_.push_back(byte);
+  }
+  void Write(std::span<const std::uint8_t> bytes);
+  void Write(std::string_view text);
+  // Hands the buffered bytes to the operating system.
+  void Flush();
+  // Flush, and make the data durable on disk.
+  void Sync();
+  // Flush and close; a failure throws RuntimeError 101.
+  void Close();
+  const std::string& name() const { return name_; }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+  friend class ReplacingFile;
+  ByteWriter(std::FILE* file, std::vector<std::uint8_t>* memory, std::string name);
+  void Drain();
+
+  std::FILE* file_ = nullptr;
+  std::vector<std::uint8_t>* memory_ = nullptr;
+  std::string name_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+// A file written under a temporary name beside its target and put in place, in one atomic step,
+// only by Commit(). Until then an existing target stays untouched; without a commit the
+// temporary file is removed again.
+class ReplacingFile {
+ public:
+  // Throws RuntimeError naming `target` when the file cannot be created.
+  explicit ReplacingFile(const std::string& target);
+  ~ReplacingFile();
+  ByteWriter& writer() { return writer_; }
+  void Commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  ByteWriter writer_;
+  bool committed_ = false;
+};
+
+// Replaces `target` by `source` in one atomic step, after making `source` durable.
+void ReplaceFile(const std::string& source, const std::string& target);
+// Removes a file; false when it could not be removed.
+bool RemoveFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+}  // namespace dos
