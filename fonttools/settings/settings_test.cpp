@@ -1,0 +1,185 @@
+#include "fonttools/settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fonttools/settings/config_file.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace settings {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::WriteText;
+
+// The DOS examples are kept as written: the test works in a folder holding "C:/CAD", so the
+// path C:\CAD\ZORV.CFG opens there.
+class DosInstallation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path());
+    fs::create_directories("C:/CAD");
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    unsetenv("MORVIA");
+  }
+  void Config(const std::string& text) { WriteText("C:/CAD/ZORV.CFG", text); }
+
+  testing_support::TempDir dir_;
+  fs::path saved_;
+};
+
+TEST_F(DosInstallation, ResolvesTheLanguageDirectory) {
+  struct Case {
+    const char* config;
+    const char* dir;
+  } cases[] = {
+      {"", "C:\\CAD\\"},
+      {"PATHLANGUAGE = DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"pathlanguage=DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"PATHLANGUAGE   =DEU   \r\n", "C:\\CAD\\DEU\\"},
+      {" PATHLANGUAGE=DEU\r\n", "C:\\CAD\\"},  // a leading blank is part of the name
+      {"PATHLANGUAGE\r\nX=1\r\n", "C:\\CAD\\"},  // no "=": ignored
+      {"!PATHLANGUAGE=ENG\r\nPATHLANGUAGE=DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"[eof]\r\nPATHLANGUAGE=DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"[EOF] the end\r\nPATHLANGUAGE=DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"PATHLANGUAGE=DEU\r\nPATHLANGUAGE=ENG\r\n", "C:\\CAD\\DEU\\"},
+      {"PATHLANGUAGE=\"D:\\TEXTS\"\r\n", "D:\\TEXTS\\"},
+      {"PATHLANGUAGE=D:\\TEXTS\\\r\n", "D:\\TEXTS\\"},
+      {"PATHLANGUAGE=\\TEXTS\r\n", "\\TEXTS\\"},
+      {"PATHLANGUAGE=De\"u\r\n", "C:\\CAD\\Deu\\"},
+      {"DONET=TRUE\r\nPATHNET=N:\\SHARE\r\nPATHLANGUAGE=^DEU\r\n", "N:\\SHARE\\DEU\\"},
+      {"DONET=true\r\nPATHNET=N:\\SHARE\r\nPATHLANGUAGE=^DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"DONET=TRUE\r\nPATHNET=n:\\SHARE\r\nPATHLANGUAGE=^DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"DONET=TRUE\r\nPATHNET=N\r\nPATHLANGUAGE=^DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"DOPROJECT=TRUE\r\nPATHPROJECT=PRJ\r\nPATHLANGUAGE=~DEU\r\n", "C:\\CAD\\PRJDEU\\"},
+      {"DOPROJECT=TRUE\r\nPATHPROJECT=PRJ\\\r\nPATHLANGUAGE=~DEU\r\n", "C:\\CAD\\PRJ\\DEU\\"},
+      {"DOPROJECT=TRUE\r\nPATHPROJECT=P:\\PRJ\r\nPATHLANGUAGE=~DEU\r\n", "P:\\PRJ\\DEU\\"},
+      {"DOPROJECT=TRUE\r\nPATHPROJECT=P\r\nPATHLANGUAGE=~DEU\r\n", "C:\\CAD\\DEU\\"},
+      {"DOPROJECT=TRUE\r\nPATHPROJECT=PRJ\r\nPATHLANGUAGE=^~DEU\r\n", "C:\\CAD\\PRJDEU\\"},  // no net dir
+      {"DONET=TRUE\r\nPATHNET=N:\\\r\nDOPROJECT=TRUE\r\nPATHPROJECT=PRJ\\\r\nPATHLANGUAGE=^~DEU\r\n",
+       "N:\\C:\\CAD\\PRJ\\DEU\\"},  // both marks: net, then project, in front
+      {"PATHLANGUAGE=~^DEU\r\n", "C:\\CAD\\^DEU\\"},  // "^" counts only first
+      {"PATHLANGUAGE=/opt/texts\r\n", "/opt/texts/"},
+  };
+  for (const auto& c : cases) {
+    Config(c.config);
+    EXPECT_EQ(ResolveConfigDir("C:\\CAD\\", "language"), c.dir) << c.config;
+  }
+}
+
+TEST_F(DosInstallation, LongLinesAndValuesAreCut) {
+  // The line is cut to 120 characters, the value to 80.
+  Config("PATHLANGUAGE=" + std::string(100, 'x') + "\r\nPATHX=" + std::string(112, 'y') + "z\r\n");
+  EXPECT_EQ(ReadConfigValue("C:\\CAD\\", "PATHLANGUAGE").value, std::string(80, 'x'));
+  Config("PATHX=" + std::string(113, 'y') + "=1\r\n");
+  EXPECT_EQ(ReadConfigValue("C:\\CAD\\", "PATHX").status, ConfigStatus::kFound);
+  Config(std::string(118, 'N') + "KEY=1\r\n");  // "=" lies past column 120: no "=" is left
+  EXPECT_EQ(ReadConfigValue("C:\\CAD\\", std::string(118, 'N') + "KEY").status, ConfigStatus::kNoKey);
+}
+
+TEST_F(DosInstallation, ReadConfigValueStatus) {
+  Config("A=1\r\n");
+  EXPECT_EQ(ReadConfigValue("", "A").status, ConfigStatus::kNoDirectory);
+  EXPECT_EQ(ReadConfigValue("C:\\NONE\\", "A").status, ConfigStatus::kNoFile);
+  auto missing = ReadConfigValue("C:\\CAD\\", "B");
+  EXPECT_EQ(missing.status, ConfigStatus::kNoKey);
+  EXPECT_EQ(missing.value, "");
+  auto found = ReadConfigValue("C:\\CAD\\", "a");
+  EXPECT_EQ(found.status, ConfigStatus::kFound);
+  EXPECT_EQ(found.value, "1");
+}
+
+struct InitRun {
+  bool ok;
+  std::string screen;
+  Settings settings;
+};
+
+InitRun Init(const char* key) {
+  InitRun run;
+  dos::TextConsole console(nullptr, [&](std::string_view t) { run.screen.append(t); }, {});
+  run.ok = run.settings.InitSettings(key, console);
+  console.Flush();
+  return run;
+}
+
+TEST_F(DosInstallation, InitSettingsFindsTheMessageFile) {
+  Config("! no language configured\r\n");
+  for (const char* morvia : {"C:\\CAD", "C:\\CAD\\"}) {
+    setenv("MORVIA", morvia, 1);
+    auto run = Init("FNTSIZE");
+    ASSERT_TRUE(run.ok) << morvia;
+    EXPECT_EQ(run.screen, "");
+    EXPECT_EQ(run.settings.InstallDir(), "C:\\CAD\\");
+    EXPECT_EQ(run.settings.MessageFilePath(), "C:\\CAD\\FNTSIZE.MSG");
+  }
+  Config("PATHLANGUAGE=DEU\r\n");
+  EXPECT_EQ(Init("FNTLINE").settings.MessageFilePath(), "C:\\CAD\\DEU\\FNTLINE.MSG");
+}
+
+TEST_F(DosInstallation, InitSettingsComplaints) {
+  unsetenv("MORVIA");
+  auto unset = Init("FNTSIZE");
+  EXPECT_FALSE(unset.ok);
+  EXPECT_EQ(unset.screen, "SET MORVIA ???\n");
+
+  setenv("MORVIA", "", 1);
+  EXPECT_EQ(Init("FNTSIZE").screen, "SET MORVIA ???\n");
+
+  setenv("MORVIA", "C:\\CAD", 1);  // the folder is there, ZORV.CFG is not
+  auto noConfig = Init("FNTSIZE");
+  EXPECT_FALSE(noConfig.ok);
+  EXPECT_EQ(noConfig.screen, "ZORV.CFG nicht gefunden\n");
+}
+
+// A message file as a DOS text file: the terminator, then one 60-character line per message.
+std::string MessageFile(char terminator, const std::vector<std::string>& texts) {
+  std::string file(1, terminator);
+  for (const auto& t : texts) {
+    std::string line = t.size() >= 60 ? t : t + terminator;
+    line.resize(60, ' ');
+    file += line + "\r\n";
+  }
+  return file;
+}
+
+TEST_F(DosInstallation, MessageTextByNumber) {
+  Config("PATHLANGUAGE=DEU\r\n");
+  setenv("MORVIA", "C:\\CAD", 1);
+  auto run = Init("FNTSPACE");
+  ASSERT_TRUE(run.ok);
+  const Settings& s = run.settings;
+  EXPECT_EQ(s.MessageText(1), "*** C:\\CAD\\DEU\\FNTSPACE.MSG NICHT GEFUNDEN ***");
+
+  fs::create_directories("C:/CAD/DEU");
+  WriteText("C:/CAD/DEU/FNTSPACE.MSG",
+            MessageFile('$', {"Eins", "", "  Drei mit Blanks  ", std::string(60, 'x'), "Fuenf"}));
+  struct Case {
+    std::int16_t n;
+    std::string text;
+  } cases[] = {
+      {1, "Eins"},
+      {2, ""},
+      {3, "  Drei mit Blanks  "},
+      {4, ""},  // no terminator within the 60 characters
+      {5, "Fuenf"},
+      {6, "[6]"},
+      {0, "*** INDEX FEHLER in C:\\CAD\\DEU\\FNTSPACE.MSG ***"},
+      {-1, "*** INDEX FEHLER in C:\\CAD\\DEU\\FNTSPACE.MSG ***"},
+      {32767, "[32767]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(s.MessageText(c.n), c.text) << c.n;
+
+  WriteText("C:/CAD/DEU/FNTSPACE.MSG", "$kurz");  // too short to hold record 0
+  EXPECT_EQ(s.MessageText(1), "[1]");
+}
+
+}  // namespace
+}  // namespace settings
