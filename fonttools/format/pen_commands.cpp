@@ -1,18 +1,14 @@
 #include "fonttools/format/pen_commands.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
 namespace chr {
 
 namespace {
-constexpr double kDx[16] = {1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5, 0, 0.5, 1, 1};
 constexpr double kQuarterPi = std::numbers::pi / 4;  // one octant
 }  // namespace
-
-double DirectionDx(int direction) { return kDx[direction & 15]; }
-// The dy row is the dx row shifted by four directions.
-double DirectionDy(int direction) { return kDx[(direction + 12) & 15]; }
 
 Octants DecodeOctants(std::uint8_t octantByte) {
   return {.clockwise = (octantByte & 0x80) != 0, .start = (octantByte >> 4) & 7, .count = octantByte & 7};
@@ -47,8 +43,27 @@ ArcAngles FractionalArcAngles(std::uint8_t startOffset, std::uint8_t endOffset, 
   return a;
 }
 
+namespace {
+// Whole-octant angles are by far the most common; their cosines are taken once. The table holds
+// exactly what std::cos returns for them, so the result does not depend on the shortcut.
+const std::array<double, 17> kOctantCos = [] {
+  std::array<double, 17> table{};
+  for (int k = 0; k < 17; ++k) table[static_cast<std::size_t>(k)] = std::cos((k - 8) * kQuarterPi);
+  return table;
+}();
+
+double Cos(double angle) {
+  const double octants = angle / kQuarterPi;
+  if (octants >= -8 && octants <= 8) {
+    const int k = static_cast<int>(std::lround(octants));
+    if (k * kQuarterPi == angle) return kOctantCos[static_cast<std::size_t>(k + 8)];
+  }
+  return std::cos(angle);
+}
+}  // namespace
+
 double ArcXChange(double radius, const ArcAngles& angles) {
-  return radius * (std::cos(angles.end) - std::cos(angles.start));
+  return radius * (Cos(angles.end) - Cos(angles.start));
 }
 
 }  // namespace chr

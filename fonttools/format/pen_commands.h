@@ -30,8 +30,10 @@ inline int VectorDirection(std::uint8_t byte) { return byte & 0x0F; }
 inline bool IsDefinedCommand(std::uint8_t byte) { return byte <= kFractionalArc; }
 
 // The unit step of each of the 16 directions; direction 0 is +x, 4 is +y.
-double DirectionDx(int direction);
-double DirectionDy(int direction);
+inline constexpr double kDirectionDx[16] = {1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -1, -1, -0.5, 0, 0.5, 1, 1};
+inline double DirectionDx(int direction) { return kDirectionDx[direction & 15]; }
+// The dy row is the dx row shifted by four directions.
+inline double DirectionDy(int direction) { return kDirectionDx[(direction + 12) & 15]; }
 
 // The octant byte of commands 10 and 11: bit 7 clockwise, bits 6-4 start octant, bits 2-0 count.
 struct Octants {

@@ -1,9 +1,10 @@
 #include "fonttools/shpcomp/shape_compiler.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <array>
+#include <charconv>
 #include <cstring>
+#include <cmath>
 
 #include "fonttools/format/pen_commands.h"
 #include "fonttools/format/rounding.h"
@@ -12,11 +13,37 @@ namespace shpcomp {
 
 namespace {
 
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
+// Digit values of the token rule: 0-9, a-f and A-F count, every other character counts 0.
+constexpr auto kDigitValue = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+  return table;
+}();
+
+// Characters that stay in a line read: all but "(", ")" and blanks.
+constexpr auto kKept = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(1);
+  table['('] = table[')'] = table[' '] = 0;
+  return table;
+}();
+
+// Whether any of eight characters is "(", ")" or a blank (the classic zero-byte test).
+inline bool HasDroppedCharacter(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  return hasZero(word ^ (kOnes * '(')) || hasZero(word ^ (kOnes * ')')) || hasZero(word ^ (kOnes * ' '));
+}
+
+// Right-aligns a number in `width` columns, as Pascal's Write(n:width) does.
+void AppendRightAligned(std::string& out, int value, int width) {
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  auto len = static_cast<int>(end - digits);
+  if (len < width) out.append(static_cast<std::size_t>(width - len), ' ');
+  out.append(digits, end);
 }
 
 // Sign rule of displacements: a "-" token stores the two's complement.
@@ -29,17 +56,24 @@ std::uint8_t SignedOctant(std::uint8_t value, bool negative) {
   return negative ? static_cast<std::uint8_t>(value + 128) : value;
 }
 
-constexpr std::size_t kConsoleChunk = 1 << 14;
 
 }  // namespace
 
-std::uint8_t TokenValue(std::string_view token) {
-  if (token.empty()) return 0;
-  char lead = token[0] == '-' && token.size() > 1 ? token[1] : token[0];
+// Reads the token that starts at `p`, up to the next comma or `end`, and leaves `p` on that comma
+// (or `end`). Returns the token's value: this is the compiler's innermost loop.
+inline std::uint8_t ScanToken(const char*& p, const char* end) {
+  const char* first = p;
+  const char lead = *first == '-' && first + 1 < end && first[1] != ',' ? first[1] : *first;
   const unsigned base = lead == '0' ? 16 : 10;
   unsigned value = 0;
-  for (char c : token) value = (value * base + static_cast<unsigned>(DigitValue(c))) & 0xFF;
-  return static_cast<std::uint8_t>(value);
+  // Unsigned arithmetic wraps modulo 2^32, a multiple of 256: masking once at the end is exact.
+  for (; p < end && *p != ','; ++p) value = value * base + kDigitValue[static_cast<unsigned char>(*p)];
+  return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+std::uint8_t TokenValue(std::string_view token) {
+  const char* p = token.data();
+  return token.empty() ? 0 : ScanToken(p, p + token.size());
 }
 
 ShapeCompiler::ShapeCompiler(dos::TextReader& input, dos::ByteWriter& output, dos::Console& console)
@@ -57,39 +91,52 @@ void ShapeCompiler::Say(std::string_view text) {
 }
 
 void ShapeCompiler::ReadLine() {
-  if (!input_.ReadLine(line_, kMaxLineLength)) endOfInput_ = true;
-  std::erase_if(line_, [](char c) { return c == '(' || c == ')' || c == ' '; });
+  std::string_view text;
+  if (!input_.ReadLineView(text, kMaxLineLength)) endOfInput_ = true;
+  // Parentheses and blanks only group and space the numbers: they are dropped while the line is
+  // copied, eight characters at a time where none of them is dropped (the common case).
+  line_.resize(text.size());
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  char* out = line_.data();
+  auto keep = [&out](char c) {
+    *out = c;
+    out += kKept[static_cast<unsigned char>(c)];
+  };
+  for (; end - in >= 8; in += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    if (HasDroppedCharacter(word)) {
+      for (int i = 0; i < 8; ++i) keep(in[i]);
+    } else {
+      std::memcpy(out, in, 8);
+      out += 8;
+    }
+  }
+  for (; in < end; ++in) keep(*in);
+  line_.resize(static_cast<std::size_t>(out - line_.data()));
   pos_ = 0;
 }
 
-std::string_view ShapeCompiler::TakeToken() {
-  const char* begin = line_.data() + pos_;
-  std::size_t rest = line_.size() - pos_;
-  const void* comma = std::memchr(begin, ',', rest);
-  if (!comma) {
-    pos_ = line_.size();
-    return {begin, rest};
-  }
-  std::size_t len = static_cast<std::size_t>(static_cast<const char*>(comma) - begin);
-  pos_ += len + 1;
-  return {begin, len};
-}
-
 ShapeCompiler::Fetched ShapeCompiler::Fetch() {
-  if (headerKept_) return {};
+  if (headerKept_) return Fetched::None();
   if (LineEmpty()) {
     if (input_.AtEnd()) {
       endOfInput_ = true;
-      return {};
+      return Fetched::None();
     }
     ReadLine();
     if (!line_.empty() && line_[0] == '*') {
       headerKept_ = true;
-      return {};
+      return Fetched::None();
     }
   }
-  std::string_view token = TakeToken();
-  return {true, TokenValue(token), !token.empty() && token[0] == '-'};
+  const char* p = line_.data() + pos_;
+  const char* end = line_.data() + line_.size();
+  const bool negative = *p == '-';
+  const std::uint8_t value = ScanToken(p, end);
+  pos_ = static_cast<std::size_t>(p - line_.data()) + (p < end ? 1 : 0);  // the comma goes with the token
+  return Fetched::Byte(value, negative);
 }
 
 void ShapeCompiler::Run() {
@@ -99,9 +146,9 @@ void ShapeCompiler::Run() {
       headerKept_ = false;
       ++pos_;
       Fetched number = Fetch();
-      if (number.got) {
+      if (number.got()) {
         if (shapeOpen_) CloseShape();
-        OpenShape(number.value);
+        OpenShape(number.value());
         ReadLine();  // the rest of the header line is not used
       }
     } else if (!shapeOpen_) {
@@ -124,9 +171,8 @@ void ShapeCompiler::OpenShape(std::uint8_t code) {
   penX_ = 0.0f;
   scale_ = 1.0f;
   shapeOpen_ = true;
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%3d  ", code);
-  Say(buf);
+  AppendRightAligned(text_, code, 3);
+  Say("  ");
 }
 
 void ShapeCompiler::CloseShape() {
@@ -139,9 +185,8 @@ void ShapeCompiler::CloseShape() {
     advance = std::isnan(hundredths) ? 0.0 : std::clamp(hundredths, -32768.0, 32767.0);
   }
   record_.advance = static_cast<std::int16_t>(advance);
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%14d\n", record_.advance);
-  Say(buf);
+  AppendRightAligned(text_, record_.advance, 14);
+  Say("\n");
   chr::WriteCharRecord(output_, record_);
   shapeOpen_ = false;
 }
@@ -151,42 +196,30 @@ void ShapeCompiler::ProcessBody() {
   for (;;) {
     Fetched next = Fetch();
     // After the end command one further byte is fetched, and dropped.
-    if (!next.got || endMet) break;
-    HandleByte(next.value, endMet);
+    if (!next.got() || endMet) break;
+    HandleByte(next.value(), endMet);
   }
 }
 
-void ShapeCompiler::Append(std::uint8_t byte) {
-  if (record_.shapeBytes.size() < chr::kMaxWrittenShapeBytes) {
-    record_.shapeBytes.push_back(byte);
-  } else {
-    Say("error, character too long\n");
-  }
-}
+void ShapeCompiler::DropByte() { Say("error, character too long\n"); }
 
 bool ShapeCompiler::DisplacementPair(bool& zero) {
   Fetched dx = Fetch();
-  if (!dx.got) return false;
-  const std::uint8_t x = Signed(dx.value, dx.negative);
+  if (!dx.got()) return false;
+  const std::uint8_t x = Signed(dx.value(), dx.negative());
   Append(x);
   penX_ = static_cast<float>(penX_ + static_cast<std::int8_t>(x) * static_cast<double>(scale_));
   Fetched dy = Fetch();
-  if (!dy.got) return false;
-  const std::uint8_t y = Signed(dy.value, dy.negative);
+  if (!dy.got()) return false;
+  const std::uint8_t y = Signed(dy.value(), dy.negative());
   Append(y);
   zero = x == 0 && y == 0;
   return true;
 }
 
-void ShapeCompiler::HandleByte(std::uint8_t byte, bool& endMet) {
-  Append(byte);
+void ShapeCompiler::HandleCommand(std::uint8_t byte, bool& endMet) {
   char trace = '.';
-  if (record_.charCode == chr::kFontHeaderCode || record_.charCode == chr::kUninterpretedCode) {
-    // These shapes hold data, not pen commands.
-  } else if (chr::IsVectorByte(byte)) {
-    penX_ = static_cast<float>(penX_ + chr::VectorLength(byte) * static_cast<double>(scale_) *
-                                           chr::DirectionDx(chr::VectorDirection(byte)));
-  } else {
+  {
     switch (byte) {
       case chr::kEndOfShape:
         trace = 'E';
@@ -197,18 +230,18 @@ void ShapeCompiler::HandleByte(std::uint8_t byte, bool& endMet) {
       case chr::kDivideScale: {
         trace = '/';
         Fetched n = Fetch();
-        if (n.got) {
-          Append(n.value);
-          if (n.value != 0) scale_ = static_cast<float>(scale_ / static_cast<double>(n.value));
+        if (n.got()) {
+          Append(n.value());
+          if (n.value() != 0) scale_ = static_cast<float>(scale_ / static_cast<double>(n.value()));
         }
         break;
       }
       case chr::kMultiplyScale: {
         trace = '*';
         Fetched n = Fetch();
-        if (n.got) {
-          Append(n.value);
-          scale_ = static_cast<float>(scale_ * static_cast<double>(n.value));
+        if (n.got()) {
+          Append(n.value());
+          scale_ = static_cast<float>(scale_ * static_cast<double>(n.value()));
         }
         break;
       }
@@ -225,7 +258,7 @@ void ShapeCompiler::HandleByte(std::uint8_t byte, bool& endMet) {
       case chr::kSubshape: {
         trace = 'S';
         Fetched code = Fetch();
-        if (code.got) Append(code.value);  // the subshape's width is not added
+        if (code.got()) Append(code.value());  // the subshape's width is not added
         break;
       }
       case chr::kDisplacement: {
@@ -244,13 +277,13 @@ void ShapeCompiler::HandleByte(std::uint8_t byte, bool& endMet) {
       case chr::kOctantArc: {
         trace = 'A';
         Fetched radius = Fetch();
-        if (!radius.got) break;
+        if (!radius.got()) break;
         Fetched octants = Fetch();
-        if (!octants.got) break;
-        Append(radius.value);
-        const std::uint8_t o = SignedOctant(octants.value, octants.negative);
+        if (!octants.got()) break;
+        Append(radius.value());
+        const std::uint8_t o = SignedOctant(octants.value(), octants.negative());
         Append(o);
-        penX_ = static_cast<float>(penX_ + chr::ArcXChange(radius.value, chr::OctantArcAngles(o)));
+        penX_ = static_cast<float>(penX_ + chr::ArcXChange(radius.value(), chr::OctantArcAngles(o)));
         break;
       }
       case chr::kFractionalArc: {
@@ -259,8 +292,8 @@ void ShapeCompiler::HandleByte(std::uint8_t byte, bool& endMet) {
         int got = 0;
         for (; got < 5; ++got) {  // a failed fetch ends the command
           Fetched arg = Fetch();
-          if (!arg.got) break;
-          args[got] = got == 4 ? SignedOctant(arg.value, arg.negative) : arg.value;
+          if (!arg.got()) break;
+          args[got] = got == 4 ? SignedOctant(arg.value(), arg.negative()) : arg.value();
           Append(args[got]);
         }
         if (got == 5) {
@@ -276,7 +309,7 @@ void ShapeCompiler::HandleByte(std::uint8_t byte, bool& endMet) {
         break;
     }
   }
-  Say(std::string_view(&trace, 1));
+  Trace(trace);
 }
 
 }  // namespace shpcomp

@@ -21,6 +21,8 @@ namespace shpcomp {
 
 inline constexpr std::size_t kMaxLineLength = 132;
 inline constexpr std::size_t kMaxNameLength = 80;
+// Console output is handed over in chunks of about this size.
+inline constexpr std::size_t kConsoleChunk = 1 << 14;
 
 // The 8-bit value of a token: digits 0-9, a-f, A-F count, every other character counts 0.
 std::uint8_t TokenValue(std::string_view token);
@@ -32,21 +34,55 @@ class ShapeCompiler {
   void Run();
 
  private:
-  struct Fetched {
-    bool got = false;
-    std::uint8_t value = 0;
-    bool negative = false;  // the token began with "-"
+  // The result of fetching a byte, packed in one word: it is returned once per token.
+  class Fetched {
+   public:
+    static Fetched None() { return Fetched(0); }
+    static Fetched Byte(std::uint8_t value, bool negative) {
+      return Fetched(kGot | value | (negative ? kNegative : 0u));
+    }
+    bool got() const { return (bits_ & kGot) != 0; }
+    std::uint8_t value() const { return static_cast<std::uint8_t>(bits_); }
+    bool negative() const { return (bits_ & kNegative) != 0; }  // the token began with "-"
+
+   private:
+    static constexpr unsigned kGot = 0x100, kNegative = 0x200;
+    explicit Fetched(unsigned bits) : bits_(bits) {}
+    unsigned bits_;
   };
 
   void ReadLine();
   bool LineEmpty() const { return pos_ >= line_.size(); }
-  std::string_view TakeToken();
   Fetched Fetch();
   void OpenShape(std::uint8_t code);
   void CloseShape();
   void ProcessBody();
-  void HandleByte(std::uint8_t byte, bool& endMet);
-  void Append(std::uint8_t byte);
+  // Appends a body byte and tracks the pen; vector bytes, the common case, are handled inline.
+  void HandleByte(std::uint8_t byte, bool& endMet) {
+    Append(byte);
+    if (record_.charCode == chr::kFontHeaderCode || record_.charCode == chr::kUninterpretedCode) {
+      Trace('.');  // these shapes hold data, not pen commands
+    } else if (chr::IsVectorByte(byte)) {
+      penX_ = static_cast<float>(penX_ + chr::VectorLength(byte) * static_cast<double>(scale_) *
+                                             chr::DirectionDx(chr::VectorDirection(byte)));
+      Trace('.');
+    } else {
+      HandleCommand(byte, endMet);
+    }
+  }
+  void HandleCommand(std::uint8_t byte, bool& endMet);
+  void Trace(char c) {
+    text_.push_back(c);
+    if (text_.size() >= kConsoleChunk) Say({});
+  }
+  void Append(std::uint8_t byte) {
+    if (record_.shapeBytes.size() < chr::kMaxWrittenShapeBytes) [[likely]] {
+      record_.shapeBytes.push_back(byte);
+    } else {
+      DropByte();
+    }
+  }
+  void DropByte();
   // Fetches and appends one dx, dy pair of a displacement. False when a fetch failed;
   // `zero` tells whether the pair was 0, 0.
   bool DisplacementPair(bool& zero);

@@ -16,17 +16,14 @@ TextConsole::TextConsole(std::FILE* in, Sink out, ConsoleOptions options)
 TextConsole::~TextConsole() { Flush(); }
 
 void TextConsole::Track(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') {
-      ++row_;
-      column_ = 1;
-    } else if (c == '\r') {
-      column_ = 1;
-    } else {
-      ++column_;
-    }
+  auto lastBreak = text.find_last_of("\n\r");
+  if (lastBreak == std::string_view::npos) {
+    column_ += static_cast<int>(text.size());
+    return;
   }
+  row_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   if (row_ > kScreenRows) row_ = kScreenRows;  // the screen scrolls
+  column_ = 1 + static_cast<int>(text.size() - lastBreak - 1);
 }
 
 void TextConsole::Write(std::string_view text) {

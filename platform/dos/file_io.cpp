@@ -128,6 +128,27 @@ bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
   return true;
 }
 
+bool TextReader::ReadLineView(std::string_view& line, std::size_t maxLength) {
+  if (AtEnd()) {
+    line = {};
+    return false;
+  }
+  // Most lines lie whole in the read buffer: hand out a view of them there.
+  auto avail = reader_.Peek();
+  const std::uint8_t* begin = avail.data();
+  const auto* lf = static_cast<const std::uint8_t*>(std::memchr(begin, '\n', avail.size()));
+  if (lf && !std::memchr(begin, 0x1A, static_cast<std::size_t>(lf - begin))) {
+    std::size_t length = static_cast<std::size_t>(lf - begin);
+    reader_.Consume(length + 1);
+    if (length > 0 && begin[length - 1] == '\r') --length;
+    line = {reinterpret_cast<const char*>(begin), std::min(length, maxLength)};
+    return true;
+  }
+  ReadLine(spill_, maxLength);
+  line = spill_;
+  return true;
+}
+
 // ---- ByteWriter ----
 
 ByteWriter::ByteWriter(std::FILE* file, std::vector<std::uint8_t>* memory, std::string name)

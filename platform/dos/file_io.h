@@ -66,6 +66,8 @@ class TextReader {
   // Reads the next line and keeps its first maxLength characters; the rest of it is skipped.
   // Returns false, with an empty line, when no line is left.
   bool ReadLine(std::string& line, std::size_t maxLength = std::string::npos);
+  // The same, with the line as a view that stays valid until the next read.
+  bool ReadLineView(std::string_view& line, std::size_t maxLength = std::string::npos);
   // True when no further line can be read.
   bool AtEnd();
   const std::string& name() const { return reader_.name(); }
@@ -73,6 +75,7 @@ class TextReader {
  private:
   ByteReader reader_;
   bool ctrlZ_ = false;
+  std::string spill_;  // a line that did not lie whole in the read buffer
 };
 
 class ByteWriter {
