@@ -1,0 +1,137 @@
+#pragma once
+// The frame the three font adjustment tools share: start-up, the title lines, getting and opening
+// the font, the signature test, typed answers, and (for FNTLINE and FNTSPACE) the record pass that
+// copies the font record by record into a temporary file which then takes the font's place.
+//
+// A font is never lost or half-written: the temporary file replaces the font in one atomic step,
+// after it is flushed to disk, and only at the very end. On every refusal and every failure the
+// font stays as it was, and a temporary file the frame created is deleted again.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fonttools/format/chr_format.h"
+#include "fonttools/settings/settings.h"
+#include "platform/dos/console.h"
+#include "platform/dos/file_io.h"
+#include "platform/dos/patch_file.h"
+
+namespace adjust {
+
+// What comes on screen before the font name.
+enum class BeforeName {
+  kCursorToRow5,         // cursor to column 1, row 5
+  kBreaksWhenPrompting,  // two line breaks, only when the name is asked for
+  kBreaksAlways,         // two line breaks, whether or not the name is asked for
+};
+
+// Each tool's message numbers and screen placing. A number of 0 means "none".
+struct ToolTable {
+  const char* programKey;
+  int title1;
+  int title2[2];
+  int title3[2];
+  BeforeName beforeName;
+  int namePrompt;
+  int openFailed;
+  const char* openFailedBracket;  // what comes between the message and the name: "(" or " ("
+  int tempFailed;
+  const char* tempFailedBracket;
+  int tempFailedAfter;  // a second message after the name
+  int progressLabel;
+  int notAFont;
+};
+
+extern const ToolTable kFntlineTable;
+extern const ToolTable kFntspaceTable;
+extern const ToolTable kFntsizeTable;
+
+inline constexpr std::size_t kMaxNameLength = 80;
+inline constexpr std::size_t kMaxAnswerLength = 255;
+inline constexpr int kProgressRow = 12;
+inline constexpr int kProgressColumn = 24;
+
+// The column where a title of `length` characters starts, centred on column 40: 40 minus half
+// the length, halves to even. Titles of 79 and 80 characters, which would get column 0, start in
+// column 1.
+int TitleColumn(std::size_t length);
+
+// The temporary name of a font: its name up to and including the first "." anywhere, then "tmp".
+std::string TempFontName(const std::string& fontName);
+
+class ToolFrame {
+ public:
+  ToolFrame(const ToolTable& table, dos::Console& console);
+  // Deletes a temporary file that was created and not put in the font's place.
+  ~ToolFrame();
+  ToolFrame(const ToolFrame&) = delete;
+  ToolFrame& operator=(const ToolFrame&) = delete;
+
+  // Clears the screen and reads the installation settings; false when the tool must end.
+  bool StartUp();
+  void ShowTitle();
+  // Gets the font name (the first argument, or asked for) and opens the font for reading and
+  // writing; on false the complaint is on screen and the tool ends.
+  bool OpenFont(const std::vector<std::string>& args);
+  // Creates the temporary file beside the font; on false the complaint is on screen.
+  bool CreateTempFont();
+  enum class Header {
+    kFont,      // the signature passed (and the first record was copied, when asked)
+    kNotAFont,  // the signature test failed; the tool writes its message
+    kCutOff,    // the file ends inside the first record; the refusal is on screen
+  };
+  // Reads the signature (copying it to the temporary file when `copy`) and tests it. When it
+  // passes and `copy` is true, the first record is copied unchanged and shown in the progress
+  // display; it is never handed to the tool.
+  Header CheckFontHeader(bool copy);
+  // Reads the next record into current(), showing its charCode. On false the record could not be
+  // read whole (cut off, or beyond the buffer) and the refusal is on screen.
+  bool ReadCharRecord();
+  void WriteCharRecord();
+  // Puts the temporary file in the font's place.
+  void ReplaceFont();
+
+  // The record pass: every record after the first goes through `process` and is written to the
+  // temporary file, which then replaces the font. `process` returns a refusal text to stop the
+  // pass (the font then stays as it was). True when the font was replaced.
+  bool RecordPass(const std::function<std::optional<std::string>(chr::CharRecord&)>& process);
+
+  // Message number n of the tool.
+  std::string Message(int n) const { return settings_.MessageText(static_cast<std::int16_t>(n)); }
+  // The tool's progress label at column 1 of row 12.
+  void ShowProgressLabel();
+  // Writes `text` on a line of its own.
+  void WriteOwnLine(const std::string& text);
+  void Write(const std::string& text);
+  // Reads one typed answer of up to 255 characters.
+  std::string ReadAnswer();
+  void GotoXY(int column, int row);
+
+  chr::CharRecord& current() { return record_; }
+  const std::string& fontName() const { return fontName_; }
+  // The font open for reading and writing, for changes in place.
+  dos::PatchFile& font() { return *font_; }
+  // Closes the font (after changes in place) without touching it further.
+  void CloseFont();
+
+ private:
+  void ShowCode(std::uint8_t code);
+  void Abandon();
+
+  const ToolTable& table_;
+  dos::Console& console_;
+  settings::Settings settings_;
+  bool midLine_ = false;  // something stands on the current screen line
+
+  std::string fontName_;
+  std::optional<dos::PatchFile> font_;
+  std::optional<dos::ByteReader> reader_;
+  std::string tempName_;
+  std::optional<dos::ByteWriter> temp_;
+  chr::CharRecord record_;
+};
+
+}  // namespace adjust
