@@ -1,0 +1,342 @@
+// FNTLINE, FNTSPACE and FNTSIZE run as a user runs them: the real programs, MORVIA naming an
+// installation in a temporary folder, answers on standard input, and the font's bytes compared
+// before and after.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fonttools/format/chr_format.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace adjust {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+using testing_support::WriteText;
+
+Bytes FontBytes(const std::vector<chr::CharRecord>& records) {
+  Bytes font;
+  auto out = dos::ByteWriter::ToMemory(&font);
+  chr::WriteSignature(out);
+  for (const auto& r : records) chr::WriteCharRecord(out, r);
+  out.Close();
+  return font;
+}
+
+chr::CharRecord Header(std::uint8_t ascent = 20, std::uint8_t descent = 7) { return {0, 0, {ascent, descent, 0, 0}}; }
+
+// Message k of a tool reads "<KEY> k", so every text on screen shows where it came from.
+std::string NumberedMessages(const std::string& key) {
+  std::string file = "$";
+  for (int k = 1; k <= 14; ++k) {
+    std::string line = key + " " + std::to_string(k) + "$";
+    line.resize(60, ' ');
+    file += line + "\r\n";
+  }
+  return file;
+}
+
+class AdjustProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "CAD" / "TXT");
+    WriteText(dir_ / "CAD" / "ZORV.CFG", "! test installation\r\nPATHLANGUAGE=TXT\r\n");
+    for (const char* key : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
+      WriteText(dir_ / "CAD" / "TXT" / (std::string(key) + ".MSG"), NumberedMessages(key));
+    }
+  }
+
+  testing_support::ProgramResult Run(const std::string& program, std::vector<std::string> args,
+                                     const std::string& input) {
+    return testing_support::Run({.program = program,
+                                 .args = std::move(args),
+                                 .input = input,
+                                 .workDir = dir_.path(),
+                                 .env = {{"MORVIA", (dir_ / "CAD").string()}},
+                                 .unsetEnv = {}});
+  }
+
+  // Runs a tool on FONT.chr holding `before`; returns the font's bytes afterwards.
+  Bytes RunOnFont(const std::string& program, const Bytes& before, const std::string& input,
+                  testing_support::ProgramResult* result = nullptr) {
+    WriteBytes(dir_ / "FONT.chr", before);
+    auto r = Run(program, {"FONT"}, input);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "FONT.tmp")) << "temporary file left behind";
+    if (result) *result = r;
+    return ReadBytes(dir_ / "FONT.chr");
+  }
+
+  testing_support::TempDir dir_;
+};
+
+const chr::CharRecord kA{65, 500, {2, 0x14, 1, 0x40, 0}};
+
+// ---- FNTLINE ----
+
+TEST_F(AdjustProgram, FntlineRebuildsEveryLineFeedAndCopiesTheRest) {
+  Bytes before = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}, {32, 1000, {2, 8, 10, 0, 0}},
+                            {10, 7, {2, 9, 0, 251, 0, 251, 0, 0, 0}}});
+  testing_support::ProgramResult r;
+  Bytes after = RunOnFont("FNTLINE", before, "0.5\n", &r);
+  EXPECT_EQ(after, FontBytes({Header(), kA, {10, 0, {2, 8, 0, 241, 0}}, {32, 1000, {2, 8, 10, 0, 0}},
+                              {10, 7, {2, 8, 0, 241, 0}}}));
+  EXPECT_NE(r.out.find("FNTLINE 2"), std::string::npos);
+  EXPECT_NE(r.out.find("FNTLINE 7"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(AdjustProgram, FntlineKeepsAFirstRecordThatIsALineFeed) {
+  Bytes before = FontBytes({{10, 0, {2, 8, 0, 246, 0}}, {10, 0, {2, 8, 0, 246, 0}}});
+  EXPECT_EQ(RunOnFont("FNTLINE", before, "1\n"),
+            FontBytes({{10, 0, {2, 8, 0, 246, 0}}, {10, 0, {2, 8, 0, 236, 0}}}));
+}
+
+TEST_F(AdjustProgram, FontsWithNothingToChangeComeOutEqual) {
+  for (const Bytes& font : {FontBytes({}), FontBytes({Header()}), FontBytes({Header(), kA})}) {
+    EXPECT_EQ(RunOnFont("FNTLINE", font, "0.5\n"), font);
+  }
+  EXPECT_EQ(RunOnFont("FNTSPACE", FontBytes({Header()}), "3\n"), FontBytes({Header()}));
+}
+
+// Every refusal leaves the font byte for byte as it was and no temporary file behind.
+TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
+  Bytes font = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}});
+  Bytes notAFont = font;
+  notAFont[0] = 'z';
+  Bytes cutOff(font.begin(), font.end() - 1);
+  Bytes cutInHeader(font.begin(), font.begin() + 36);
+  Bytes tooLong = FontBytes({Header(), {65, 0, Bytes(3001, 0x14)}});
+  Bytes shortSignature(font.begin(), font.begin() + 20);
+  struct Case {
+    const char* program;
+    Bytes font;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"FNTLINE", font, "1.5 \n", "FNTLINE 12"},
+      {"FNTLINE", font, "", "FNTLINE 12"},
+      {"FNTLINE", notAFont, "1\n", "FNTLINE 14"},
+      {"FNTLINE", shortSignature, "1\n", "FNTLINE 14"},
+      {"FNTLINE", cutOff, "1\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert"},
+      {"FNTLINE", cutInHeader, "1\n", "Zeichensatz endet mitten in Zeichen 0 - nicht geaendert"},
+      {"FNTLINE", tooLong, "1\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert"},
+      {"FNTLINE", FontBytes({Header(), {10, 0, {4, 255, 8, 0, 129, 0}}}), "0.5\n",
+       "Zeilenabstand ueber 32767 - Zeichensatz nicht geaendert"},
+      {"FNTLINE", FontBytes({Header(), {10, 0, {3, 0, 8, 0, 129, 0}}}), "0.5\n",
+       "Zeilenvorschub teilt durch 0 - Zeichensatz nicht geaendert"},
+      {"FNTSPACE", font, "0\n", "FNTSPACE 6"},
+      {"FNTSPACE", font, "16\n", "FNTSPACE 6"},
+      {"FNTSPACE", font, "-1\n", "FNTSPACE 6"},
+      {"FNTSPACE", font, "70000\n", "FNTSPACE 6"},
+      {"FNTSPACE", font, "abc\n", "FNTSPACE 6"},
+      {"FNTSPACE", font, "\n", "FNTSPACE 6"},
+      {"FNTSPACE", notAFont, "3\n", "FNTSPACE 14"},
+      {"FNTSPACE", cutOff, "3\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert"},
+      {"FNTSPACE", tooLong, "3\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert"},
+      {"FNTSPACE", FontBytes({Header(), kA, {66, 0, {}}}), "3\n",
+       "Zeichen 66 ohne Formbytes - Zeichensatz nicht geaendert"},
+      {"FNTSPACE", FontBytes({Header(), kA, {66, 0, Bytes(2999, 0x14)}}), "1\n",
+       "Zeichen 66 zu lang (ueber 2998 Bytes) - Zeichensatz nicht geaendert"},
+      {"FNTSPACE", FontBytes({Header(), kA, {66, 32500, {0}}}), "3\n",
+       "Zeichen 66: Breite ueber 32767 - Zeichensatz nicht geaendert"},
+      {"FNTSIZE", notAFont, "10\n15\n", "FNTSIZE 13"},
+      {"FNTSIZE", font, "x\n15\n", "FNTSIZE 12"},
+      {"FNTSIZE", font, "10\n15 \n", "FNTSIZE 12"},
+      {"FNTSIZE", font, "0\n15\n", "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert"},
+      {"FNTSIZE", font, "1\n13\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert"},
+      {"FNTSIZE", font, "1\n-1\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert"},
+      {"FNTSIZE", Bytes(font.begin(), font.begin() + 40), "1\n1\n",
+       "Zeichensatz zu kurz (unter 41 Bytes) - nicht geaendert"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " answering " + c.input);
+    testing_support::ProgramResult r;
+    EXPECT_EQ(RunOnFont(c.program, c.font, c.input, &r), c.font);
+    EXPECT_NE(r.out.find("\n" + c.message + "\n"), std::string::npos) << r.out;  // on a line of its own
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// ---- the frame: names, temporary file, start-up ----
+
+TEST_F(AdjustProgram, FontNamesAndTemporaryNames) {
+  Bytes font = FontBytes({Header(), kA});
+  WriteBytes(dir_ / "ROMAN.chr", font);
+  auto r = Run("FNTSIZE", {"ROMAN"}, "1\n1\n");  // ".chr" is added to a name without a dot
+  EXPECT_EQ(ReadBytes(dir_ / "ROMAN.chr"), font);
+  EXPECT_EQ(r.out.find("FNTSIZE 3"), std::string::npos) << r.out;
+
+  // ROMAN.SHX is opened as it is, and its temporary file is ROMAN.tmp: a folder of that name
+  // makes the creation fail and shows the name.
+  WriteBytes(dir_ / "ROMAN.SHX", font);
+  fs::create_directory(dir_ / "ROMAN.tmp");
+  r = Run("FNTLINE", {"ROMAN.SHX"}, "1\n");
+  EXPECT_NE(r.out.find("\nFNTLINE 5(ROMAN.tmp)FNTLINE 6\n"), std::string::npos) << r.out;
+  r = Run("FNTSPACE", {"ROMAN.SHX"}, "1\n");
+  EXPECT_NE(r.out.find("\nFNTSPACE 4 (ROMAN.tmp)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(dir_ / "ROMAN.SHX"), font);
+
+  // The first "." anywhere counts, also in a folder name; DOS separators work on POSIX.
+  fs::create_directories(dir_ / "C:" / "FONTS.V2");
+  WriteBytes(dir_ / "C:" / "FONTS.V2" / "ROMAN", FontBytes({Header(), kA}));
+  r = Run("FNTSPACE", {"C:\\FONTS.V2\\ROMAN"}, "2\n");
+  EXPECT_EQ(ReadBytes(dir_ / "C:" / "FONTS.V2" / "ROMAN"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+  EXPECT_FALSE(fs::exists(dir_ / "C:" / "FONTS.tmp"));
+  fs::create_directory(dir_ / "C:" / "FONTS.tmp");
+  r = Run("FNTLINE", {"C:\\FONTS.V2\\ROMAN"}, "1\n");
+  EXPECT_NE(r.out.find("FNTLINE 5(C:\\FONTS.tmp)FNTLINE 6"), std::string::npos) << r.out;
+
+  // A font whose temporary name is its own name is not emptied by creating the temporary file.
+  WriteBytes(dir_ / "LAST.tmp", font);
+  r = Run("FNTSPACE", {"LAST.tmp"}, "2\n");
+  EXPECT_NE(r.out.find("FNTSPACE 4 (LAST.tmp)"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(dir_ / "LAST.tmp"), font);
+}
+
+TEST_F(AdjustProgram, MissingFontIsNamed) {
+  struct Case {
+    const char* program;
+    std::string complaint;
+  } cases[] = {
+      {"FNTLINE", "\nFNTLINE 4(NONE.chr)\n"},
+      {"FNTSPACE", "\nFNTSPACE 3 (NONE.chr)\n"},
+      {"FNTSIZE", "\nFNTSIZE 3 (NONE.chr)\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = Run(c.program, {"NONE"}, "1\n1\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find(c.complaint), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "NONE.tmp"));
+  }
+}
+
+TEST_F(AdjustProgram, StartUpComplaints) {
+  WriteBytes(dir_ / "FONT.chr", FontBytes({Header()}));
+  for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
+    auto unset = testing_support::Run(
+        {.program = program, .args = {"FONT"}, .input = "1\n", .workDir = dir_.path(), .env = {}, .unsetEnv = {"MORVIA"}});
+    EXPECT_EQ(unset.exitCode, 0);
+    EXPECT_EQ(unset.out, "SET MORVIA ???\n");
+    auto noConfig = testing_support::Run(
+        {.program = program, .args = {"FONT"}, .input = "1\n", .workDir = dir_.path(), .env = {{"MORVIA", "C:\\CAD"}}, .unsetEnv = {}});
+    EXPECT_EQ(noConfig.exitCode, 0);
+    EXPECT_EQ(noConfig.out, "ZORV.CFG nicht gefunden\n");
+  }
+  // MORVIA as DOS writes it: C:\CAD with a ZORV.CFG but no message files. The tool goes on and
+  // shows the complaint in place of every message.
+  fs::create_directories(dir_ / "C:" / "CAD");
+  WriteText(dir_ / "C:" / "CAD" / "ZORV.CFG", "PATHLANGUAGE=DEU\r\n");
+  auto r = testing_support::Run(
+      {.program = "FNTSIZE", .args = {"FONT"}, .input = "1\n2\n", .workDir = dir_.path(), .env = {{"MORVIA", "C:\\CAD"}}, .unsetEnv = {}});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("*** C:\\CAD\\DEU\\FNTSIZE.MSG NICHT GEFUNDEN ***"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(40, 14)}));
+}
+
+TEST_F(AdjustProgram, WriteFailureIsARuntimeErrorAndTheFontSurvives) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Bytes font = FontBytes({Header(), kA});
+  WriteBytes(dir_ / "FONT.chr", font);
+  fs::create_symlink("/dev/full", dir_ / "FONT.tmp");  // every write to the temporary file fails
+  auto r = Run("FNTSPACE", {"FONT"}, "2\n");
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_EQ(r.err, "Runtime error 101: disk write error (FONT.tmp)\n");
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), font);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "FONT.tmp")));
+}
+
+// ---- FNTSPACE ----
+
+TEST_F(AdjustProgram, FntspaceWidensAllButLineFeedAnd128) {
+  Bytes before = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}, {128, 300, {1, 0x40, 0}}, {66, -150, {0x40}}});
+  testing_support::ProgramResult r;
+  EXPECT_EQ(RunOnFont("FNTSPACE", before, "3\n", &r),
+            FontBytes({Header(), {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}}, {10, 0, {2, 8, 0, 246, 0}},
+                       {128, 300, {1, 0x40, 0}}, {66, 150, {2, 0x30, 0}}}));
+  // The name came from the command line: the prompt follows the third title line on row 3.
+  EXPECT_NE(r.out.find("FNTSPACE 11FNTSPACE 12FNTSPACE 5"), std::string::npos) << r.out;
+
+  Bytes once = FontBytes({Header(), {65, 500, {1, 0x40, 0}}});
+  EXPECT_EQ(RunOnFont("FNTSPACE", RunOnFont("FNTSPACE", once, "3\n"), "3\n"),
+            FontBytes({Header(), {65, 1100, {1, 0x40, 2, 0x30, 2, 0x30, 0}}}));
+  EXPECT_EQ(RunOnFont("FNTSPACE", once, " $F\n"), FontBytes({Header(), {65, 2000, {1, 0x40, 2, 0xF0, 0}}}));
+}
+
+TEST_F(AdjustProgram, FntspaceAsksForTheName) {
+  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), kA}));
+  auto r = Run("FNTSPACE", {}, "FONT\n1\n");
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(), {65, 600, {2, 0x14, 1, 0x40, 2, 0x10, 0}}}));
+  // Two line breaks after the title, then the prompt with the typed name, then the spacing prompt.
+  EXPECT_NE(r.out.find("FNTSPACE 12\n\nFNTSPACE 2FONT\nFNTSPACE 51\n"), std::string::npos) << r.out;
+}
+
+// ---- FNTSIZE ----
+
+TEST_F(AdjustProgram, FntsizeScalesTheTwoSizeBytesInPlace) {
+  struct Case {
+    std::uint8_t ascent, descent;
+    std::string answers;
+    std::uint8_t newAscent, newDescent;
+  } cases[] = {
+      {10, 4, "10\n15\n", 15, 6},
+      {5, 3, "2\n1\n", 2, 2},
+      {100, 27, "100\n150\n", 150, 40},
+      {100, 27, "2.5\n2.5\n", 100, 27},
+      {10, 4, "1E1\n2e1\n", 20, 8},
+      {10, 4, "  .5\n1.\n", 20, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Bytes before = FontBytes({Header(c.ascent, c.descent), kA});
+    Bytes expected = before;
+    expected[chr::kAscentOffset] = c.newAscent;
+    expected[chr::kDescentOffset] = c.newDescent;
+    EXPECT_EQ(RunOnFont("FNTSIZE", before, c.answers), expected);
+  }
+  // The bytes at 39 and 40 are scaled whatever the first record is.
+  Bytes odd = FontBytes({{65, 0, {10, 4}}});
+  Bytes expected = odd;
+  expected[39] = 20;
+  expected[40] = 8;
+  EXPECT_EQ(RunOnFont("FNTSIZE", odd, "1\n2\n"), expected);
+}
+
+TEST_F(AdjustProgram, FntsizeDialogue) {
+  WriteBytes(dir_ / "FONT.chr", FontBytes({Header()}));
+  auto r = Run("FNTSIZE", {"FONT"}, "1\n1\n");
+  // Two line breaks always, then the questions (from row 7 on a screen; a transcript only breaks
+  // the line).
+  EXPECT_NE(r.out.find("FNTSIZE 11\n\nFNTSIZE 51\nFNTSIZE 61\n"), std::string::npos) << r.out;
+  Bytes notAFont = FontBytes({Header()});
+  notAFont[16] = 'E';
+  WriteBytes(dir_ / "FONT.chr", notAFont);
+  r = Run("FNTSIZE", {"FONT"}, "1\n1\n");  // refused before any value is asked for
+  EXPECT_EQ(r.out.find("FNTSIZE 5"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), notAFont);
+}
+
+// ---- the sample installation ----
+
+TEST(SampleInstallation, EveryToolFindsItsMessages) {
+  const fs::path install = fs::path(MORVIA_SOURCE_DIR) / "samples" / "install";
+  testing_support::TempDir dir;
+  WriteBytes(dir / "FONT.chr", FontBytes({Header(), kA}));
+  for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
+    auto r = testing_support::Run(
+        {.program = program, .args = {"FONT"}, .input = "1\n1\n", .workDir = dir.path(), .env = {{"MORVIA", install.string()}}, .unsetEnv = {}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[1"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace adjust
