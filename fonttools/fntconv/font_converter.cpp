@@ -1,0 +1,264 @@
+#include "fonttools/fntconv/font_converter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "fonttools/format/rounding.h"
+#include "platform/dos/runtime_error.h"
+
+namespace fntconv {
+
+namespace {
+
+// Reals beyond this are not coordinates; refusing them keeps every difference and grid value finite.
+constexpr double kLargestReal = 1e300;
+// A displacement byte holds -128..127; moves are split into steps of at most this much.
+constexpr int kLargestStep = 127;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsBlank); }
+
+// One real in decimal notation: sign, digits, fraction and exponent. `text` starts at it.
+bool ParseReal(std::string_view& text, double& value) {
+  std::size_t start = 0;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) start = 1;
+  auto digitAt = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  // Only digits or a point and a digit may begin it: no "inf", "nan" or hexadecimal.
+  if (!digitAt(start) && !(start < text.size() && text[start] == '.' && digitAt(start + 1))) return false;
+  // from_chars takes no "+"; a "-" it reads itself.
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec != std::errc() || (end != last && !IsBlank(*end))) return false;
+  if (!(std::fabs(value) <= kLargestReal)) return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return true;
+}
+
+struct FntLine {
+  std::string_view name;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// Splits a line into its name field and four reals; false when the reals cannot be read.
+bool ParseLine(std::string_view line, FntLine& out) {
+  out.name = line.substr(0, std::min(line.size(), kNameWidth));
+  std::string_view rest = line.substr(out.name.size());
+  for (double* v : {&out.x1, &out.y1, &out.x2, &out.y2}) {
+    while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+    if (!ParseReal(rest, *v)) return false;
+  }
+  return true;
+}
+
+class ShapeTextWriter {
+ public:
+  explicit ShapeTextWriter(dos::ByteWriter& out) : out_(out) {}
+
+  ShapeTextWriter& operator<<(std::string_view text) {
+    out_.Write(text);
+    return *this;
+  }
+  ShapeTextWriter& operator<<(int value) {
+    char buf[16];
+    auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    out_.Write(std::string_view(buf, static_cast<std::size_t>(end - buf)));
+    return *this;
+  }
+
+  // A pen-up ("2") or pen-down ("1") displacement, "p,8,(dx,dy),", split into several
+  // displacements when a value does not fit a displacement byte.
+  void Move(std::string_view pen, int dx, int dy) {
+    *this << pen << ",8,";
+    ForEachStep(dx, dy, [&](int sx, int sy, bool first) { *this << (first ? "(" : "8,(") << sx << "," << sy << "),"; });
+  }
+
+  // Opens a 1,9 path.
+  void OpenPath() {
+    *this << "1,9,(";
+    column_ = 20;
+  }
+  // One pair of the path (split as Move does); a path line holds ten pairs, then continues.
+  void PathPair(int dx, int dy) {
+    // A 0,0 pair would close the displacement list early: a stroke of no length draws nothing
+    // and is left out.
+    if (dx == 0 && dy == 0) return;
+    ForEachStep(dx, dy, [&](int sx, int sy, bool) {
+      *this << sx << "," << sy;
+      if (column_ > 100) {
+        *this << "),\n(";
+        column_ = 20;
+      } else {
+        *this << "),(";
+      }
+      column_ += 10;
+    });
+  }
+  void ClosePath() { *this << "0,0),\n"; }
+
+ private:
+  // Calls step(sx, sy, first) for steps that add up to (dx, dy) exactly, each within a byte and
+  // along the line: one step when the move fits.
+  template <typename Step>
+  static void ForEachStep(int dx, int dy, Step step) {
+    const int longest = std::max(std::abs(dx), std::abs(dy));
+    const int count = longest <= kLargestStep ? 1 : (longest + kLargestStep - 1) / kLargestStep;
+    int doneX = 0, doneY = 0;
+    for (int j = 1; j <= count; ++j) {
+      const int toX = static_cast<int>(std::lround(static_cast<double>(dx) * j / count));
+      const int toY = static_cast<int>(std::lround(static_cast<double>(dy) * j / count));
+      step(toX - doneX, toY - doneY, j == 1);
+      doneX = toX;
+      doneY = toY;
+    }
+  }
+
+  dos::ByteWriter& out_;
+  int column_ = 20;
+};
+
+// The character being collected: its strokes, width and shift.
+struct Character {
+  std::vector<Stroke> strokes;
+  std::int16_t maxX = 0;
+  double shift = 0;
+
+  bool empty() const { return strokes.empty(); }
+  void Clear() {
+    strokes.clear();
+    maxX = 0;
+    shift = 0;
+  }
+};
+
+int EndX(const Stroke& s) { return s.x + s.dx; }
+int EndY(const Stroke& s) { return s.y + s.dy; }
+
+void WriteCharacter(ShapeTextWriter& out, const Character& ch, int spacing) {
+  const std::vector<Stroke>& s = ch.strokes;
+  const std::size_t n = s.size();
+  out << "*" << s[0].code << ",0," << s[0].name << "\n";
+  out.Move("2", s[0].x, s[0].y);
+  out << "\n";
+  auto gapMove = [&](std::size_t i) {
+    if (i == 0) return;
+    out.Move("2", s[i].x - EndX(s[i - 1]), s[i].y - EndY(s[i - 1]));
+    out << "\n";
+  };
+  bool pathOpen = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool joinsNext = i + 1 < n && EndX(s[i]) == s[i + 1].x && EndY(s[i]) == s[i + 1].y;
+    if (joinsNext) {
+      if (!pathOpen) {
+        gapMove(i);
+        out.OpenPath();
+        pathOpen = true;
+      }
+      out.PathPair(s[i].dx, s[i].dy);
+    } else if (pathOpen) {
+      out.PathPair(s[i].dx, s[i].dy);
+      out.ClosePath();
+      pathOpen = false;
+    } else {
+      gapMove(i);
+      out.Move("1", s[i].dx, s[i].dy);
+      out << "\n";
+    }
+  }
+  // Pen up to (maxX + spacing, 0), then the end byte.
+  out.Move("2", ch.maxX + spacing - EndX(s[n - 1]), -EndY(s[n - 1]));
+  out << "0\n";
+}
+
+[[noreturn]] void Unreadable(const dos::TextReader& input, int lineNumber) {
+  throw dos::RuntimeError(dos::kInvalidNumericFormat, input.name() + ", line " + std::to_string(lineNumber));
+}
+
+}  // namespace
+
+std::int16_t Grid(double value) {
+  const double rounded = chr::RoundHalfEven(value / GridStep);
+  double low = std::fmod(rounded, 65536.0);  // exact, also beyond the range of any integer type
+  if (low < 0) low += 65536.0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low));
+}
+
+int ParseSpacing(const std::string& text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  int base = 10;
+  if (!digits.empty() && digits[0] == '$') {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  long value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return DefaultSpacing;
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return DefaultSpacing;
+  return static_cast<int>(value);
+}
+
+std::string BaseName(const std::string& name) { return name.substr(0, name.find('.')); }
+
+void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
+  int lineNumber = 0;
+  std::string line;
+  FntLine fields;
+
+  FntLine reference[5];
+  for (FntLine& ref : reference) {
+    ++lineNumber;
+    if (!input.ReadLine(line) || !ParseLine(line, fields)) Unreadable(input, lineNumber);
+    ref = fields;
+    ref.name = {};  // the view dies with the line
+  }
+  const double xmin = reference[0].x1, xmax = reference[0].x2;
+  const double X0 = reference[3].x1, Y0 = reference[4].y1;
+
+  ShapeTextWriter out(output);
+  out << "User Defined Character Font\n"
+      << "\n"
+      << "*0,4,User Font\n"
+      << (CellHeight - CellDescent) << "," << CellDescent << ",0,0\n"
+      << "*10,0,lf\n"
+      << "2,9,(0,-" << CellHeight << "),(0,-6),(0,0),0\n"
+      << "*32,0,space\n"
+      << "2,8,(" << CellHeight / 2 << ",0),0\n";
+
+  Character ch;
+  while (input.ReadLine(line)) {
+    ++lineNumber;
+    if (IsBlankLine(line)) continue;  // a blank line, such as a last one, is no character
+    if (!ParseLine(line, fields)) Unreadable(input, lineNumber);
+    if (!ch.empty() && fields.name != ch.strokes.front().name) {
+      WriteCharacter(out, ch, spacing);
+      ch.Clear();
+    }
+    double x1 = fields.x1, x2 = fields.x2;
+    // A character whose first stroke starts outside the drawing field is moved to start at X0.
+    if (ch.empty() && (x1 < xmin || x1 > xmax)) ch.shift = X0 - x1;
+    x1 += ch.shift;
+    x2 += ch.shift;
+    Stroke s;
+    s.code = static_cast<std::uint8_t>(fields.name[0]);
+    s.name = std::string(fields.name);
+    s.x = Grid(x1 - X0);
+    s.y = Grid(fields.y1 - Y0);
+    s.dx = Grid(x2 - x1);
+    s.dy = Grid(fields.y2 - fields.y1);
+    ch.maxX = std::max({ch.maxX, Grid(x1 - X0), Grid(x2 - X0)});
+    ch.strokes.push_back(std::move(s));
+  }
+  if (!ch.empty()) WriteCharacter(out, ch, spacing);
+}
+
+}  // namespace fntconv

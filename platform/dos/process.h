@@ -1,0 +1,25 @@
+#pragma once
+// Starting another program the way DOS's Exec does: by its path and an argument list, never through
+// a command interpreter, waiting until it ends.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+// Runs `path` with `args` (the program name is not part of them), with this process's console
+// and environment. Returns its exit code, or nothing when it could not be started or did not
+// end normally.
+std::optional<int> RunChild(const std::string& path, const std::vector<std::string>& args);
+
+// The folder of this process's own executable, ending in a separator.
+std::string ExecutableDir();
+
+// The file name of a program as the platform spells it ("SHPCOMP", "SHPCOMP.exe").
+std::string ProgramFileName(const std::string& program);
+
+// Whether `path` names a file this process may run.
+bool IsRunnable(const std::string& path);
+
+}  // namespace dos
