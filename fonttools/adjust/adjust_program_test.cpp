@@ -10,7 +10,9 @@
 
 #include "fonttools/format/chr_format.h"
 #include "tests/support/program_runner.h"
+#include "tests/support/pty_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/virtual_screen.h"
 
 namespace adjust {
 namespace {
@@ -74,8 +76,25 @@ class AdjustProgram : public ::testing::Test {
     return ReadBytes(dir_ / "FONT.chr");
   }
 
+  // Runs a tool on a terminal and returns the screen it leaves.
+  testing_support::VirtualScreen OnScreen(const std::string& program, std::vector<std::string> args,
+                                          std::vector<testing_support::PtyStep> steps) {
+    auto r = testing_support::RunInPty({.program = program,
+                                        .args = std::move(args),
+                                        .workDir = dir_.path(),
+                                        .env = {{"MORVIA", (dir_ / "CAD").string()}},
+                                        .steps = std::move(steps)});
+    EXPECT_FALSE(r.timedOut) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    testing_support::VirtualScreen screen;
+    screen.Feed(r.output);
+    return screen;
+  }
+
   testing_support::TempDir dir_;
 };
+
+std::string At(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
 
 const chr::CharRecord kA{65, 500, {2, 0x14, 1, 0x40, 0}};
 
@@ -321,6 +340,45 @@ TEST_F(AdjustProgram, FntsizeDialogue) {
   r = Run("FNTSIZE", {"FONT"}, "1\n1\n");  // refused before any value is asked for
   EXPECT_EQ(r.out.find("FNTSIZE 5"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), notAFont);
+}
+
+// ---- the screen, on a terminal ----
+
+TEST_F(AdjustProgram, FntspaceScreen) {
+  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), {200, 0, {0}}, kA}));
+  auto screen = OnScreen("FNTSPACE", {}, {{"FNTSPACE 2", "FONT\r"}, {"FNTSPACE 5", "2\r"}});
+  SCOPED_TRACE(screen.Dump());
+  EXPECT_EQ(screen.Row(1), At(35, "FNTSPACE 8"));  // 10 characters
+  EXPECT_EQ(screen.Row(2), At(30, "FNTSPACE 9FNTSPACE 10"));  // 21: 40 - 10 (10.5 to even)
+  EXPECT_EQ(screen.Row(3), At(29, "FNTSPACE 11FNTSPACE 12"));
+  EXPECT_EQ(screen.Row(4), "");
+  EXPECT_EQ(screen.Row(5), "FNTSPACE 2FONT");
+  EXPECT_EQ(screen.Row(6), "FNTSPACE 52");
+  // The label at column 1 of row 12, the last code at column 24: its two blanks wipe out what
+  // was left of the longer code before it.
+  EXPECT_EQ(screen.Row(12), "FNTSPACE 7" + At(24 - 10, "65"));
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"),
+            FontBytes({Header(), {200, 200, {2, 0x20, 0}}, {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+}
+
+TEST_F(AdjustProgram, FntlineAndFntsizeScreens) {
+  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), {10, 0, {2, 8, 0, 246, 0}}}));
+  auto line = OnScreen("FNTLINE", {"FONT"}, {{"FNTLINE 2", "0.5\r"}});
+  SCOPED_TRACE(line.Dump());
+  EXPECT_EQ(line.Row(1), At(36, "FNTLINE 8"));  // 9 characters: 40 - 4 (4.5 to even)
+  EXPECT_EQ(line.Row(2), At(30, "FNTLINE 9FNTLINE 13"));  // 19: 40 - 10 (9.5 to even)
+  EXPECT_EQ(line.Row(3), At(30, "FNTLINE 10FNTLINE 11"));
+  EXPECT_EQ(line.Row(5), "FNTLINE 20.5");
+  EXPECT_EQ(line.Row(12), "FNTLINE 7" + At(24 - 9, "10"));
+
+  auto size = OnScreen("FNTSIZE", {}, {{"FNTSIZE 2", "FONT\r"}, {"FNTSIZE 5", "2\r"}, {"FNTSIZE 6", "3\r"}});
+  SCOPED_TRACE(size.Dump());
+  EXPECT_EQ(size.Row(1), At(36, "FNTSIZE 7"));
+  EXPECT_EQ(size.Row(5), "FNTSIZE 2FONT");
+  EXPECT_EQ(size.Row(6), "");
+  EXPECT_EQ(size.Row(7), "FNTSIZE 52");
+  EXPECT_EQ(size.Row(8), "FNTSIZE 63");
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(30, 10), {10, 0, {2, 8, 0, 241, 0}}}));
 }
 
 // ---- the sample installation ----
