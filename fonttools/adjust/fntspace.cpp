@@ -25,13 +25,13 @@ int FntspaceMain(const std::vector<std::string>& args, dos::Console& console) {
     case ToolFrame::Header::kCutOff: return 0;
   }
   frame.RecordPass([&](chr::CharRecord& record) -> std::optional<std::string> {
-    const std::string character = "Zeichen " + std::to_string(record.charCode);
+    auto character = [&] { return "Zeichen " + std::to_string(record.charCode); };
     switch (WidenCharRecord(record, spacing)) {
       case SpacingResult::kWidened:
       case SpacingResult::kLeftAlone: return std::nullopt;
-      case SpacingResult::kNoShapeBytes: return character + " ohne Formbytes - Zeichensatz nicht geaendert";
-      case SpacingResult::kTooLong: return character + " zu lang (ueber 2998 Bytes) - Zeichensatz nicht geaendert";
-      case SpacingResult::kAdvanceTooFar: return character + ": Breite ueber 32767 - Zeichensatz nicht geaendert";
+      case SpacingResult::kNoShapeBytes: return character() + " ohne Formbytes - Zeichensatz nicht geaendert";
+      case SpacingResult::kTooLong: return character() + " zu lang (ueber 2998 Bytes) - Zeichensatz nicht geaendert";
+      case SpacingResult::kAdvanceTooFar: return character() + ": Breite ueber 32767 - Zeichensatz nicht geaendert";
     }
     return std::nullopt;
   });
