@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job on the shipped samples: builds the font tools and compiles the sample shape text
-# into a vector font, in build/demo/ (the samples themselves stay untouched).
+# The main job on the shipped samples, in build/demo/ (the samples themselves stay untouched):
+# builds the font tools, compiles the sample shape text, and converts the sample digitized font
+# into shape text and on into a vector font.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,10 +10,17 @@ cmake --build --preset release
 bin=$PWD/build/release/bin
 work=$PWD/build/demo
 rm -rf "$work" && mkdir -p "$work"
-cp samples/SAMPLE.shp "$work/"
+cp samples/SAMPLE.shp samples/USERFONT.fnt "$work/"
 cd "$work"
 
 echo "== SHPCOMP SAMPLE"
 "$bin/SHPCOMP" SAMPLE
 echo "== SAMPLE.chr ($(stat -c %s SAMPLE.chr) bytes)"
 od -A d -t x1 SAMPLE.chr
+
+echo "== FNTCONV USERFONT 8 (runs SHPCOMP USERFONT)"
+"$bin/FNTCONV" USERFONT 8
+echo "== USERFONT.shp"
+cat USERFONT.shp
+echo "== USERFONT.chr ($(stat -c %s USERFONT.chr) bytes)"
+od -A d -t x1 USERFONT.chr

@@ -22,6 +22,37 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsBlank); }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The digitizer writes plain decimals ("-12.3456"). When all their digits fit a double's
+// mantissa, mantissa / 10^k is the correctly rounded value (one exact division), the same as
+// from_chars gives; false sends every other form to from_chars.
+bool ParsePlainDecimal(const char* p, const char* end, double& value, const char*& stop) {
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  std::uint64_t mantissa = 0;
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      if (mantissa != 0) ++digits;
+      fraction += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits > 15 || fraction > 22 || (p < end && (*p == 'e' || *p == 'E'))) return false;
+  value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+  if (negative) value = -value;
+  stop = p;
+  return true;
+}
+
 // One real in decimal notation: sign, digits, fraction and exponent. `text` starts at it.
 bool ParseReal(std::string_view& text, double& value) {
   std::size_t start = 0;
@@ -29,12 +60,15 @@ bool ParseReal(std::string_view& text, double& value) {
   auto digitAt = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
   // Only digits or a point and a digit may begin it: no "inf", "nan" or hexadecimal.
   if (!digitAt(start) && !(start < text.size() && text[start] == '.' && digitAt(start + 1))) return false;
-  // from_chars takes no "+"; a "-" it reads itself.
-  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
   const char* last = text.data() + text.size();
-  auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ec != std::errc() || (end != last && !IsBlank(*end))) return false;
-  if (!(std::fabs(value) <= kLargestReal)) return false;
+  const char* end = nullptr;
+  if (!ParsePlainDecimal(text.data(), last, value, end)) {
+    // from_chars takes no "+"; a "-" it reads itself.
+    auto result = std::from_chars(text.data() + (text[0] == '+' ? 1 : 0), last, value, std::chars_format::general);
+    if (result.ec != std::errc()) return false;
+    end = result.ptr;
+  }
+  if ((end != last && !IsBlank(*end)) || !(std::fabs(value) <= kLargestReal)) return false;
   text.remove_prefix(static_cast<std::size_t>(end - text.data()));
   return true;
 }
@@ -88,14 +122,16 @@ class ShapeTextWriter {
     // and is left out.
     if (dx == 0 && dy == 0) return;
     ForEachStep(dx, dy, [&](int sx, int sy, bool) {
-      *this << sx << "," << sy;
-      if (column_ > 100) {
-        *this << "),\n(";
-        column_ = 20;
-      } else {
-        *this << "),(";
-      }
+      // Formatted whole and written once: paths are most of a converted font.
+      char buf[32];
+      char* p = std::to_chars(buf, buf + 8, sx).ptr;
+      *p++ = ',';
+      p = std::to_chars(p, p + 8, sy).ptr;
+      const std::string_view tail = column_ > 100 ? "),\n(" : "),(";
+      p = std::copy(tail.begin(), tail.end(), p);
+      column_ = column_ > 100 ? 20 : column_;
       column_ += 10;
+      out_.Write(std::string_view(buf, static_cast<std::size_t>(p - buf)));
     });
   }
   void ClosePath() { *this << "0,0),\n"; }
@@ -106,7 +142,8 @@ class ShapeTextWriter {
   template <typename Step>
   static void ForEachStep(int dx, int dy, Step step) {
     const int longest = std::max(std::abs(dx), std::abs(dy));
-    const int count = longest <= kLargestStep ? 1 : (longest + kLargestStep - 1) / kLargestStep;
+    if (longest <= kLargestStep) return step(dx, dy, true);
+    const int count = (longest + kLargestStep - 1) / kLargestStep;
     int doneX = 0, doneY = 0;
     for (int j = 1; j <= count; ++j) {
       const int toX = static_cast<int>(std::lround(static_cast<double>(dx) * j / count));
@@ -121,8 +158,10 @@ class ShapeTextWriter {
   int column_ = 20;
 };
 
-// The character being collected: its strokes, width and shift.
+// The character being collected: its code and name, strokes, width and shift.
 struct Character {
+  std::uint8_t code = 0;
+  std::string name;  // the whole name field, trailing blanks included
   std::vector<Stroke> strokes;
   std::int16_t maxX = 0;
   double shift = 0;
@@ -141,7 +180,7 @@ int EndY(const Stroke& s) { return s.y + s.dy; }
 void WriteCharacter(ShapeTextWriter& out, const Character& ch, int spacing) {
   const std::vector<Stroke>& s = ch.strokes;
   const std::size_t n = s.size();
-  out << "*" << s[0].code << ",0," << s[0].name << "\n";
+  out << "*" << ch.code << ",0," << ch.name << "\n";
   out.Move("2", s[0].x, s[0].y);
   out << "\n";
   auto gapMove = [&](std::size_t i) {
@@ -182,6 +221,9 @@ void WriteCharacter(ShapeTextWriter& out, const Character& ch, int spacing) {
 
 std::int16_t Grid(double value) {
   const double rounded = chr::RoundHalfEven(value / GridStep);
+  if (std::fabs(rounded) < 9.0e18) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int64_t>(rounded) & 0xFFFF));
+  }
   double low = std::fmod(rounded, 65536.0);  // exact, also beyond the range of any integer type
   if (low < 0) low += 65536.0;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(low));
@@ -211,13 +253,13 @@ std::string BaseName(const std::string& name) { return name.substr(0, name.find(
 
 void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
   int lineNumber = 0;
-  std::string line;
+  std::string_view line;
   FntLine fields;
 
   FntLine reference[5];
   for (FntLine& ref : reference) {
     ++lineNumber;
-    if (!input.ReadLine(line) || !ParseLine(line, fields)) Unreadable(input, lineNumber);
+    if (!input.ReadLineView(line) || !ParseLine(line, fields)) Unreadable(input, lineNumber);
     ref = fields;
     ref.name = {};  // the view dies with the line
   }
@@ -235,13 +277,17 @@ void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
       << "2,8,(" << CellHeight / 2 << ",0),0\n";
 
   Character ch;
-  while (input.ReadLine(line)) {
+  while (input.ReadLineView(line)) {
     ++lineNumber;
     if (IsBlankLine(line)) continue;  // a blank line, such as a last one, is no character
     if (!ParseLine(line, fields)) Unreadable(input, lineNumber);
-    if (!ch.empty() && fields.name != ch.strokes.front().name) {
+    if (!ch.empty() && fields.name != ch.name) {
       WriteCharacter(out, ch, spacing);
       ch.Clear();
+    }
+    if (ch.empty()) {
+      ch.code = static_cast<std::uint8_t>(fields.name[0]);
+      ch.name = fields.name;
     }
     double x1 = fields.x1, x2 = fields.x2;
     // A character whose first stroke starts outside the drawing field is moved to start at X0.
@@ -249,13 +295,11 @@ void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
     x1 += ch.shift;
     x2 += ch.shift;
     Stroke s;
-    s.code = static_cast<std::uint8_t>(fields.name[0]);
-    s.name = std::string(fields.name);
     s.x = Grid(x1 - X0);
     s.y = Grid(fields.y1 - Y0);
     s.dx = Grid(x2 - x1);
     s.dy = Grid(fields.y2 - fields.y1);
-    ch.maxX = std::max({ch.maxX, Grid(x1 - X0), Grid(x2 - X0)});
+    ch.maxX = std::max({ch.maxX, s.x, Grid(x2 - X0)});
     ch.strokes.push_back(std::move(s));
   }
   if (!ch.empty()) WriteCharacter(out, ch, spacing);

@@ -21,14 +21,13 @@ inline constexpr int CellDescent = 27;     // grid units below the baseline
 inline constexpr int DefaultSpacing = 6;   // grid units added to a character's width
 inline constexpr std::size_t kNameWidth = 8;
 
-// One stroke in grid units, relative to the origin: from (x, y) to (x + dx, y + dy).
+// One stroke in grid units, relative to the origin: from (x, y) to (x + dx, y + dy). The code and
+// name it belongs to are kept once, with its character.
 struct Stroke {
   std::int16_t x = 0;
   std::int16_t y = 0;
   std::int16_t dx = 0;
   std::int16_t dy = 0;
-  std::uint8_t code = 0;
-  std::string name;
 };
 
 // A real in grid units: value / GridStep, rounded half to even, keeping the low 16 bits.

@@ -152,9 +152,7 @@ bool TextReader::ReadLineView(std::string_view& line, std::size_t maxLength) {
 // ---- ByteWriter ----
 
 ByteWriter::ByteWriter(std::FILE* file, std::vector<std::uint8_t>* memory, std::string name)
-    : file_(file), memory_(memory), name_(std::move(name)) {
-  buffer_.reserve(kBufferSize);
-}
+    : file_(file), memory_(memory), name_(std::move(name)), buffer_(kBufferSize) {}
 
 ByteWriter ByteWriter::Create(const std::string& path, const std::string& reportName) {
   const std::string& report = reportName.empty() ? path : reportName;
@@ -176,7 +174,7 @@ ByteWriter& ByteWriter::operator=(ByteWriter&& other) noexcept {
   memory_ = std::exchange(other.memory_, nullptr);
   name_ = std::move(other.name_);
   buffer_ = std::move(other.buffer_);
-  buffer_.reserve(kBufferSize);
+  used_ = std::exchange(other.used_, 0);
   return *this;
 }
 
@@ -187,28 +185,23 @@ ByteWriter::~ByteWriter() {
 }
 
 void ByteWriter::Drain() {
-  if (buffer_.empty()) return;
+  if (used_ == 0) return;
   if (memory_) {
-    memory_->insert(memory_->end(), buffer_.begin(), buffer_.end());
+    memory_->insert(memory_->end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
   } else if (file_) {
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-      throw RuntimeError(kWriteError, name_);
-    }
+    if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) throw RuntimeError(kWriteError, name_);
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
-void ByteWriter::Write(std::span<const std::uint8_t> bytes) {
+void ByteWriter::WriteLarge(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    if (buffer_.size() == kBufferSize) Drain();
-    std::size_t n = std::min(bytes.size(), kBufferSize - buffer_.size());
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    if (used_ == kBufferSize) Drain();
+    std::size_t n = std::min(bytes.size(), kBufferSize - used_);
+    std::memcpy(buffer_.data() + used_, bytes.data(), n);
+    used_ += n;
     bytes = bytes.subspan(n);
   }
-}
-
-void ByteWriter::Write(std::string_view text) {
-  Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void ByteWriter::Flush() {

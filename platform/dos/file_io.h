@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -90,11 +91,20 @@ class ByteWriter {
   ~ByteWriter();
 
   void WriteByte(std::uint8_t byte) {
-    if (buffer_.size() == kBufferSize) Drain();
-    buffer_.push_back(byte);
+    if (used_ == kBufferSize) Drain();
+    buffer_[used_++] = byte;
   }
-  void Write(std::span<const std::uint8_t> bytes);
-  void Write(std::string_view text);
+  void Write(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() <= kBufferSize - used_) {
+      if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      WriteLarge(bytes);
+    }
+  }
+  void Write(std::string_view text) {
+    Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
   // Hands the buffered bytes to the operating system.
   void Flush();
   // Flush, and make the data durable on disk.
@@ -108,11 +118,13 @@ class ByteWriter {
   friend class ReplacingFile;
   ByteWriter(std::FILE* file, std::vector<std::uint8_t>* memory, std::string name);
   void Drain();
+  void WriteLarge(std::span<const std::uint8_t> bytes);
 
   std::FILE* file_ = nullptr;
   std::vector<std::uint8_t>* memory_ = nullptr;
   std::string name_;
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> buffer_;  // kBufferSize bytes, the first used_ of them filled
+  std::size_t used_ = 0;
 };
 
 // A file written under a temporary name beside its target and put in place, in one atomic step,
