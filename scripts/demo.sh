@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the shipped samples, in build/demo/ (the samples themselves stay untouched):
-# builds the font tools, compiles the sample shape text, and converts the sample digitized font
-# into shape text and on into a vector font.
+# builds the font tools, compiles the sample shape text, converts the sample digitized font into
+# shape text and on into a vector font, then widens that font, changes its line spacing and its
+# size with the sample installation (answers given on standard input).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,4 +24,14 @@ echo "== FNTCONV USERFONT 8 (runs SHPCOMP USERFONT)"
 echo "== USERFONT.shp"
 cat USERFONT.shp
 echo "== USERFONT.chr ($(stat -c %s USERFONT.chr) bytes)"
+od -A d -t x1 USERFONT.chr
+
+export MORVIA=$PWD/../../samples/install
+echo "== FNTSPACE USERFONT, spacing 2"
+echo 2 | "$bin/FNTSPACE" USERFONT; echo
+echo "== FNTLINE USERFONT, line spacing +50%"
+echo 0.5 | "$bin/FNTLINE" USERFONT; echo
+echo "== FNTSIZE USERFONT, size 100 -> 150"
+printf '100\n150\n' | "$bin/FNTSIZE" USERFONT; echo
+echo "== USERFONT.chr after FNTSPACE, FNTLINE and FNTSIZE ($(stat -c %s USERFONT.chr) bytes)"
 od -A d -t x1 USERFONT.chr
