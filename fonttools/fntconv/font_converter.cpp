@@ -28,25 +28,26 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 
 // The digitizer writes plain decimals ("-12.3456"). When all their digits fit a double's
 // mantissa, mantissa / 10^k is the correctly rounded value (one exact division), the same as
-// from_chars gives; false sends every other form to from_chars.
+// from_chars gives; false sends every other form (exponents, very long numbers) to from_chars.
 bool ParsePlainDecimal(const char* p, const char* end, double& value, const char*& stop) {
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
+  auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
   std::uint64_t mantissa = 0;
-  int digits = 0, fraction = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-      if (mantissa != 0) ++digits;
-      fraction += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+  const char* digitsStart = p;
+  while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  int fraction = 0;
+  if (p < end && *p == '.') {
+    const char* fractionStart = ++p;
+    while (p < end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction = static_cast<int>(p - fractionStart);
   }
-  if (digits > 15 || fraction > 22 || (p < end && (*p == 'e' || *p == 'E'))) return false;
+  // Up to 19 digits cannot overflow the mantissa; up to 2^53 it is exact in a double.
+  const auto digits = p - digitsStart - (fraction > 0 ? 1 : 0);
+  if (digits > 19 || mantissa > (std::uint64_t{1} << 53) || fraction > 22 ||
+      (p < end && (*p == 'e' || *p == 'E'))) {
+    return false;
+  }
   value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
   if (negative) value = -value;
   stop = p;
