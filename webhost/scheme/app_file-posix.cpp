@@ -1,0 +1,88 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "webhost/scheme/app_file.h"
+
+namespace mvcef {
+
+void MemoryStream::Clear() {
+  data_.reset();
+  capacity_ = size_ = position_ = 0;
+}
+
+void MemoryStream::Reserve(std::size_t capacity) {
+  if (free_size() >= capacity) return;
+  // Not value-initialised: every byte is about to be overwritten by the file.
+  auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(size_ + capacity);
+  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  capacity_ = size_ + capacity;
+}
+
+std::size_t MemoryStream::ReadInto(void* dest, std::size_t count) {
+  const std::size_t n = std::min(count, size_ - position_);
+  if (n > 0) std::memcpy(dest, data_.get() + position_, n);
+  position_ += n;
+  return n;
+}
+
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
+  stream.Clear();
+  std::string native = path;
+  for (char& c : native) {
+    if (c == '\\') c = '/';
+  }
+  if (native.empty()) return LoadResult::kNotFound;
+  // Non-blocking, so that a pipe at the path cannot hold the request; it is refused below.
+  Fd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::kNotFound : LoadResult::kFailed;
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) return LoadResult::kFailed;
+  if (!S_ISREG(st.st_mode)) return LoadResult::kNotFound;
+  try {
+    // One byte more than the size seen, so a whole read of an unchanged file ends at once. Special
+    // files that report no size (as under /proc) are read on until their end.
+    std::size_t expected = static_cast<std::size_t>(st.st_size);
+    stream.Reserve(expected + 1);
+    for (;;) {
+      if (stream.free_size() == 0) stream.Reserve(std::max<std::size_t>(stream.size(), 4096));
+      ssize_t n = ::read(fd.get(), stream.free_space(), stream.free_size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        stream.Clear();
+        return LoadResult::kFailed;
+      }
+      if (n == 0) break;
+      stream.Grow(static_cast<std::size_t>(n));
+      // A read that falls short of the room, once the size seen is reached, is the end.
+      if (expected > 0 && stream.size() >= expected && stream.free_size() > 0) break;
+    }
+  } catch (const std::bad_alloc&) {
+    stream.Clear();
+    return LoadResult::kFailed;
+  }
+  return LoadResult::kLoaded;
+}
+
+}  // namespace mvcef

@@ -1,0 +1,43 @@
+#pragma once
+// Loading a file to serve, whole, into memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace mvcef {
+
+// A file's bytes, held in memory with a read position.
+class MemoryStream {
+ public:
+  void Clear();
+  // Room for at least `capacity` bytes after the current size, for the caller to fill through
+  // free_space() and then commit with Grow().
+  void Reserve(std::size_t capacity);
+  std::uint8_t* free_space() { return data_.get() + size_; }
+  std::size_t free_size() const { return capacity_ - size_; }
+  void Grow(std::size_t count) { size_ += count; }
+  std::size_t size() const { return size_; }
+  std::size_t position() const { return position_; }
+  // Copies up to `count` bytes from the position on and advances it; returns how many.
+  std::size_t ReadInto(void* dest, std::size_t count);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+  std::size_t position_ = 0;
+};
+
+enum class LoadResult {
+  kNotFound,  // nothing at the path, or not a file (a folder, a device)
+  kFailed,    // a file that could not be read whole
+  kLoaded,
+};
+
+// Loads the file at `path` (where "\" separates folders, as on Windows) into `stream`. A symbolic
+// link counts by its target. On anything but kLoaded the stream is empty.
+LoadResult LoadFile(const std::string& path, MemoryStream& stream);
+
+}  // namespace mvcef

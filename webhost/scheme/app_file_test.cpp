@@ -1,0 +1,79 @@
+#include "webhost/scheme/app_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace mvcef {
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+std::string Contents(MemoryStream& stream) {
+  std::string out(stream.size() - stream.position(), '\0');
+  stream.ReadInto(out.data(), out.size());
+  return out;
+}
+
+TEST(LoadFile, FilesFoldersLinksAndSpecialFiles) {
+  TempDir dir;
+  WriteText(dir / "page.html", "<p>hi</p>");
+  WriteText(dir / "empty.txt", "");
+  std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_symlink(dir / "page.html", dir / "link.html");
+  std::filesystem::create_symlink(dir / "gone.html", dir / "dangling.html");
+  mkfifo((dir / "pipe").c_str(), 0600);
+
+  MemoryStream stream;
+  EXPECT_EQ(LoadFile((dir / "page.html").string(), stream), LoadResult::kLoaded);
+  EXPECT_EQ(Contents(stream), "<p>hi</p>");
+  EXPECT_EQ(LoadFile((dir / "link.html").string(), stream), LoadResult::kLoaded);  // by its target
+  EXPECT_EQ(Contents(stream), "<p>hi</p>");
+  EXPECT_EQ(LoadFile((dir / "empty.txt").string(), stream), LoadResult::kLoaded);
+  EXPECT_EQ(stream.size(), 0u);
+  for (const char* name : {"folder", "missing.html", "dangling.html", "pipe", "page.html/x"}) {
+    EXPECT_EQ(LoadFile((dir / name).string(), stream), LoadResult::kNotFound) << name;
+    EXPECT_EQ(stream.size(), 0u);
+  }
+  EXPECT_EQ(LoadFile("", stream), LoadResult::kNotFound);
+}
+
+TEST(LoadFile, BackslashesSeparateFolders) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "sub" / "dir");
+  WriteText(dir / "sub" / "dir" / "app.js", "x=1");
+  MemoryStream stream;
+  EXPECT_EQ(LoadFile(dir.path().string() + "/sub\\dir\\app.js", stream), LoadResult::kLoaded);
+}
+
+TEST(LoadFile, AFileThatCannotBeReadFails) {
+  // Tests run as root, which reads past any permission bits; this process's own memory file
+  // exists and is a regular file, but reading it from offset 0 fails.
+  MemoryStream stream;
+  EXPECT_EQ(LoadFile("/proc/self/mem", stream), LoadResult::kFailed);
+  EXPECT_EQ(stream.size(), 0u);
+  // A special file that reports no size is read to its end.
+  EXPECT_EQ(LoadFile("/proc/self/status", stream), LoadResult::kLoaded);
+  EXPECT_NE(Contents(stream).find("Name:"), std::string::npos);
+}
+
+TEST(MemoryStream, ReadsInPiecesOfAtMostTheSizeAsked) {
+  TempDir dir;
+  WriteText(dir / "big.bin", std::string(2500, 'x'));
+  MemoryStream stream;
+  ASSERT_EQ(LoadFile((dir / "big.bin").string(), stream), LoadResult::kLoaded);
+  char buf[1000];
+  EXPECT_EQ(stream.ReadInto(buf, 1000), 1000u);
+  EXPECT_EQ(stream.ReadInto(buf, 1000), 1000u);
+  EXPECT_EQ(stream.ReadInto(buf, 1000), 500u);
+  EXPECT_EQ(stream.ReadInto(buf, 1000), 0u);
+}
+
+}  // namespace
+}  // namespace mvcef

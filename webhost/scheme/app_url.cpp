@@ -1,0 +1,129 @@
+#include "webhost/scheme/app_url.h"
+
+#include <algorithm>
+
+namespace mvcef {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra;
+    unsigned min;
+    unsigned cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, min = 0x80, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, min = 0x800, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, min = 0x10000, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (s.size() - i <= extra) return false;  // cut off
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeUrlPath(std::string_view encoded) {
+  std::string out;
+  out.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    const char c = encoded[i];
+    if (c == '%') {
+      if (i + 1 < encoded.size() && encoded[i + 1] == '%') {
+        out.push_back('%');
+        ++i;
+        continue;
+      }
+      if (i + 2 >= encoded.size() || HexValue(encoded[i + 1]) < 0 || HexValue(encoded[i + 2]) < 0) {
+        return std::nullopt;
+      }
+      out.push_back(static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2])));
+      i += 2;
+    } else if (c == '+') {
+      out.push_back(' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (out.find('\0') != std::string::npos || !IsValidUtf8(out)) return std::nullopt;
+  return out;
+}
+
+std::string MapAppUrl(std::string_view url, const std::string& root) {
+  std::string_view s = url;
+  if (auto q = s.find('?'); q != std::string_view::npos) s = s.substr(0, q);
+  if (auto h = s.find('#'); h != std::string_view::npos) s = s.substr(0, h);
+  if (auto scheme = s.find("://"); scheme != std::string_view::npos) s.remove_prefix(scheme + 3);
+  if (auto slash = s.find('/'); slash != std::string_view::npos) {
+    s.remove_prefix(slash + 1);  // the host name, whatever it is
+  } else {
+    s = {};
+  }
+  std::optional<std::string> decoded = DecodeUrlPath(s);
+  if (!decoded) return {};
+  for (char& c : *decoded) {
+    if (c == '/') c = '\\';
+  }
+  // Checked after decoding, so encoded dots are caught too.
+  if (decoded->find("..") != std::string::npos) return {};
+  return root + *decoded;
+}
+
+std::string MimeTypeFromExtension(std::string_view extension) {
+  struct Row {
+    std::string_view extension;
+    std::string_view type;
+  };
+  static constexpr Row kTable[] = {
+      {".html", "text/html"},          {".htm", "text/html"},        {".js", "text/javascript"},
+      {".mjs", "text/javascript"},     {".css", "text/css"},         {".json", "application/json"},
+      {".map", "application/json"},    {".wasm", "application/wasm"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},           {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},           {".webp", "image/webp"},      {".ico", "image/x-icon"},
+      {".bmp", "image/bmp"},           {".ktx2", "image/ktx2"},      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},        {".ttf", "font/ttf"},         {".otf", "font/otf"},
+      {".glb", "model/gltf-binary"},   {".gltf", "model/gltf+json"}, {".txt", "text/plain"},
+      {".xml", "application/xml"},
+  };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (const Row& row : kTable) {
+    if (row.extension.size() == extension.size() &&
+        std::equal(extension.begin(), extension.end(), row.extension.begin(),
+                   [&](char a, char b) { return lower(a) == b; })) {
+      return std::string(row.type);
+    }
+  }
+  return "application/octet-stream";
+}
+
+std::string PathExtension(std::string_view path) {
+  const auto dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find_first_of("\\/:", dot) != std::string_view::npos) return {};
+  return std::string(path.substr(dot));
+}
+
+}  // namespace mvcef

@@ -1,0 +1,30 @@
+#pragma once
+// Mapping "app" URLs to files under the app root, and the file types served. Pure functions, safe to
+// call from any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mvcef {
+
+// Decodes a URL path: "%XX" is one byte, "%%" is "%", "+" is a blank, everything else stands for
+// itself. Nothing when a "%" is followed by neither "%" nor two hexadecimal digits, when the bytes
+// are not valid UTF-8, or when they hold a NUL (the operating system would see a shorter path than
+// the one checked).
+std::optional<std::string> DecodeUrlPath(std::string_view encoded);
+
+// The file an "app" URL names under `root` (which ends with a separator): query and fragment
+// cut, scheme and host removed, the rest decoded, "/" turned into "\", and appended to root.
+// Empty when the path cannot be decoded or contains ".." anywhere.
+std::string MapAppUrl(std::string_view url, const std::string& root);
+
+// The MIME type served for a file extension (its leading "." included), compared without regard
+// to the case of ASCII letters; "application/octet-stream" for any other extension or none.
+std::string MimeTypeFromExtension(std::string_view extension);
+
+// The extension of a path: from its last "." on, provided no separator or drive colon follows
+// that "."; empty otherwise.
+std::string PathExtension(std::string_view path);
+
+}  // namespace mvcef
