@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # FNTSPACE and FNTLINE on a generated font of about 20 MB, their screen output sent to /dev/null,
-# each timed as a ratio to copying the same file with cp. Target: at most 2x. Uses a release build
-# of its own (build/adjust-release, or $BUILD_DIR).
+# each timed as a ratio to copying the same file with cp. Target: at most 2x. Uses the release build.
 #
 # The tools flush the rewritten font to disk before it replaces the old one, which cp does not; the
 # ratio to "cp, then sync the copy" is shown beside it for that reason.
@@ -9,9 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 size=${1:-20000000}
 runs=${RUNS:-7}
-build=${BUILD_DIR:-$PWD/build/adjust-release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target FNTSPACE FNTLINE adjust_gen_font >/dev/null
+build=$PWD/build/release
+cmake --preset release >/dev/null
+cmake --build --preset release --target FNTSPACE FNTLINE adjust_gen_font >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/adjust_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/CAD"
