@@ -53,6 +53,13 @@ void SyncNativeFile(std::FILE* file, const std::string& name) {
   if (::fsync(::fileno(file)) != 0 && errno != EINVAL) throw RuntimeError(kWriteError, name);
 }
 
+void StartWriteback(std::FILE* file, std::uint64_t offset, std::uint64_t length) {
+  // Only a hint: the data goes to the disk in the background; Sync() still waits for all of it.
+  if (std::fflush(file) == 0) {
+    ::sync_file_range(::fileno(file), static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  }
+}
+
 std::string MakeTempSibling(const std::string& target, std::FILE** file) {
   std::string native = NativePath(target);
   std::string pattern = native + ".XXXXXX";

@@ -15,6 +15,7 @@ constexpr std::size_t kReadBlock = 1 << 16;
 // Opening, syncing and renaming are in the platform file (file_io-posix.cpp).
 std::FILE* OpenNativeFile(const std::string& path, bool forWriting, const std::string& reportName);
 void SyncNativeFile(std::FILE* file, const std::string& name);
+void StartWriteback(std::FILE* file, std::uint64_t offset, std::uint64_t length);
 std::string MakeTempSibling(const std::string& target, std::FILE** file);
 
 // ---- ByteReader ----
@@ -175,6 +176,8 @@ ByteWriter& ByteWriter::operator=(ByteWriter&& other) noexcept {
   name_ = std::move(other.name_);
   buffer_ = std::move(other.buffer_);
   used_ = std::exchange(other.used_, 0);
+  written_ = std::exchange(other.written_, 0);
+  writebackFrom_ = std::exchange(other.writebackFrom_, 0);
   return *this;
 }
 
@@ -190,6 +193,13 @@ void ByteWriter::Drain() {
     memory_->insert(memory_->end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
   } else if (file_) {
     if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) throw RuntimeError(kWriteError, name_);
+    written_ += used_;
+    // Large files are handed to the disk as they grow, so that a final Sync() finds little left
+    // to wait for.
+    if (written_ - writebackFrom_ >= kWritebackChunk) {
+      StartWriteback(file_, writebackFrom_, written_ - writebackFrom_);
+      writebackFrom_ = written_;
+    }
   }
   used_ = 0;
 }

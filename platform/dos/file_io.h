@@ -123,8 +123,11 @@ class ByteWriter {
   std::FILE* file_ = nullptr;
   std::vector<std::uint8_t>* memory_ = nullptr;
   std::string name_;
+  static constexpr std::uint64_t kWritebackChunk = 4 << 20;
   std::vector<std::uint8_t> buffer_;  // kBufferSize bytes, the first used_ of them filled
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;        // bytes handed to the file so far
+  std::uint64_t writebackFrom_ = 0;  // where the disk has not yet been asked to write
 };
 
 // A file written under a temporary name beside its target and put in place, in one atomic step,
