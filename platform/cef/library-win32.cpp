@@ -1,0 +1,49 @@
+#include "platform/cef/cef_library.h"
+
+#include <windows.h>
+
+#include <mutex>
+
+#include "platform/cef/wrapper.h"
+
+namespace {
+std::mutex g_mutex;
+std::string g_error;
+}  // namespace
+
+const char* CefLibraryFileName() { return "libcef.dll"; }
+
+bool CefLoadLibrary(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (CefEntries()) return true;
+  std::wstring path = CefString(CefLibraryFileName()).ToWString();
+  if (!dir.empty()) {
+    std::wstring folder = CefString(dir).ToWString();
+    path = folder + (folder.back() == L'\\' || folder.back() == L'/' ? L"" : L"\\") + path;
+  }
+  // The library is never freed: the engine's helper threads must never find their code gone.
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) {
+    g_error = "cannot load " + CefString(path).ToString() + " (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  auto entry = reinterpret_cast<CefEntryTableFunction>(GetProcAddress(module, MORVIA_CEF_ENTRY_SYMBOL));
+  std::string error = "no " MORVIA_CEF_ENTRY_SYMBOL;
+  if (!entry || !CefAdoptEntries(entry(), error)) {
+    g_error = CefString(path).ToString() + ": " + error;
+    FreeLibrary(module);
+    return false;
+  }
+  g_error.clear();
+  return true;
+}
+
+void CefUnloadLibrary() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  CefDropEntries();
+}
+
+std::string CefLibraryError() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_error;
+}

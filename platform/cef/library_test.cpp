@@ -1,0 +1,54 @@
+// Loading the runtime library, and the API before and after it is loaded.
+#include "platform/cef/cef_library.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cef/cef_app.h"
+#include "platform/cef/cef_test_support.h"
+
+namespace {
+
+const std::string kLibDir = MORVIA_BIN_DIR "/cefLib";
+
+// Every entry point must give its failure value, never touch the missing library.
+void ExpectCleanFailures() {
+  EXPECT_FALSE(CefIsLibraryLoaded());
+  EXPECT_EQ(CefV8Value::CreateInt(7), nullptr);
+  EXPECT_EQ(CefListValue::Create(), nullptr);
+  EXPECT_EQ(CefProcessMessage::Create("a.b"), nullptr);
+  EXPECT_EQ(CefCommandLine::CreateCommandLine(), nullptr);
+  EXPECT_EQ(CefV8Context::GetCurrentContext(), nullptr);
+  EXPECT_FALSE(cef_register_extension("v8/x", "var x = 1;", nullptr));
+  char program[] = "MorviaWebHost";
+  char* argv[] = {program};
+  EXPECT_EQ(CefExecuteProcess(CefMainArgs(1, argv), nullptr), -1);
+  EXPECT_FALSE(CefInitialize(CefMainArgs(1, argv), CefSettings(), nullptr));
+  CefShutdown();
+  EXPECT_EQ(CefTestCreateBrowser("app://ui/"), nullptr);
+}
+
+TEST(CefLibrary, MissingLibraryIsAnOrdinaryFailure) {
+  ExpectCleanFailures();
+  EXPECT_FALSE(CefLoadLibrary("/nonexistent/cefLib/"));
+  EXPECT_NE(CefLibraryError().find("libcef.so"), std::string::npos) << CefLibraryError();
+  // A folder without the library, and the bare name, which is not on the system's library path.
+  EXPECT_FALSE(CefLoadLibrary(MORVIA_BIN_DIR));
+  EXPECT_FALSE(CefLoadLibrary(""));
+  ExpectCleanFailures();
+
+  ASSERT_TRUE(CefLoadLibrary(kLibDir + "/")) << CefLibraryError();
+  EXPECT_TRUE(CefLibraryError().empty());
+  EXPECT_TRUE(CefLoadLibrary("/nonexistent"));  // already loaded: stays loaded
+  CefRefPtr<CefListValue> list = CefListValue::Create();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->SetInt(0, 7));
+  EXPECT_EQ(list->GetInt(0), 7);
+
+  // Objects made by the library outlive the detach; new calls fail again.
+  CefUnloadLibrary();
+  ExpectCleanFailures();
+  EXPECT_EQ(list->GetInt(0), 7);
+  EXPECT_TRUE(CefLoadLibrary(kLibDir));
+}
+
+}  // namespace

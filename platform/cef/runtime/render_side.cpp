@@ -1,0 +1,96 @@
+#include "platform/cef/runtime/render_side.h"
+
+#include "platform/cef/runtime/wire.h"
+
+namespace cefrt {
+
+CefRefPtr<CefBrowser> Frame::GetBrowser() { return browser_; }
+
+void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) {
+  if (!context_) return;
+  CefRefPtr<CefV8Value> result;
+  CefRefPtr<CefV8Exception> exception;
+  context_->Eval(code, script_url, start_line, result, exception);
+}
+
+void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+  // A render process talks to the browser only; a message that cannot travel is dropped, as the
+  // framework drops it.
+  if (target_process != PID_BROWSER || !message || !browser_) return;
+  std::string wire = ToWire(message.get());
+  if (wire.empty()) return;
+  RenderSide& side = RenderSide::Get();
+  if (side.to_browser) {
+    side.to_browser(this, wire);
+    return;
+  }
+  CefRefPtr<CefProcessMessage> received = FromWire(wire.data(), wire.size());
+  if (received) side.sent.push_back({this, received});
+}
+
+bool Frame::CreateContext() {
+  Engine* engine = Engine::Get();
+  if (!engine) return false;
+  context_ = engine->CreateContext(this);
+  return context_ != nullptr;
+}
+
+void Frame::Detach() {
+  if (context_) context_->Detach();
+  context_ = nullptr;
+  browser_ = nullptr;
+}
+
+CefRefPtr<CefFrame> Browser::GetFrameByName(const CefString& name) {
+  for (auto& f : frames_)
+    if (f->GetName() == name) return f.get();
+  return nullptr;
+}
+
+CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& url) {
+  bool is_main = frames_.empty();
+  std::string id = std::to_string(id_) + "-" + std::to_string(++next_frame_);
+  CefRefPtr<Frame> frame = new Frame(this, id, name, url, is_main);
+  if (!frame->CreateContext()) return nullptr;
+  frames_.push_back(frame);
+  if (CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().handler)
+    handler->OnContextCreated(this, frame.get(), frame->GetV8Context());
+  return frame;
+}
+
+void Browser::Close() {
+  std::vector<CefRefPtr<Frame>> frames;
+  frames.swap(frames_);
+  for (auto& f : frames) f->Detach();
+}
+
+RenderSide& RenderSide::Get() {
+  static RenderSide* side = new RenderSide();  // lives until the process ends
+  return *side;
+}
+
+CefRefPtr<Browser> RenderSide::CreateBrowser(const std::string& url) {
+  CefRefPtr<Browser> browser = new Browser(next_browser++);
+  if (!browser->AddFrame("", url)) return nullptr;
+  browsers.push_back(browser);
+  return browser;
+}
+
+bool RenderSide::Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire) {
+  CefRefPtr<CefProcessMessage> message = FromWire(wire.data(), wire.size());
+  if (!message || !browser || !handler) return false;
+  if (!frame) frame = browser->GetMainFrame();
+  return handler->OnProcessMessageReceived(browser, frame, PID_BROWSER, message);
+}
+
+void RenderSide::Reset() {
+  for (auto& b : browsers) b->Close();
+  browsers.clear();
+  sent.clear();
+  app = nullptr;
+  handler = nullptr;
+  to_browser = nullptr;
+  if (Engine* engine = Engine::Existing()) engine->ForgetExtensions();
+}
+
+}  // namespace cefrt

@@ -1,0 +1,84 @@
+#pragma once
+// A render process's browsers and frames, and where their messages to the browser go.
+
+#include <functional>
+#include <vector>
+
+#include "platform/cef/cef_app.h"
+#include "platform/cef/cef_test_support.h"
+#include "platform/cef/runtime/engine.h"
+
+namespace cefrt {
+
+class Browser;
+
+class Frame : public CefFrame {
+ public:
+  Frame(Browser* browser, std::string id, std::string name, std::string url, bool is_main)
+      : browser_(browser), id_(std::move(id)), name_(std::move(name)), url_(std::move(url)), is_main_(is_main) {}
+
+  bool IsValid() override { return browser_ != nullptr; }
+  bool IsMain() override { return is_main_; }
+  CefString GetName() override { return name_; }
+  CefString GetIdentifier() override { return id_; }
+  CefString GetURL() override { return url_; }
+  CefRefPtr<CefBrowser> GetBrowser() override;
+  CefRefPtr<CefV8Context> GetV8Context() override { return context_.get(); }
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
+  void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+
+  bool CreateContext();
+  // The browser is closing: the context is released and the frame becomes invalid.
+  void Detach();
+
+ private:
+  Browser* browser_;  // not counted: the browser owns its frames and detaches them
+  std::string id_, name_, url_;
+  bool is_main_;
+  CefRefPtr<Context> context_;
+  IMPLEMENT_REFCOUNTING(Frame);
+};
+
+class Browser : public CefBrowser {
+ public:
+  explicit Browser(int id) : id_(id) {}
+  ~Browser() override { Close(); }
+
+  bool IsValid() override { return !frames_.empty(); }
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == this; }
+  CefRefPtr<CefFrame> GetMainFrame() override { return frames_.empty() ? nullptr : frames_.front().get(); }
+  CefRefPtr<CefFrame> GetFrameByName(const CefString& name) override;
+  size_t GetFrameCount() override { return frames_.size(); }
+
+  // A new frame with a fresh context; the first frame is the main frame. Null without an engine.
+  CefRefPtr<Frame> AddFrame(const std::string& name, const std::string& url);
+  void Close();
+
+ private:
+  int id_;
+  int next_frame_ = 0;
+  std::vector<CefRefPtr<Frame>> frames_;
+  IMPLEMENT_REFCOUNTING(Browser);
+};
+
+// The render side of this process.
+class RenderSide {
+ public:
+  static RenderSide& Get();
+
+  CefRefPtr<CefApp> app;
+  CefRefPtr<CefRenderProcessHandler> handler;
+  // Where messages to the browser go, in their wire form. Unset: they are kept for tests.
+  std::function<void(Frame* frame, const std::string& wire)> to_browser;
+  std::vector<CefTestSentMessage> sent;
+  std::vector<CefRefPtr<Browser>> browsers;
+  int next_browser = 1;
+
+  CefRefPtr<Browser> CreateBrowser(const std::string& url);
+  // A browser message arriving in wire form; true when the handler handled it.
+  bool Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire);
+  void Reset();
+};
+
+}  // namespace cefrt

@@ -1,0 +1,87 @@
+#pragma once
+// Binary values, lists and process messages as the runtime holds them.
+
+#include <variant>
+#include <vector>
+
+#include "platform/cef/cef_process_message.h"
+
+namespace cefrt {
+
+class BinaryValue : public CefBinaryValue {
+ public:
+  BinaryValue(const void* data, size_t size);
+  bool IsValid() override { return true; }
+  bool IsOwned() override { return false; }
+  bool IsSame(CefRefPtr<CefBinaryValue> that) override { return that.get() == this; }
+  bool IsEqual(CefRefPtr<CefBinaryValue> that) override;
+  CefRefPtr<CefBinaryValue> Copy() override;
+  const void* GetRawData() override { return bytes_.empty() ? nullptr : bytes_.data(); }
+  size_t GetSize() override { return bytes_.size(); }
+  size_t GetData(void* buffer, size_t buffer_size, size_t data_offset) override;
+
+ private:
+  std::vector<unsigned char> bytes_;
+  IMPLEMENT_REFCOUNTING(BinaryValue);
+};
+
+class ListValue : public CefListValue {
+ public:
+  // One entry: the alternatives in the order of CefValueType, from VTYPE_NULL.
+  using Entry = std::variant<std::monostate, bool, int, double, CefString, CefRefPtr<CefBinaryValue>,
+                             CefRefPtr<CefListValue>>;
+
+  bool IsValid() override { return true; }
+  bool IsOwned() override { return false; }
+  bool IsReadOnly() override { return false; }
+  bool IsSame(CefRefPtr<CefListValue> that) override { return that.get() == this; }
+  bool IsEqual(CefRefPtr<CefListValue> that) override;
+  CefRefPtr<CefListValue> Copy() override;
+  bool SetSize(size_t size) override;
+  size_t GetSize() override { return entries_.size(); }
+  bool Clear() override;
+  bool Remove(size_t index) override;
+  CefValueType GetType(size_t index) override;
+  bool GetBool(size_t index) override;
+  int GetInt(size_t index) override;
+  double GetDouble(size_t index) override;
+  CefString GetString(size_t index) override;
+  CefRefPtr<CefBinaryValue> GetBinary(size_t index) override;
+  CefRefPtr<CefListValue> GetList(size_t index) override;
+  bool SetNull(size_t index) override { return Set(index, std::monostate()); }
+  bool SetBool(size_t index, bool value) override { return Set(index, value); }
+  bool SetInt(size_t index, int value) override { return Set(index, value); }
+  bool SetDouble(size_t index, double value) override { return Set(index, value); }
+  bool SetString(size_t index, const CefString& value) override { return Set(index, value); }
+  bool SetBinary(size_t index, CefRefPtr<CefBinaryValue> value) override;
+  bool SetList(size_t index, CefRefPtr<CefListValue> value) override;
+
+ private:
+  bool Set(size_t index, Entry entry);
+  const Entry* At(size_t index) const { return index < entries_.size() ? &entries_[index] : nullptr; }
+
+  std::vector<Entry> entries_;
+  IMPLEMENT_REFCOUNTING(ListValue);
+};
+
+class ProcessMessage : public CefProcessMessage {
+ public:
+  ProcessMessage(CefString name, CefRefPtr<CefListValue> arguments)
+      : name_(std::move(name)), arguments_(std::move(arguments)) {}
+  bool IsValid() override { return true; }
+  bool IsReadOnly() override { return false; }
+  CefRefPtr<CefProcessMessage> Copy() override { return new ProcessMessage(name_, arguments_->Copy()); }
+  CefString GetName() override { return name_; }
+  CefRefPtr<CefListValue> GetArgumentList() override { return arguments_; }
+
+ private:
+  CefString name_;
+  CefRefPtr<CefListValue> arguments_;
+  IMPLEMENT_REFCOUNTING(ProcessMessage);
+};
+
+inline CefRefPtr<CefProcessMessage> NewMessage(const CefString& name) {
+  return new ProcessMessage(name, new ListValue());
+}
+
+}  // namespace cefrt

@@ -1,0 +1,186 @@
+#include "platform/cef/runtime/wire.h"
+
+#include <cstring>
+
+#include "platform/cef/runtime/values.h"
+
+namespace cefrt {
+namespace {
+
+constexpr char kMagic[5] = {'M', 'V', 'P', 'M', 1};
+
+class Writer {
+ public:
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  void U64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  bool Bytes(const void* data, size_t size) {
+    if (size > UINT32_MAX) return false;
+    U32(static_cast<uint32_t>(size));
+    out.append(static_cast<const char*>(data), size);
+    return true;
+  }
+  bool List(CefListValue* list, int depth) {
+    if (depth > kMaxWireDepth || list->GetSize() > UINT32_MAX) return false;
+    U32(static_cast<uint32_t>(list->GetSize()));
+    for (size_t i = 0; i < list->GetSize(); ++i) {
+      CefValueType type = list->GetType(i);
+      out.push_back(static_cast<char>(type));
+      switch (type) {
+        case VTYPE_NULL: break;
+        case VTYPE_BOOL: out.push_back(list->GetBool(i) ? 1 : 0); break;
+        case VTYPE_INT: U32(static_cast<uint32_t>(list->GetInt(i))); break;
+        case VTYPE_DOUBLE: {
+          double d = list->GetDouble(i);
+          uint64_t bits;
+          std::memcpy(&bits, &d, sizeof bits);
+          U64(bits);
+          break;
+        }
+        case VTYPE_STRING: {
+          CefString s = list->GetString(i);
+          if (!Bytes(s.c_str(), s.length())) return false;
+          break;
+        }
+        case VTYPE_BINARY: {
+          CefRefPtr<CefBinaryValue> b = list->GetBinary(i);
+          if (!Bytes(b->GetRawData(), b->GetSize())) return false;
+          break;
+        }
+        case VTYPE_LIST:
+          if (!List(list->GetList(i).get(), depth + 1)) return false;
+          break;
+        default:
+          return false;
+      }
+    }
+    return true;
+  }
+  std::string out;
+};
+
+// Every read checks the bytes that remain, so no length field can lead past the end.
+class Reader {
+ public:
+  Reader(const void* data, size_t size) : p_(static_cast<const unsigned char*>(data)), end_(p_ + size) {}
+  bool AtEnd() const { return p_ == end_; }
+  size_t Left() const { return static_cast<size_t>(end_ - p_); }
+  bool Take(size_t n, const unsigned char*& at) {
+    if (Left() < n) return false;
+    at = p_;
+    p_ += n;
+    return true;
+  }
+  bool U8(uint8_t& v) {
+    const unsigned char* at;
+    if (!Take(1, at)) return false;
+    v = *at;
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    const unsigned char* at;
+    if (!Take(4, at)) return false;
+    v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | at[i];
+    return true;
+  }
+  bool U64(uint64_t& v) {
+    const unsigned char* at;
+    if (!Take(8, at)) return false;
+    v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | at[i];
+    return true;
+  }
+  bool Bytes(const unsigned char*& at, uint32_t& size) { return U32(size) && Take(size, at); }
+
+  bool List(CefListValue* list, int depth) {
+    uint32_t count;
+    // Each entry takes at least its kind byte: a count beyond the bytes left is a lie, refused
+    // before it can make us allocate.
+    if (depth > kMaxWireDepth || !U32(count) || count > Left()) return false;
+    list->SetSize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint8_t type;
+      if (!U8(type)) return false;
+      switch (type) {
+        case VTYPE_NULL: list->SetNull(i); break;
+        case VTYPE_BOOL: {
+          uint8_t b;
+          if (!U8(b) || b > 1) return false;
+          list->SetBool(i, b == 1);
+          break;
+        }
+        case VTYPE_INT: {
+          uint32_t v;
+          if (!U32(v)) return false;
+          list->SetInt(i, static_cast<int32_t>(v));
+          break;
+        }
+        case VTYPE_DOUBLE: {
+          uint64_t bits;
+          if (!U64(bits)) return false;
+          double d;
+          std::memcpy(&d, &bits, sizeof d);
+          list->SetDouble(i, d);
+          break;
+        }
+        case VTYPE_STRING: {
+          const unsigned char* at;
+          uint32_t n;
+          if (!Bytes(at, n)) return false;
+          list->SetString(i, std::string(reinterpret_cast<const char*>(at), n));
+          break;
+        }
+        case VTYPE_BINARY: {
+          const unsigned char* at;
+          uint32_t n;
+          if (!Bytes(at, n)) return false;
+          list->SetBinary(i, new BinaryValue(at, n));
+          break;
+        }
+        case VTYPE_LIST: {
+          CefRefPtr<CefListValue> inner = new ListValue();
+          if (!List(inner.get(), depth + 1)) return false;
+          list->SetList(i, inner);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const unsigned char* p_;
+  const unsigned char* end_;
+};
+
+}  // namespace
+
+std::string ToWire(CefProcessMessage* message) {
+  if (!message) return {};
+  Writer w;
+  w.out.assign(kMagic, sizeof kMagic);
+  CefString name = message->GetName();
+  if (!w.Bytes(name.c_str(), name.length()) || !w.List(message->GetArgumentList().get(), 0)) return {};
+  return std::move(w.out);
+}
+
+CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size) {
+  if (!data) return nullptr;
+  Reader r(data, size);
+  const unsigned char* magic;
+  if (!r.Take(sizeof kMagic, magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return nullptr;
+  const unsigned char* name;
+  uint32_t name_size;
+  if (!r.Bytes(name, name_size)) return nullptr;
+  CefRefPtr<CefProcessMessage> message = NewMessage(std::string(reinterpret_cast<const char*>(name), name_size));
+  if (!r.List(message->GetArgumentList().get(), 0) || !r.AtEnd()) return nullptr;
+  return message;
+}
+
+}  // namespace cefrt
