@@ -2,9 +2,10 @@
 // JavaScript values, contexts, native handlers and extensions.
 //
 // All of it lives on the render process's main thread (TID_RENDERER): the engine belongs to the
-// thread that first used it, and calls from any other thread fail (null, false, empty). Creating an
-// object, array or array buffer needs an entered context, or at least a current one; primitives
-// can be created anywhere on that thread.
+// thread that first used it, and calls from any other thread fail (null, false, empty). Objects,
+// arrays and array buffers belong to the current context (the entered one, or the running
+// script's); made outside any context they belong to the engine's own global, and may still be
+// handed to any context, since all contexts share one compartment.
 
 #include <vector>
 
