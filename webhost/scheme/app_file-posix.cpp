@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +16,36 @@ void MemoryStream::Clear() {
   capacity_ = size_ = position_ = 0;
 }
 
+void StreamBufferRelease::operator()(std::uint8_t* p) const {
+  if (mapped > 0) {
+    ::munmap(p, mapped);
+  } else {
+    delete[] p;
+  }
+}
+
+MemoryStream::Buffer MemoryStream::Allocate(std::size_t size) {
+  // A big file lands in fresh memory, and touching it page by page costs more than reading the
+  // file: large buffers ask for huge pages and have them backed before the read.
+  constexpr std::size_t kLarge = 2u << 20;
+  if (size >= kLarge) {
+    const std::size_t mapped = (size + kLarge - 1) / kLarge * kLarge;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      ::madvise(p, mapped, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+      ::madvise(p, mapped, MADV_POPULATE_WRITE);  // older kernels refuse it; the pages then come on use
+#endif
+      return Buffer(static_cast<std::uint8_t*>(p), StreamBufferRelease{mapped});
+    }
+  }
+  // Not value-initialised: every byte is about to be overwritten by the file.
+  return Buffer(new std::uint8_t[size == 0 ? 1 : size], StreamBufferRelease{});
+}
+
 void MemoryStream::Reserve(std::size_t capacity) {
   if (free_size() >= capacity) return;
-  // Not value-initialised: every byte is about to be overwritten by the file.
-  auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(size_ + capacity);
+  auto bigger = Allocate(size_ + capacity);
   if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
   data_ = std::move(bigger);
   capacity_ = size_ + capacity;

@@ -8,6 +8,12 @@
 
 namespace mvcef {
 
+// Large buffers come from the system directly, already backed by memory (see app_file-posix.cpp).
+struct StreamBufferRelease {
+  std::size_t mapped = 0;  // 0: from new[]
+  void operator()(std::uint8_t* p) const;
+};
+
 // A file's bytes, held in memory with a read position.
 class MemoryStream {
  public:
@@ -24,7 +30,10 @@ class MemoryStream {
   std::size_t ReadInto(void* dest, std::size_t count);
 
  private:
-  std::unique_ptr<std::uint8_t[]> data_;
+  using Buffer = std::unique_ptr<std::uint8_t[], StreamBufferRelease>;
+  static Buffer Allocate(std::size_t size);
+
+  Buffer data_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
   std::size_t position_ = 0;

@@ -1,0 +1,64 @@
+#include <syslog.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/desktop/desktop.h"
+
+namespace desktop {
+
+void WriteDebugOutput(const std::string& line) {
+  if (const char* file = std::getenv("MORVIA_DEBUG_OUTPUT"); file && *file) {
+    if (std::FILE* f = std::fopen(file, "a")) {
+      std::fprintf(f, "%s\n", line.c_str());
+      std::fclose(f);
+    }
+    return;
+  }
+  syslog(LOG_USER | LOG_DEBUG, "%s", line.c_str());
+}
+
+void WriteMessageBox(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+std::string TempFolder() {
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+    if (const char* value = std::getenv(name); value && *value) {
+      std::string folder = value;
+      if (folder.back() != '/') folder.push_back('/');
+      return folder;
+    }
+  }
+  return "/tmp/";
+}
+
+std::string ExecutableFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  std::string path(buf, static_cast<std::size_t>(n));
+  return path.substr(0, path.find_last_of('/') + 1);
+}
+
+std::vector<std::string> ProcessArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!args.empty()) args.erase(args.begin());  // the program
+  return args;
+}
+
+}  // namespace desktop

@@ -1,0 +1,33 @@
+#pragma once
+// What the desktop platform provides to the web host: the debugger output line, a modal message
+// box, and the folders and arguments of the running process.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// One line to the debugger output: OutputDebugString on Windows. Elsewhere users do not see it:
+// it is appended to the file named by MORVIA_DEBUG_OUTPUT when that is set, and otherwise goes to
+// the system log at debug level.
+void DebugOutput(const std::string& line);
+
+// A modal message box with an OK button, centred on the screen (Windows). Elsewhere the text goes to
+// stderr: it never blocks a process that has no display.
+void ShowMessageBox(const std::string& text);
+
+// Tests see what would be written: a hook receives every line and text instead (empty: none).
+using TextHook = std::function<void(const std::string&)>;
+void SetDebugOutputHook(TextHook hook);
+void SetMessageBoxHook(TextHook hook);
+
+// The system's temporary folder in its long form, ending with a separator; empty when the system
+// reports none.
+std::string TempFolder();
+// The folder of this process's executable, ending with a separator.
+std::string ExecutableFolder();
+// The process's command-line arguments, without the program.
+std::vector<std::string> ProcessArguments();
+
+}  // namespace desktop

@@ -1,0 +1,101 @@
+#include "webhost/scheme/MvCefAppSchemeHandler.h"
+
+#include <mutex>
+
+#include "platform/cef/cef_scheme.h"
+#include "webhost/scheme/app_url.h"
+
+namespace {
+
+std::mutex rootMutex;
+std::string appSchemeRoot;
+
+class TAppSchemeHandlerFactory : public CefSchemeHandlerFactory {
+ public:
+  CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                       const CefString& schemeName, CefRefPtr<CefRequest> request) override {
+    return TAppSchemeHandler::Create(browser, frame, schemeName, request);
+  }
+  IMPLEMENT_REFCOUNTING(TAppSchemeHandlerFactory);
+};
+
+}  // namespace
+
+std::string AppSchemeRootPath() {
+  std::lock_guard lock(rootMutex);
+  return appSchemeRoot;
+}
+
+void SetAppSchemeRootPath(const std::string& root) {
+  std::lock_guard lock(rootMutex);
+  appSchemeRoot = root;
+}
+
+void RegisterAppSchemeHandlerFactory() {
+  // Without a loaded framework the registration fails by itself; its result is not used.
+  CefRegisterSchemeHandlerFactory("app", "", new TAppSchemeHandlerFactory);
+}
+
+std::string MimeTypeFromExtension(const std::string& extension) { return mvcef::MimeTypeFromExtension(extension); }
+
+CefRefPtr<CefResourceHandler> TAppSchemeHandler::Create(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                                        const CefString& schemeName, CefRefPtr<CefRequest> request) {
+  return new TAppSchemeHandler(browser, frame, schemeName, request);
+}
+
+TAppSchemeHandler::TAppSchemeHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                     const CefString& schemeName, CefRefPtr<CefRequest> request)
+    : TCefResourceHandlerOwn(browser, frame, schemeName, request) {}
+
+std::string TAppSchemeHandler::MapUrlToFilePath(const std::string& url) {
+  return mvcef::MapAppUrl(url, AppSchemeRootPath());
+}
+
+bool TAppSchemeHandler::Open(CefRefPtr<CefRequest> request, bool& handleRequest, CefRefPtr<CefCallback>) {
+  handleRequest = true;
+  FFound = false;
+  FStatus = 404;
+  FMimeType.clear();
+  FStream.Clear();
+  if (!request || AppSchemeRootPath().empty()) return true;
+
+  const std::string path = MapUrlToFilePath(request->GetURL());
+  switch (mvcef::LoadFile(path, FStream)) {
+    case mvcef::LoadResult::kNotFound:
+      return true;
+    case mvcef::LoadResult::kFailed:
+      FStatus = 500;
+      return true;
+    case mvcef::LoadResult::kLoaded:
+      FMimeType = MimeTypeFromExtension(mvcef::PathExtension(path));
+      FStatus = 200;
+      FFound = true;
+      return true;
+  }
+  return true;
+}
+
+void TAppSchemeHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& responseLength,
+                                           CefString& redirectUrl) {
+  redirectUrl = CefString();
+  response->SetStatus(FStatus);
+  response->SetHeaderByName("Access-Control-Allow-Origin", "*", true);
+  if (FFound) {
+    response->SetMimeType(FMimeType);
+    response->SetStatusText("OK");
+    response->SetHeaderByName("Cache-Control", "no-cache", true);
+    responseLength = static_cast<int64_t>(FStream.size());
+  } else {
+    // A failed load (500) carries this status text too.
+    response->SetMimeType("text/plain");
+    response->SetStatusText("Not Found");
+    responseLength = 0;
+  }
+}
+
+bool TAppSchemeHandler::Read(void* dataOut, int bytesToRead, int& bytesRead, CefRefPtr<CefResourceReadCallback>) {
+  bytesRead = 0;
+  if (!FFound || bytesToRead <= 0) return false;
+  bytesRead = static_cast<int>(FStream.ReadInto(dataOut, static_cast<std::size_t>(bytesToRead)));
+  return bytesRead > 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Serving "app" URLs from one folder on the local disk, the app root, in the browser process. Every
+// request is answered at once and completely from memory: the file is read whole when the request
+// opens.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/cefcomponent/handler_bases.h"
+#include "webhost/scheme/app_file.h"
+
+// The app root: the folder "app" URLs are served from, ending with a path separator (root and
+// relative path are joined by plain concatenation). Empty at start; while it is empty every
+// request is answered 404. The host sets it before the first request.
+std::string AppSchemeRootPath();
+void SetAppSchemeRootPath(const std::string& root);
+
+// OnContextInitialized: registers the "app" scheme handler factory for every host name.
+void RegisterAppSchemeHandlerFactory();
+
+// The MIME type served for a file extension (its "." included), without regard to ASCII letter
+// case; "application/octet-stream" for any other extension or none.
+std::string MimeTypeFromExtension(const std::string& extension);
+
+// The handler of one "app" request. Objects share nothing and may run on any thread; the framework
+// calls Open, GetResponseHeaders and Read of one object one after the other.
+class TAppSchemeHandler : public TCefResourceHandlerOwn {
+ public:
+  // The virtual constructor through which the factory creates a handler.
+  static CefRefPtr<CefResourceHandler> Create(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                              const CefString& schemeName, CefRefPtr<CefRequest> request);
+  TAppSchemeHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& schemeName,
+                    CefRefPtr<CefRequest> request);
+
+  // Maps the URL to a file and loads it: 200 with the file, 404 (nothing there, or a path that may
+  // not be served) or 500 (a file that cannot be read). Always handled, at once.
+  bool Open(CefRefPtr<CefRequest> request, bool& handleRequest, CefRefPtr<CefCallback> callback) override;
+  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& responseLength,
+                          CefString& redirectUrl) override;
+  // The file in pieces of at most `bytesToRead`; false (with 0 bytes) once it is all sent.
+  bool Read(void* dataOut, int bytesToRead, int& bytesRead, CefRefPtr<CefResourceReadCallback> callback) override;
+
+ private:
+  // The file an "app" URL names under the app root; empty for a path that may not be served.
+  std::string MapUrlToFilePath(const std::string& url);
+
+  mvcef::MemoryStream FStream;
+  std::string FMimeType;
+  std::int32_t FStatus = 404;
+  bool FFound = false;
+};

@@ -1,0 +1,232 @@
+#include "webhost/scheme/MvCefAppSchemeHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+// The request and response as the handler sees them: only what it reads and sets.
+class FakeRequest : public CefRequest {
+ public:
+  explicit FakeRequest(std::string url) : url_(std::move(url)) {}
+  bool IsReadOnly() override { return true; }
+  CefString GetURL() override { return url_; }
+  void SetURL(const CefString& url) override { url_ = url; }
+  CefString GetMethod() override { return "GET"; }
+  void SetMethod(const CefString&) override {}
+  CefString GetHeaderByName(const CefString&) override { return {}; }
+  void SetHeaderByName(const CefString&, const CefString&, bool) override {}
+  void GetHeaderMap(CefHeaderMap&) override {}
+  IMPLEMENT_REFCOUNTING(FakeRequest);
+
+ private:
+  std::string url_;
+};
+
+class FakeResponse : public CefResponse {
+ public:
+  bool IsReadOnly() override { return false; }
+  int GetStatus() override { return status; }
+  void SetStatus(int s) override { status = s; }
+  CefString GetStatusText() override { return statusText; }
+  void SetStatusText(const CefString& t) override { statusText = t; }
+  CefString GetMimeType() override { return mimeType; }
+  void SetMimeType(const CefString& m) override { mimeType = m; }
+  CefString GetCharset() override { return {}; }
+  void SetCharset(const CefString&) override {}
+  CefString GetHeaderByName(const CefString& name) override {
+    auto it = headers.find(name);
+    return it == headers.end() ? CefString() : CefString(it->second);
+  }
+  void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
+    if (overwrite || !headers.count(name)) headers[name] = value;
+  }
+  void GetHeaderMap(CefHeaderMap&) override {}
+
+  int status = 0;
+  std::string statusText, mimeType;
+  std::map<std::string, std::string> headers;
+  IMPLEMENT_REFCOUNTING(FakeResponse);
+};
+
+struct Answer {
+  int status = 0;
+  std::string statusText, mimeType;
+  std::map<std::string, std::string> headers;
+  int64_t length = -1;
+  std::string body;
+  std::vector<int> pieces;  // the sizes Read handed out, the final 0 included
+};
+
+// One request as the framework makes it: Open, GetResponseHeaders, then Read until false.
+Answer Fetch(const std::string& url, int pieceSize = 64 * 1024) {
+  CefRefPtr<CefRequest> request = new FakeRequest(url);
+  CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
+  bool handleRequest = false;
+  EXPECT_TRUE(handler->Open(request, handleRequest, nullptr));
+  EXPECT_TRUE(handleRequest);
+  CefRefPtr<FakeResponse> response = new FakeResponse;
+  Answer a;
+  CefString redirect = "not cleared";
+  handler->GetResponseHeaders(response.get(), a.length, redirect);
+  EXPECT_EQ(redirect, "");
+  a.status = response->status;
+  a.statusText = response->statusText;
+  a.mimeType = response->mimeType;
+  a.headers = response->headers;
+  std::vector<char> buf(static_cast<std::size_t>(pieceSize));
+  for (int guard = 0; guard < 100000; ++guard) {
+    int n = -1;
+    bool more = handler->Read(buf.data(), pieceSize, n, nullptr);
+    a.pieces.push_back(n);
+    if (!more) break;
+    a.body.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  return a;
+}
+
+class AppSchemeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = dir.path() / "web";
+    std::filesystem::create_directories(root / "sub" / "dir");
+    std::filesystem::create_directories(root / "images");
+    WriteText(root / "index.html", "<html></html>");
+    WriteText(root / "sub" / "dir" / "app.js", "let x = 1;");
+    WriteText(root / "logo.PNG", "png");
+    WriteText(root / "My File.txt", "spaced");
+    WriteText(root / "a b.txt", "plus");
+    WriteText(root / "\xC3\xA4.css", "umlaut");
+    WriteText(root / "data.bin", "bin");
+    WriteText(root / "README", "readme");
+    WriteText(root / "empty.txt", "");
+    WriteText(root / "100%.txt", "percent");
+    WriteText(dir / "secret.txt", "secret");  // beside the root, never served
+    SetAppSchemeRootPath(root.string() + "/");
+  }
+  void TearDown() override { SetAppSchemeRootPath(""); }
+  TempDir dir;
+  std::filesystem::path root;
+};
+
+TEST_F(AppSchemeTest, ServesFilesWithTheirTypeAndFixedHeaders) {
+  struct Case {
+    const char* url;
+    const char* body;
+    const char* mime;
+  } cases[] = {
+      {"app://ui/index.html", "<html></html>", "text/html"},
+      {"app://ui/sub/dir/app.js?v=3#top", "let x = 1;", "text/javascript"},
+      {"app://anything/logo.PNG", "png", "image/png"},
+      {"app://ui/My%20File.txt", "spaced", "text/plain"},
+      {"app://ui/a+b.txt", "plus", "text/plain"},
+      {"app://ui/%C3%A4.css", "umlaut", "text/css"},
+      {"app://ui/data.bin", "bin", "application/octet-stream"},
+      {"app://ui/README", "readme", "application/octet-stream"},
+      {"app://ui/100%%.txt", "percent", "text/plain"},
+  };
+  for (const auto& c : cases) {
+    Answer a = Fetch(c.url);
+    EXPECT_EQ(a.status, 200) << c.url;
+    EXPECT_EQ(a.statusText, "OK") << c.url;
+    EXPECT_EQ(a.mimeType, c.mime) << c.url;
+    EXPECT_EQ(a.body, c.body) << c.url;
+    EXPECT_EQ(a.length, static_cast<int64_t>(std::string(c.body).size())) << c.url;
+    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"},
+                                                             {"Cache-Control", "no-cache"}}))
+        << c.url;
+  }
+}
+
+TEST_F(AppSchemeTest, NothingToServeIs404) {
+  for (const char* url : {"app://ui", "app://ui/", "app://ui/images/", "app://ui/missing.html", "app://ui/100%.txt",
+                          "app://ui/index.html/x", "app://ui/%FF.txt"}) {
+    Answer a = Fetch(url);
+    EXPECT_EQ(a.status, 404) << url;
+    EXPECT_EQ(a.statusText, "Not Found") << url;
+    EXPECT_EQ(a.mimeType, "text/plain") << url;
+    EXPECT_EQ(a.length, 0) << url;
+    EXPECT_EQ(a.body, "") << url;
+    EXPECT_EQ(a.pieces, std::vector<int>{0}) << url;
+    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"}})) << url;
+  }
+}
+
+TEST_F(AppSchemeTest, NoWayOutOfTheRoot) {
+  std::filesystem::create_directories(root / "%2E%2E");  // a real folder named like an escape
+  const char* attempts[] = {
+      "app://ui/../secret.txt",          "app://ui/%2E%2E/secret.txt",     "app://ui/%2e%2E/secret.txt",
+      "app://ui/.%2e/secret.txt",        "app://ui/sub/../../secret.txt",  "app://ui/%252E%252E/secret.txt",
+      "app://ui/..%5Csecret.txt",        "app://ui/%2E%2E%5Csecret.txt",   "app://ui/..\\secret.txt",
+      "app://ui/sub/..%2F..%2Fsecret.txt", "app://ui/%2E%2E%2Fsecret.txt", "app://ui/notes..txt",
+      "app://ui/secret.txt%00.html",     "app://ui/%C0%AE%C0%AE/secret.txt",
+  };
+  for (const char* url : attempts) {
+    Answer a = Fetch(url);
+    EXPECT_EQ(a.status, 404) << url;
+    EXPECT_EQ(a.body, "") << url;
+  }
+}
+
+TEST_F(AppSchemeTest, ReadsInPiecesOfAtMostTheSizeAsked) {
+  std::string big(2500, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  WriteText(root / "big.txt", big);
+  Answer a = Fetch("app://ui/big.txt", 1000);
+  EXPECT_EQ(a.pieces, (std::vector<int>{1000, 1000, 500, 0}));
+  EXPECT_EQ(a.body, big);
+  EXPECT_EQ(a.length, 2500);
+
+  Answer empty = Fetch("app://ui/empty.txt");
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.length, 0);
+  EXPECT_EQ(empty.pieces, std::vector<int>{0});  // the first Read already ends it
+}
+
+TEST_F(AppSchemeTest, EveryRequestReadsTheDiskAgain) {
+  EXPECT_EQ(Fetch("app://ui/index.html").body, "<html></html>");
+  WriteText(root / "index.html", "changed");
+  EXPECT_EQ(Fetch("app://ui/index.html").body, "changed");
+}
+
+TEST(AppScheme, EmptyRootAnswersEverything404) {
+  SetAppSchemeRootPath("");
+  EXPECT_EQ(Fetch("app://ui/index.html").status, 404);
+}
+
+TEST(AppScheme, AFileThatCannotBeReadIs500) {
+  // Tests run as root, which reads past permission bits; this process's memory file is a regular
+  // file whose reading from the start fails.
+  SetAppSchemeRootPath("/proc/self/");
+  Answer a = Fetch("app://ui/mem");
+  EXPECT_EQ(a.status, 500);
+  EXPECT_EQ(a.statusText, "Not Found");
+  EXPECT_EQ(a.mimeType, "text/plain");
+  EXPECT_EQ(a.length, 0);
+  EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"}}));
+  SetAppSchemeRootPath("");
+}
+
+TEST(AppScheme, NoRequestIs404) {
+  SetAppSchemeRootPath("/");
+  CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", nullptr);
+  bool handle = false;
+  EXPECT_TRUE(handler->Open(nullptr, handle, nullptr));
+  EXPECT_TRUE(handle);
+  CefRefPtr<FakeResponse> response = new FakeResponse;
+  int64_t length = -1;
+  CefString redirect;
+  handler->GetResponseHeaders(response.get(), length, redirect);
+  EXPECT_EQ(response->status, 404);
+  SetAppSchemeRootPath("");
+}
+
+}  // namespace
