@@ -1,0 +1,56 @@
+#include "webhost/bridge/MvCefUtils.h"
+
+#include <algorithm>
+
+const TNativeEventsInfo ICefNativeEvents{"ICefNativeEvents", "", {}};
+
+namespace {
+constexpr const char* kNativeEventsParent = "ICefNativeEvents";
+}
+
+TNativeEventsInfo GetNativeEventsInfo(const TNativeEventsInfo& nativeEvents) {
+  if (nativeEvents.ParentName != kNativeEventsParent) return {};
+  return nativeEvents;
+}
+
+std::string GetNativeEventsName(const TNativeEventsInfo& nativeEvents) {
+  // Only the name is needed: no copy of the events.
+  return nativeEvents.ParentName == kNativeEventsParent ? nativeEvents.Name : std::string();
+}
+
+std::string BuildExtensionCode(const TNativeEventsInfo& info) {
+  std::string code = "var " + info.Name + " = {}; (function() { ";
+  for (const TNativeEventInfo& event : info.Events) {
+    std::string params;
+    for (const TNativeEventParam& param : event.Params) {
+      if (!params.empty()) params += ", ";
+      params += param.Name;
+    }
+    code += info.Name + "." + event.Name + " = function(" + params + ") { ";
+    code += "   native function " + event.Name + "(); ";
+    code += "   return " + event.Name + "(" + params + "); };";
+    code += " ";
+  }
+  code += "})(); ";
+  return code;
+}
+
+std::string MakeMessageName(const std::string& target, const std::string& function) {
+  return target + "." + function;
+}
+
+std::string GetMessageTarget(const std::string& name) {
+  size_t dot = name.find('.');
+  return dot == std::string::npos ? std::string() : name.substr(0, dot);
+}
+
+std::string GetMessageFunction(const std::string& name) {
+  size_t dot = name.find('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}

@@ -1,0 +1,167 @@
+// What both bridges share, seen from a page: native calls becoming process messages, page calls
+// from browser messages, and the binding of the page's event object. The welcome dialog's and the
+// 3D viewer's interfaces serve as the vehicles.
+#include "webhost/bridge/MvCefV8HandlerBase.h"
+
+#include "webhost/bridge/MvCefV8HandlerWelcomeDialog.h"
+#include "webhost/bridge/bridge_test_fixture.h"
+
+namespace {
+
+using bridge_test::BridgeRenderer;
+using bridge_test::Message;
+using Strings = std::vector<std::string>;
+
+using NativeEvents = BridgeRenderer;
+
+TEST_F(NativeEvents, PageValuesBecomeEntriesByTheirKind) {
+  Start();
+  struct Case {
+    std::string argument, entry;
+  } cases[] = {
+      {"7", "int 7"},
+      {"7.0", "int 7"},
+      {"-2147483648", "int -2147483648"},
+      {"7.5", "double 7.5"},
+      {"2147483648", "double 2.14748e+09"},
+      {"-0", "double -0"},
+      {"true", "bool true"},
+      {"'7'", "string \"7\""},
+      {"''", "string \"\""},
+      {"'Grüße'", "string \"Grüße\""},
+      {"null", "null"},
+      {"undefined", "null"},
+      {"{}", "null"},
+      {"[1]", "null"},
+      {"function() {}", "null"},
+      {"new Date(0)", "null"},
+      {"new Number(3)", "null"},
+  };
+  for (const Case& c : cases) {
+    Run(frame, "ICefNativeEventsWelcomeDialog.OnListItemFileClick(" + c.argument + ");");
+    EXPECT_EQ(Sent(), Strings{"ICefNativeEventsWelcomeDialog.OnListItemFileClick[" + c.entry + "]"}) << c.argument;
+  }
+}
+
+TEST_F(NativeEvents, EachDeclaredParameterGivesOneEntry) {
+  Start();
+  struct Case {
+    std::string call, message;
+  } cases[] = {
+      {"ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()", "ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick[]"},
+      {"ICefNativeEventsWelcomeDialog.OnBtnNewFileClick('extra')", "ICefNativeEventsWelcomeDialog.OnBtnNewFileClick[]"},
+      {"ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick()",
+       "ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick[null]"},
+      {"ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick(true)",
+       "ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick[bool true]"},
+      {"ICefNativeEventsWelcomeDialog.OnListItemFileDblClick('a.dwg', 'b')",
+       "ICefNativeEventsWelcomeDialog.OnListItemFileDblClick[string \"a.dwg\"]"},
+      {"ICefNativeEventsThreeJsFrame.OnEntitySelected('id1', 7, true)",
+       "ICefNativeEventsThreeJsFrame.OnEntitySelected[string \"id1\", int 7, bool true]"},
+      {"ICefNativeEventsThreeJsFrame.OnEntitySelected('id1', 7)",
+       "ICefNativeEventsThreeJsFrame.OnEntitySelected[string \"id1\", int 7, null]"},
+      {"ICefNativeEventsThreeJsFrame.OnEntityTransformed('u', 4294967296, '[1,0]')",
+       "ICefNativeEventsThreeJsFrame.OnEntityTransformed[string \"u\", double 4.29497e+09, string \"[1,0]\"]"},
+      {"ICefNativeEventsThreeJsFrame.OnToggleDevTools(1, 2)", "ICefNativeEventsThreeJsFrame.OnToggleDevTools[]"},
+  };
+  for (const Case& c : cases) {
+    Run(frame, c.call + ";");
+    EXPECT_EQ(Sent(), Strings{c.message}) << c.call;
+  }
+}
+
+TEST_F(NativeEvents, ThePageGetsUndefinedAndNoNativeFunctionOfItsOwn) {
+  Start("var result = ICefNativeEventsWelcomeDialog.OnBtnNewFileClick();");
+  EXPECT_EQ(Json("[typeof result, typeof OnBtnNewFileClick, Object.keys(ICefNativeEventsWelcomeDialog).length]"),
+            "[\"undefined\",\"undefined\",11]");
+  EXPECT_EQ(Sent(), Strings{"ICefNativeEventsWelcomeDialog.OnBtnNewFileClick[]"});
+}
+
+TEST_F(NativeEvents, TheMessageLeavesFromTheCallingFrame) {
+  Start();
+  CefRefPtr<CefFrame> news = CefTestCreateSubFrame(browser, "news");
+  ASSERT_NE(news, nullptr);
+  Run(news, "ICefNativeEventsWelcomeDialog.OnMenuFileOpenClick('sub.dwg');");
+  Run(frame, "ICefNativeEventsWelcomeDialog.OnMenuFileOpenClick('main.dwg');");
+  std::vector<CefTestSentMessage> sent = CefTestTakeSentMessages();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].frame->GetName(), "news");
+  EXPECT_EQ(sent[0].message->GetArgumentList()->GetString(0), "sub.dwg");
+  EXPECT_TRUE(sent[1].frame->IsMain());
+}
+
+TEST_F(NativeEvents, ArgumentsAreAppendedAfterExistingEntries) {
+  Start();
+  ASSERT_TRUE(frame->GetV8Context()->Enter());
+  CefRefPtr<CefProcessMessage> message = Message("m", [](CefRefPtr<CefListValue> l) { l->SetString(0, "first"); });
+  V8ArgumentsToList({CefV8Value::CreateDouble(3), CefV8Value::CreateUndefined(), CefV8Value::CreateBool(false)},
+                    message);
+  frame->GetV8Context()->Exit();
+  EXPECT_EQ(bridge_test::Describe(message), "m[string \"first\", int 3, null, bool false]");
+}
+
+using PageCalls = BridgeRenderer;
+
+TEST_F(PageCalls, OnlyAGlobalFunctionIsCalledAndItsExceptionStaysInThePage) {
+  Start(bridge_test::RecordingFunctions({"DoFilePreview"}) +
+        "var LoadNewsFrame = 'not a function';\n"
+        "function DoFile3dPreview(name) { calls.push(['3d', name]); throw new Error('page fault'); }\n");
+  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.LoadNewsFrame",
+                              [](CefRefPtr<CefListValue> l) { l->SetString(0, "https://news"); })));
+  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.DoFile3dPreview",
+                              [](CefRefPtr<CefListValue> l) { l->SetString(0, "a.dwg"); })));
+  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.showLoadingProgress")));  // not defined by the page
+  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.DoFilePreview",
+                              [](CefRefPtr<CefListValue> l) { l->SetString(0, "b.dwg"); })));
+  EXPECT_EQ(Json("calls"), R"([["3d","a.dwg"],["DoFilePreview",true,"b.dwg"]])");
+  EXPECT_EQ(Json("LoadNewsFrame"), R"("not a function")");
+}
+
+TEST_F(PageCalls, TheMainFrameIsCalledWhicheverFrameTheMessageNames) {
+  const std::string script = bridge_test::RecordingFunctions({"DoFilePreview"});
+  Start(script);
+  CefRefPtr<CefFrame> news = CefTestCreateSubFrame(browser, "news");
+  Run(news, script);
+  EXPECT_TRUE(CefTestDeliverMessage(browser,
+                                    Message("TCefV8HandlerWelcomeDialog.DoFilePreview",
+                                            [](CefRefPtr<CefListValue> l) { l->SetString(0, "x"); }),
+                                    news));
+  EXPECT_EQ(Json("calls"), R"([["DoFilePreview",true,"x"]])");
+  CefRefPtr<CefV8Value> subCalls;
+  CefRefPtr<CefV8Exception> exception;
+  ASSERT_TRUE(news->GetV8Context()->Eval("calls.length", "t.js", 1, subCalls, exception));
+  EXPECT_EQ(subCalls->GetIntValue(), 0);
+}
+
+using Binding = BridgeRenderer;
+
+TEST_F(Binding, ThePageKeysChooseTheEventsAndUnknownKeysBecomeUndefined) {
+  Start("var welcomeDlgEvents = { OnBtnNewFileClick: null, OnListItemFileDblClick: 1, NoSuchEvent: () => 1 };");
+  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg")));
+  EXPECT_EQ(Json("[welcomeDlgEvents.OnBtnNewFileClick === ICefNativeEventsWelcomeDialog.OnBtnNewFileClick,"
+                 " 'NoSuchEvent' in welcomeDlgEvents, typeof welcomeDlgEvents.NoSuchEvent,"
+                 " Object.keys(welcomeDlgEvents), typeof welcomeDlgEvents.OnBtnQuitProgramClick]"),
+            R"([true,true,"undefined",["OnBtnNewFileClick","OnListItemFileDblClick","NoSuchEvent"],"undefined"])");
+  Run(frame, "welcomeDlgEvents.OnListItemFileDblClick('house.dwg');");
+  EXPECT_EQ(Sent(), Strings{"ICefNativeEventsWelcomeDialog.OnListItemFileDblClick[string \"house.dwg\"]"});
+}
+
+TEST_F(Binding, APageWithoutAnEventObjectGetsNothing) {
+  Start("var ThreeJsViewerDlgEvents = 42;");
+  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                              [](CefRefPtr<CefListValue> l) { l->SetInt(0, 1); })));
+  EXPECT_TRUE(Deliver(Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm")));
+  EXPECT_EQ(Json("[typeof welcomeDlgEvents, ThreeJsViewerDlgEvents]"), R"(["undefined",42])");
+}
+
+TEST_F(Binding, OnlyTheMainFramesObjectIsBound) {
+  const std::string script = "var ThreeJsViewerDlgEvents = { OnToggleDevTools: 0 };";
+  Start(script);
+  CefRefPtr<CefFrame> viewer = CefTestCreateSubFrame(browser, "viewer");
+  Run(viewer, script);
+  EXPECT_TRUE(CefTestDeliverMessage(browser, Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm"), viewer));
+  EXPECT_EQ(Json("typeof ThreeJsViewerDlgEvents.OnToggleDevTools"), R"("function")");
+  Run(viewer, "if (ThreeJsViewerDlgEvents.OnToggleDevTools !== 0) throw new Error('sub-frame bound');");
+}
+
+}  // namespace
