@@ -37,11 +37,9 @@ extern const TNativeEventsInfo ICefNativeEvents;
 // The V8 handler of a bridge's extension. Bridges hold no state: everything a call or message needs
 // arrives with it. Each bridge class also provides, without an instance, `WebExtName()` (the name of
 // the page's own event object) and `HandleBrowserMessage(browser, message)`.
+//
+// Execute, as inherited, handles nothing; each bridge overrides it for the events of its interface.
 class TCefV8HandlerBase : public TCefv8HandlerOwn {
- public:
-  // Handles nothing here; each bridge turns the native calls of its interface into messages.
-  using TCefv8HandlerOwn::Execute;
-
  protected:
   // A native event of `nativeEvents` raised by the page: sends "<interface>.<name>" with the
   // arguments to the browser process from the frame whose script made the call. Always true, and
