@@ -106,10 +106,11 @@ class ShapeTextWriter {
   }
 
   // A pen-up ("2") or pen-down ("1") displacement, "p,8,(dx,dy),", split into several
-  // displacements when a value does not fit a displacement byte.
+  // displacements when a value does not fit a displacement byte. Each further step starts a line
+  // of its own: SHPCOMP reads only the first 132 characters of a line.
   void Move(std::string_view pen, int dx, int dy) {
     *this << pen << ",8,";
-    ForEachStep(dx, dy, [&](int sx, int sy, bool first) { *this << (first ? "(" : "8,(") << sx << "," << sy << "),"; });
+    ForEachStep(dx, dy, [&](int sx, int sy, bool first) { *this << (first ? "(" : "\n8,(") << sx << "," << sy << "),"; });
   }
 
   // Opens a 1,9 path.

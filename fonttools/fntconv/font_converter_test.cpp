@@ -136,9 +136,17 @@ TEST(ConvertFont, MovesBeyondADisplacementByteAreSplitAlongTheLine) {
   EXPECT_EQ(out,
             "*87,0,W       \n2,8,(0,0),\n"
             "1,9,(100,20),(100,20),(100,20),(0,-100),(0,-100),(0,0),\n"
-            "2,8,(0,70),8,(0,70),0\n");
+            "2,8,(0,70),\n8,(0,70),0\n");
   out = Characters(Line("V", 200, 0, 201, 0));
-  EXPECT_EQ(out, "*86,0,V       \n2,8,(100,0),8,(100,0),\n1,8,(1,0),\n2,8,(6,0),0\n");
+  EXPECT_EQ(out, "*86,0,V       \n2,8,(100,0),\n8,(100,0),\n1,8,(1,0),\n2,8,(6,0),0\n");
+  // A move across the whole 16-bit range still keeps every line within what SHPCOMP reads.
+  out = Characters(Line("L", 0, 0, 32000, 0), 0);
+  std::size_t start = 0, steps = 0;
+  for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 132u);
+    steps += out.compare(start, 2, "8,") == 0 || out.compare(start, 4, "1,8,") == 0;
+  }
+  EXPECT_EQ(steps, 252u);  // 32000 / 127, rounded up
 }
 
 TEST(ConvertFont, StrokesOfNoLengthDoNotEndAPathEarly) {
