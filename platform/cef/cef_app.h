@@ -61,3 +61,10 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
 void CefShutdown();
 // True when the caller runs on the framework thread `thread_id` of this process.
 bool CefCurrentlyOn(CefThreadId thread_id);
+
+// The browser process's message loop, on the UI thread: where the clients' handlers and posted
+// tasks run. CefRunMessageLoop runs until CefQuitMessageLoop (called from a handler or task);
+// CefDoMessageLoopWork runs what is due now and returns.
+void CefRunMessageLoop();
+void CefQuitMessageLoop();
+void CefDoMessageLoopWork();

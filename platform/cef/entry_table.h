@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "platform/cef/cef_app.h"
+#include "platform/cef/cef_client.h"
+#include "platform/cef/cef_task.h"
 #include "platform/cef/cef_test_support.h"
 
-constexpr unsigned kCefEntryTableVersion = 1;
+constexpr unsigned kCefEntryTableVersion = 2;
 #define MORVIA_CEF_ENTRY_SYMBOL "morvia_cef_entry_table"
 
 struct CefEntryTable {
@@ -21,6 +23,13 @@ struct CefEntryTable {
   bool (*initialize)(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application);
   void (*shutdown)();
   bool (*currently_on)(CefThreadId thread_id);
+
+  // The browser process: browsers and the UI thread's loop.
+  CefRefPtr<CefBrowser> (*create_browser_sync)(CefRefPtr<CefClient> client, const CefString& url);
+  void (*run_message_loop)();
+  void (*quit_message_loop)();
+  void (*do_message_loop_work)();
+  bool (*post_task)(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms);
 
   // Registrations.
   bool (*register_extension)(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler);

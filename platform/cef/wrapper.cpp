@@ -21,6 +21,18 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
 void CefShutdown() { CEF_CALL(, shutdown); }
 bool CefCurrentlyOn(CefThreadId thread_id) { CEF_CALL(false, currently_on, thread_id); }
 
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo&, CefRefPtr<CefClient> client,
+                                                        const CefString& url, const CefBrowserSettings&) {
+  CEF_CALL(nullptr, create_browser_sync, client, url);
+}
+void CefRunMessageLoop() { CEF_CALL(, run_message_loop); }
+void CefQuitMessageLoop() { CEF_CALL(, quit_message_loop); }
+void CefDoMessageLoopWork() { CEF_CALL(, do_message_loop_work); }
+bool CefPostTask(CefThreadId thread_id, CefRefPtr<CefTask> task) { CEF_CALL(false, post_task, thread_id, task, 0); }
+bool CefPostDelayedTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
+  CEF_CALL(false, post_task, thread_id, task, delay_ms);
+}
+
 bool CefRegisterExtension(const CefString& extension_name, const CefString& javascript_code,
                           CefRefPtr<CefV8Handler> handler) {
   CEF_CALL(false, register_extension, extension_name, javascript_code, handler);

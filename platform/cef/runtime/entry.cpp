@@ -1,10 +1,12 @@
 // The runtime library's one export: the entry table the API wrapper calls through.
 #include "platform/cef/entry_table.h"
+#include "platform/cef/runtime/browser_side.h"
 #include "platform/cef/runtime/command_line.h"
 #include "platform/cef/runtime/engine.h"
 #include "platform/cef/runtime/net.h"
 #include "platform/cef/runtime/process.h"
 #include "platform/cef/runtime/render_side.h"
+#include "platform/cef/runtime/ui_loop.h"
 #include "platform/cef/runtime/values.h"
 #include "platform/cef/runtime/wire.h"
 
@@ -47,6 +49,17 @@ bool TestDeliverMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessa
   return !wire.empty() && RenderSide::Get().Deliver(browser, frame, wire);
 }
 
+CefRefPtr<CefBrowser> CreateBrowserSync(CefRefPtr<CefClient> client, const CefString& url) {
+  if (!BrowserRunning() || url.empty()) return nullptr;
+  return HostBrowser::Create(client, url).get();
+}
+
+bool PostTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
+  if (thread_id != TID_UI || !task || !BrowserRunning()) return false;
+  UiLoop::Get().Post([task] { task->Execute(); }, delay_ms);
+  return true;
+}
+
 void TestCollectGarbage() {
   if (Engine* engine = Engine::Existing()) engine->CollectGarbage();
 }
@@ -63,6 +76,11 @@ const CefEntryTable kEntries = {
     Initialize,
     Shutdown,
     CurrentlyOn,
+    CreateBrowserSync,
+    [] { UiLoop::Get().Run(); },
+    [] { UiLoop::Get().Quit(); },
+    [] { UiLoop::Get().DoWork(); },
+    PostTask,
     RegisterExtension,
     RegisterSchemeHandlerFactory,
     ClearSchemeHandlerFactories,

@@ -1,12 +1,16 @@
 #include "platform/cef/runtime/process.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "platform/cef/runtime/browser_side.h"
 #include "platform/cef/runtime/command_line.h"
 #include "platform/cef/runtime/engine.h"
 #include "platform/cef/runtime/render_side.h"
+#include "platform/cef/runtime/renderer_loop.h"
+#include "platform/cef/runtime/ui_loop.h"
 
 namespace cefrt {
 namespace {
@@ -32,6 +36,7 @@ struct ProcessState {
   std::mutex mutex;
   CefTestStart start;
   CefRefPtr<CefCommandLine> command_line;
+  std::vector<std::string> added_switches;
   CefRefPtr<CefApp> browser_app;
   bool initialized = false;
   std::thread::id ui_thread, renderer_thread;
@@ -51,7 +56,15 @@ void Start(const std::vector<std::string>& argv, const std::string& process_type
   for (const std::string& a : argv) raw.push_back(a.c_str());
   CefRefPtr<CefCommandLine> command_line = new CommandLine();
   command_line->InitFromArgv(static_cast<int>(raw.size()), raw.data());
+  std::vector<CefString> before, after;
+  command_line->GetArgv(before);
   if (application) application->OnBeforeCommandLineProcessing(process_type, command_line);
+  command_line->GetArgv(after);
+  std::vector<std::string> added;
+  for (const CefString& a : after) {
+    if (a.ToString().rfind("--", 0) == 0 && std::find(before.begin(), before.end(), a) == before.end())
+      added.push_back(a);
+  }
   CefTestStart start;
   start.started = true;
   start.process_type = process_type;
@@ -62,6 +75,7 @@ void Start(const std::vector<std::string>& argv, const std::string& process_type
   ProcessState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.command_line = command_line;
+  state.added_switches = std::move(added);
   state.start = std::move(start);
 }
 
@@ -93,10 +107,16 @@ int ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application) {
   std::string type = parsed->GetSwitchValue("type");
   if (type.empty()) return -1;  // the browser process: the caller goes on to CefInitialize
   Start(argv, type, CefSettings(), application);
-  if (type == "renderer") StartRenderer(application);
-  // Without a connection to a browser a sub-process has nothing more to do; the kinds this
-  // framework does not run (gpu-process, utility, ...) end here as well.
-  return 0;
+  if (type != "renderer") return 0;  // the kinds this framework does not run (gpu-process, ...)
+  // The browser's end of the connection; without one (started by hand) there is nothing to render.
+  int channel = -1;
+  std::string handle = parsed->GetSwitchValue("mojo-platform-channel-handle");
+  if (!handle.empty() && handle.find_first_not_of("0123456789") == std::string::npos && handle.size() < 6)
+    channel = std::stoi(handle);
+  if (channel >= 0 && !IsOpenChannel(channel)) channel = -1;
+  if (channel >= 0) PrepareRenderer(channel, parsed->GetSwitchValue("renderer-client-id"));
+  StartRenderer(application);
+  return channel >= 0 ? RunRenderer(channel) : 0;
 }
 
 bool Initialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application) {
@@ -126,7 +146,10 @@ void Shutdown() {
     app = state.browser_app;
     state.browser_app = nullptr;
   }
-  // Released outside the lock: their destructors may call back into the framework.
+  // Released outside the lock: their destructors may call back into the framework. Browsers the
+  // host left open are closed, so no render process outlives the framework.
+  CloseAllBrowsers();
+  UiLoop::Get().Clear();
 }
 
 bool CurrentlyOn(CefThreadId thread_id) {
@@ -174,6 +197,18 @@ CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& s
     if (it != state.factories.end()) return it->second;
   }
   return nullptr;
+}
+
+std::vector<std::string> ChildSwitches() {
+  ProcessState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.added_switches;
+}
+
+bool BrowserRunning() {
+  ProcessState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.initialized;
 }
 
 CefTestStart LastStart() {

@@ -13,6 +13,11 @@ bool Initialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<
 void Shutdown();
 bool CurrentlyOn(CefThreadId thread_id);
 CefRefPtr<CefCommandLine> GlobalCommandLine();
+// The switches the application added to the browser's command line ("--name[=value]"), which its
+// render processes are started with as well.
+std::vector<std::string> ChildSwitches();
+// True between Initialize and Shutdown: the browser process's framework runs.
+bool BrowserRunning();
 
 bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
                                   CefRefPtr<CefSchemeHandlerFactory> factory);

@@ -58,10 +58,14 @@ CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& u
   return frame;
 }
 
-void Browser::Close() {
+void Browser::Close(bool notify) {
   std::vector<CefRefPtr<Frame>> frames;
   frames.swap(frames_);
-  for (auto& f : frames) f->Detach();
+  CefRefPtr<CefRenderProcessHandler> handler = notify ? RenderSide::Get().handler : nullptr;
+  for (auto& f : frames) {
+    if (handler && f->GetV8Context()) handler->OnContextReleased(this, f.get(), f->GetV8Context());
+    f->Detach();
+  }
 }
 
 RenderSide& RenderSide::Get() {

@@ -42,7 +42,7 @@ class Frame : public CefFrame {
 class Browser : public CefBrowser {
  public:
   explicit Browser(int id) : id_(id) {}
-  ~Browser() override { Close(); }
+  ~Browser() override { Close(false); }
 
   bool IsValid() override { return !frames_.empty(); }
   int GetIdentifier() override { return id_; }
@@ -53,7 +53,9 @@ class Browser : public CefBrowser {
 
   // A new frame with a fresh context; the first frame is the main frame. Null without an engine.
   CefRefPtr<Frame> AddFrame(const std::string& name, const std::string& url);
-  void Close();
+  // The frames' contexts are released (OnContextReleased first, with `notify`) and the frames
+  // become invalid.
+  void Close(bool notify = true);
 
  private:
   int id_;

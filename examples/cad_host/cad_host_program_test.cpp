@@ -1,0 +1,224 @@
+// The web host end to end: cad_host as the browser process, MorviaWebHost as its render process,
+// the sample pages served through the "app" scheme, the bridges carrying both ways.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramResult;
+using testing_support::TempDir;
+
+const std::string kSamples = std::string(MORVIA_SOURCE_DIR) + "/samples/web";
+
+ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program = "cad_host") {
+  return testing_support::Run({.program = std::move(program),
+                               .args = std::move(args),
+                               .input = "",
+                               .workDir = dir.path(),
+                               .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
+                                       {"TMPDIR", dir.path().string()},
+                                       {"ASAN_OPTIONS", "detect_leaks=0"}},
+                               .unsetEnv = {}});
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CadHost, WelcomeDialogTypicalExchange) {
+  TempDir dir;
+  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html",
+                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                                  "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"C:\\a.mvd;D:\\b c.mvd\" b:true",
+                                  "js user.doubleClickFile(1)", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "loaded app://ui/welcome/index.html (200)\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "console log: FillRecentFilesList(\"C:\\\\a.mvd;D:\\\\b c.mvd\", true)\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnListItemFileDblClick(string \"D:\\\\b c.mvd\")\n"))
+      << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CadHost, ViewerTypicalExchangeWithABinaryScene) {
+  TempDir dir;
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kSamples, "viewer/index.html", "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
+            R"(send TCefV8HandlerThreeJsFrame.loadSceneFromJson "{\"entities\":[\"wall\"]}" b:true)",
+            "send TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData bin:@" + kSamples + "/viewer/cube.stl stl b:false",
+            "js user.select(\"id1\", 7, true)", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "console log: loadSceneFromJson(\"{\\\"entities\\\":[\\\"wall\\\"]}\", true)\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "console log: scene: 684 bytes, 12 triangles\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsThreeJsFrame.OnEntitySelected(string \"id1\", int 7, bool true)\n"))
+      << r.out;
+}
+
+TEST(CadHost, EveryViewerEventArrivesWithItsEntryKinds) {
+  TempDir dir;
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kSamples, "viewer/index.html", "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
+            "js const e = ThreeJsViewerDlgEvents; e.OnEntitySelected('u', 2147483648, false); "
+            "e.OnEntityTransformed('u', -3, '[1]'); e.OnViewSavedAsDataUrl('data:,x', true); "
+            "e.OnSceneImageReady('data:,y'); e.OnToggleDevTools(); e.OnRefreshSceneClick(); "
+            "e.OnSaveSceneClick('{}'); e.OnOptionsChanged(null)",
+            "wait 8"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string p = "event ICefNativeEventsThreeJsFrame.";
+  EXPECT_TRUE(Has(r.out, p + "OnEntitySelected(string \"u\", double 2147483648, bool false)\n" +
+                             p + "OnEntityTransformed(string \"u\", int -3, string \"[1]\")\n" +
+                             p + "OnViewSavedAsDataUrl(string \"data:,x\", bool true)\n" +
+                             p + "OnSceneImageReady(string \"data:,y\")\n" + p + "OnToggleDevTools()\n" +
+                             p + "OnRefreshSceneClick()\n" + p + "OnSaveSceneClick(string \"{}\")\n" +
+                             p + "OnOptionsChanged(null)\n"))
+      << r.out;
+}
+
+TEST(CadHost, BrowserMessagesNoBridgeKnowsAreReportedByTheRenderer) {
+  struct Case {
+    const char* name;
+    const char* report;  // null: nothing is shown
+  };
+  for (const Case& c : {Case{"Foo.Bar", "Unhandled Message : Foo.Bar\n"},
+                        Case{"DoFilePreview", "Unhandled Message : DoFilePreview\n"},
+                        Case{"TCefV8HandlerWelcomeDialog.NoSuchFunction", nullptr}}) {
+    TempDir dir;
+    ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html", std::string("send ") + c.name});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, c.report ? c.report : "") << c.name;
+  }
+}
+
+TEST(CadHost, PagesAndScriptsAreServedThroughTheSchemeHandler) {
+  TempDir dir;
+  fs::create_directories(dir / "pages" / "js");
+  const std::string page =
+      "<html><script src=\"js/ok.js\"></script><script src='js/missing.js'></script>"
+                             "<script src=\"js/picture.png\"></script>\n<script>console.log('inline', 1 + 1)</script>";
+  testing_support::WriteText(dir / "pages" / "page.htm", page);
+  testing_support::WriteText(dir / "pages" / "js" / "ok.js", "console.log('ok.js ran')");
+  testing_support::WriteText(dir / "pages" / "js" / "picture.png", "console.log('never runs')");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "page.htm"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "resource app://ui/page.htm: 200 text/html, " + std::to_string(page.size()) + " bytes\n"
+            "resource app://ui/js/ok.js: 200 text/javascript, 24 bytes\n"
+            "console log: ok.js ran\n"
+            "resource app://ui/js/missing.js: 404 text/plain, 0 bytes\n"
+            "console error: Failed to load resource: the server responded with a status of 404 (Not Found) "
+            "(app://ui/js/missing.js)\n"
+            "resource app://ui/js/picture.png: 200 image/png, 25 bytes\n"
+            "console error: Refused to execute script from 'app://ui/js/picture.png' because its MIME type "
+            "('image/png') is not executable. (app://ui/page.htm)\n"
+            "console log: inline 2\n"
+            "loaded app://ui/page.htm (200)\n");
+}
+
+TEST(CadHost, TheRendererGetsTheBrowsersSettingsAsSwitches) {
+  TempDir dir;
+  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "--lang=fr-FR", "--user-data-dir=" + (dir / "data").string(),
+                                  "welcome/index.html"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string cefLib = (testing_support::BinDir() / "cefLib").lexically_normal().string();
+  const std::string data = (dir / "data").string();
+  // The host's four lines, then the renderer's: it was started with the settings the host applied.
+  EXPECT_EQ(testing_support::ReadText(dir / "debug.txt"),
+            "Cef-Loader: Argument: resources-dir-path | Value: cefLib\\\n"
+            "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
+            "Cef-Loader: Argument: lang | Value: fr-FR\n"
+            "Cef-Loader: Argument: user-data-dir | Value: " + data + "\n"
+            "Cef-Loader: Argument: resources-dir-path | Value: " + cefLib + "/\n"
+            "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
+            "Cef-Loader: Argument: lang | Value: fr-FR\n"
+            "Cef-Loader: Argument: user-data-dir | Value: " + data + "\n");
+}
+
+// The processes whose command line mentions `text`.
+int ProcessesMentioning(const std::string& text) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::error_code ec;
+    if (!fs::exists(entry.path() / "cmdline", ec)) continue;
+    std::string line;
+    try {
+      line = testing_support::ReadText(entry.path() / "cmdline");
+    } catch (...) {
+      continue;
+    }
+    if (line.find(text) != std::string::npos && line.find("MorviaWebHost") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST(CadHost, TheRendererEndsWhenTheHostCloses) {
+  struct Case {
+    const char* script;  // of the page
+    int exitCode;
+  };
+  // A renderer caught in an endless script never reads the end of the connection: it is ended by force.
+  for (const Case& c : {Case{"console.log('idle')", 0}, Case{"for (;;) {}", 4}}) {
+    TempDir dir;
+    fs::create_directories(dir / "pages");
+    testing_support::WriteText(dir / "pages" / "p.html", std::string("<script>") + c.script + "</script>");
+    const std::string marker = (dir / "profile").string();
+    ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--timeout=500",
+                                    "--user-data-dir=" + marker, "p.html"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(ProcessesMentioning("--user-data-dir=" + marker), 0) << c.script;
+  }
+}
+
+// A copy of cad_host in a folder of its own, with or without the framework library and with the
+// given MorviaWebHost (empty: none).
+fs::path InstallHost(const TempDir& dir, bool withLibrary, const std::string& webHostScript) {
+  fs::copy_file(testing_support::BinDir() / "cad_host", dir / "cad_host");
+  if (withLibrary) fs::create_directory_symlink(testing_support::BinDir() / "cefLib", dir / "cefLib");
+  if (!webHostScript.empty()) {
+    testing_support::WriteText(dir / "MorviaWebHost", webHostScript);
+    fs::permissions(dir / "MorviaWebHost", fs::perms::owner_all);
+  }
+  return dir / "cad_host";
+}
+
+TEST(CadHost, ClearErrorsWhenSomethingIsMissing) {
+  {
+    TempDir dir;
+    ProgramResult r = RunHost(dir, {"--pages=" + (dir / "nowhere").string(), "welcome/index.html"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "cad_host: page folder not found: " + (dir / "nowhere").string() + "\n");
+  }
+  {
+    TempDir dir;
+    ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html"}, InstallHost(dir, false, "").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Has(r.err, "cad_host: the browser framework could not be started: ")) << r.err;
+    EXPECT_TRUE(Has(r.err, "libcef.so")) << r.err;
+  }
+  {
+    TempDir dir;
+    ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html"}, InstallHost(dir, true, "").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "cad_host: MorviaWebHost not found: " + (dir / "MorviaWebHost").string() + "\n");
+  }
+}
+
+TEST(CadHost, ARendererThatDiesIsReportedWithoutHanging) {
+  struct Case {
+    const char* script;
+    const char* report;
+  };
+  for (const Case& c : {Case{"#!/bin/sh\nexit 7\n", "the render process exited with code 7"},
+                        Case{"#!/bin/sh\nkill -9 $$\n", "the render process was ended by signal 9"},
+                        Case{"#!/bin/sh\nprintf 'not a frame at all' >&3\nexec sleep 30\n",
+                             "the render process sent a malformed frame"}}) {
+    TempDir dir;
+    ProgramResult r =
+        RunHost(dir, {"--pages=" + kSamples, "welcome/index.html", "wait 1"}, InstallHost(dir, true, c.script).string());
+    EXPECT_EQ(r.exitCode, 3) << c.script;
+    EXPECT_EQ(r.err, std::string("cad_host: the render process ended unexpectedly: ") + c.report + "\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The commands cad_host takes on its command line or from a script file, and how it shows the
+// messages that pass.
+//
+//   send NAME [ENTRY...]   a browser message; entries: i:N (int), d:X (double), b:true|false
+//                          (bool), null, list:A,B,... (list of strings), bin:@FILE (the file's
+//                          bytes), bin:N (N bytes of a fixed pattern), s:TEXT or any other word
+//                          (string; "double quotes" keep blanks)
+//   js CODE                runs CODE in the page (plays the user: clicks become native events)
+//   wait N                 waits until N more native events have arrived
+//   sleep MS               lets messages arrive for MS milliseconds
+//   # ...                  a comment (in script files); empty lines are ignored too
+
+#include <string>
+#include <vector>
+
+#include "platform/cef/cef_process_message.h"
+
+struct HostCommand {
+  enum Kind { kSend, kJs, kWait, kSleep } kind = kSend;
+  std::string name;              // send: the message name; js: the code
+  std::vector<std::string> entries;  // send: the entry tokens as written
+  int count = 0;                 // wait: events; sleep: milliseconds
+};
+
+// Splits `line` into words at blanks; double quotes group, with \" and \\ inside them.
+std::vector<std::string> SplitWords(const std::string& line);
+
+// One command, or false with `error` set. An empty line or a comment gives true with `skip` set.
+bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std::string& error);
+
+// Adds the entry written as `token` at `index` of `list`; false with `error` set when it is not a
+// valid entry or its file cannot be read. Needs the framework library (for the values).
+bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& token, std::string& error);
+
+// "NAME(string \"a\", int 7, bool true)": a message with its entries and their kinds.
+std::string DescribeMessage(CefRefPtr<CefProcessMessage> message);

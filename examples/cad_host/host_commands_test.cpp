@@ -1,0 +1,66 @@
+// The command language of cad_host: what a line becomes, and the entries of a browser message.
+#include "examples/cad_host/host_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/cef/cef_library.h"
+
+namespace {
+
+TEST(HostCommands, LinesBecomeCommands) {
+  HostCommand c;
+  bool skip = false;
+  std::string error;
+  ASSERT_TRUE(ParseCommand("send A.b \"two words\" i:7 b:true", c, skip, error));
+  EXPECT_EQ(c.kind, HostCommand::kSend);
+  EXPECT_EQ(c.name, "A.b");
+  EXPECT_EQ(c.entries, (std::vector<std::string>{"two words", "i:7", "b:true"}));
+  ASSERT_TRUE(ParseCommand("  js user.clickFile(0); f(\"x y\")", c, skip, error));
+  EXPECT_EQ(c.kind, HostCommand::kJs);
+  EXPECT_EQ(c.name, "user.clickFile(0); f(\"x y\")");  // the code as written, quotes and all
+  ASSERT_TRUE(ParseCommand("wait 3", c, skip, error));
+  EXPECT_EQ(c.kind, HostCommand::kWait);
+  EXPECT_EQ(c.count, 3);
+  for (const char* blank : {"", "   ", "# a comment"}) {
+    ASSERT_TRUE(ParseCommand(blank, c, skip, error));
+    EXPECT_TRUE(skip) << blank;
+  }
+  for (const char* bad : {"send", "wait", "wait -1", "wait 2x", "sleep", "jump 3"}) {
+    EXPECT_FALSE(ParseCommand(bad, c, skip, error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(HostCommands, SplitWordsKeepsQuotedBlanksAndEscapes) {
+  EXPECT_EQ(SplitWords(R"(a  "b c" s:"d \"e\" \\f" g)"),
+            (std::vector<std::string>{"a", "b c", "s:d \"e\" \\f", "g"}));
+  EXPECT_EQ(SplitWords(R"("" x)"), (std::vector<std::string>{"", "x"}));
+}
+
+class HostEntries : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(CefLoadLibrary("")) << CefLibraryError(); }
+};
+
+TEST_F(HostEntries, TokensBecomeTypedEntries) {
+  CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("T.f");
+  CefRefPtr<CefListValue> list = message->GetArgumentList();
+  std::string error;
+  const std::vector<std::string> tokens = {"C:\\x.dwg", "s:i:7", "i:-7", "d:1.5", "b:false", "null", "list:a,b", "bin:5"};
+  for (size_t i = 0; i < tokens.size(); ++i) ASSERT_TRUE(AddEntry(list, i, tokens[i], error)) << tokens[i];
+  EXPECT_EQ(DescribeMessage(message),
+            "T.f(string \"C:\\\\x.dwg\", string \"i:7\", int -7, double 1.5, bool false, null, "
+            "list [string \"a\", string \"b\"], binary 5 bytes)");
+}
+
+TEST_F(HostEntries, MistypedEntriesAreRefused) {
+  CefRefPtr<CefListValue> list = CefListValue::Create();
+  for (const char* bad : {"i:", "i:1.5", "i:99999999999", "d:x", "b:yes", "bin:-1", "bin:@/no/such/file"}) {
+    std::string error;
+    EXPECT_FALSE(AddEntry(list, 0, bad, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+  EXPECT_EQ(list->GetSize(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// cad_host: plays the CAD application, the browser process of the web host. It starts the browser
+// framework through the loader, serves a folder of pages under "app", opens a browser on one page,
+// sends the browser messages it is given and prints each native event as it arrives.
+//
+//   cad_host --pages=DIR [--script=FILE] [--timeout=MS] PAGE [COMMAND...]
+//
+// PAGE is an app URL or a path under DIR (served as app://ui/PATH). Commands: host_commands.h.
+// The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too.
+// Exit codes: 0 done, 1 usage, 2 cannot start (pages, framework library, MorviaWebHost), 3 the
+// render process ended unexpectedly, 4 a wait or the page load timed out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+
+#include "examples/cad_host/host_commands.h"
+#include "platform/cef/cef_client.h"
+#include "platform/cef/cef_library.h"
+#include "platform/cef/cef_task.h"
+#include "platform/cefcomponent/cef_application.h"
+#include "platform/desktop/desktop.h"
+#include "webhost/bootstrap/MvCefLoader.h"
+#include "webhost/scheme/MvCefAppSchemeHandler.h"
+
+namespace {
+
+const char* const kLoaderArguments[] = {"--lang=", "--user-data-dir=", "--resources-dir-path=", "--locales-dir-path="};
+
+class FunctionTask : public CefTask {
+ public:
+  explicit FunctionTask(std::function<void()> f) : f_(std::move(f)) {}
+  void Execute() override { f_(); }
+
+ private:
+  std::function<void()> f_;
+  IMPLEMENT_REFCOUNTING(FunctionTask);
+};
+
+// The host's client: prints what the browser reports, and ends the message loop once what the host
+// waits for has happened.
+class HostClient : public CefClient, public CefLoadHandler, public CefDisplayHandler, public CefRequestHandler {
+ public:
+  CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
+  CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
+  CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefProcessId,
+                                CefRefPtr<CefProcessMessage> message) override {
+    std::cout << "event " << DescribeMessage(message) << std::endl;
+    ++events;
+    Activity();
+    return true;
+  }
+  void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
+    std::cout << "loaded " << frame->GetURL().ToString() << " (" << status << ")" << std::endl;
+    loaded = true;
+    Activity();
+  }
+  bool OnConsoleMessage(CefRefPtr<CefBrowser>, cef_log_severity_t level, const CefString& message,
+                        const CefString& source, int line) override {
+    const char* kind = level >= LOGSEVERITY_ERROR ? "error" : level == LOGSEVERITY_WARNING ? "warning" : "log";
+    std::cout << "console " << kind << ": " << message.ToString();
+    if (level >= LOGSEVERITY_ERROR && !source.empty())
+      std::cout << " (" << source.ToString() << (line > 0 ? ":" + std::to_string(line) : "") << ")";
+    std::cout << std::endl;
+    Activity();
+    return true;
+  }
+  void OnResourceLoadComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request,
+                              CefRefPtr<CefResponse> response, int64_t length) override {
+    std::cout << "resource " << request->GetURL().ToString() << ": " << response->GetStatus() << " "
+              << response->GetMimeType().ToString() << ", " << length << " bytes" << std::endl;
+    Activity();
+  }
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int,
+                                 const CefString& why) override {
+    terminated = true;
+    terminationReason = why;
+    CefQuitMessageLoop();
+  }
+
+  // Runs the message loop until `done` holds, the render process ends or `timeoutMs` passes.
+  bool RunUntil(std::function<bool()> done, int timeoutMs) {
+    if (done() || terminated) return done();
+    until_ = std::move(done);
+    const int generation = ++generation_;
+    CefPostDelayedTask(TID_UI, new FunctionTask([this, generation] {
+                         if (generation == generation_) CefQuitMessageLoop();
+                       }),
+                       timeoutMs);
+    CefRunMessageLoop();
+    ++generation_;
+    bool result = until_();
+    until_ = nullptr;
+    return result;
+  }
+
+  int events = 0;
+  int activity = 0;
+  bool loaded = false;
+  bool terminated = false;
+  std::string terminationReason;
+
+ private:
+  void Activity() {
+    ++activity;
+    if (until_ && until_()) CefQuitMessageLoop();
+  }
+  std::function<bool()> until_;
+  int generation_ = 0;
+  IMPLEMENT_REFCOUNTING(HostClient);
+};
+
+int Usage() {
+  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] PAGE [COMMAND...]\n"
+               "commands: send NAME [ENTRY...] | js CODE | wait N | sleep MS\n";
+  return 1;
+}
+
+int Fail(const std::string& text, int code) {
+  std::cerr << "cad_host: " << text << std::endl;
+  return code;
+}
+
+struct Options {
+  std::string pages, script, page;
+  int timeoutMs = 10000;
+  std::vector<std::string> commands;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool loaderArgument = false;
+    for (const char* prefix : kLoaderArguments) loaderArgument |= arg.rfind(prefix, 0) == 0;
+    if (loaderArgument) continue;
+    if (arg.rfind("--pages=", 0) == 0) {
+      options.pages = arg.substr(8);
+    } else if (arg.rfind("--script=", 0) == 0) {
+      options.script = arg.substr(9);
+    } else if (arg.rfind("--timeout=", 0) == 0) {
+      try {
+        options.timeoutMs = std::stoi(arg.substr(10));
+      } catch (...) {
+        return false;
+      }
+    } else if (arg.rfind("--", 0) == 0 && options.page.empty()) {
+      return false;
+    } else if (options.page.empty()) {
+      options.page = arg;
+    } else {
+      options.commands.push_back(arg);
+    }
+  }
+  return !options.pages.empty() && !options.page.empty();
+}
+
+// What the browser does; the framework objects it holds are released before the loader closes.
+int RunBrowser(const Options& options, const std::vector<HostCommand>& commands) {
+  const std::string url = options.page.find("://") != std::string::npos ? options.page : "app://ui/" + options.page;
+  CefRefPtr<HostClient> client = new HostClient();
+  CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, url, CefBrowserSettings());
+  if (!browser) return Fail("the render process could not be started: " + GlobalCEFApp->BrowserSubprocessPath(), 2);
+  auto close = [&] {
+    browser->GetHost()->CloseBrowser(true);
+    browser = nullptr;
+  };
+  int result = 0;
+  if (!client->RunUntil([&] { return client->loaded; }, options.timeoutMs) && !client->terminated)
+    result = Fail("the page did not load in time: " + url, 4);
+  for (size_t i = 0; i < commands.size() && result == 0 && !client->terminated; ++i) {
+    const HostCommand& c = commands[i];
+    if (c.kind == HostCommand::kSend) {
+      CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(c.name);
+      std::string error;
+      for (size_t k = 0; k < c.entries.size() && error.empty(); ++k)
+        AddEntry(message->GetArgumentList(), k, c.entries[k], error);
+      if (!error.empty()) {
+        result = Fail(error, 1);
+        break;
+      }
+      std::cout << "> send " << DescribeMessage(message) << std::endl;
+      browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
+    } else if (c.kind == HostCommand::kJs) {
+      std::cout << "> js " << c.name << std::endl;
+      browser->GetMainFrame()->ExecuteJavaScript(c.name, browser->GetMainFrame()->GetURL(), 1);
+    } else if (c.kind == HostCommand::kWait) {
+      const int target = client->events + c.count;
+      if (!client->RunUntil([&] { return client->events >= target; }, options.timeoutMs) && !client->terminated)
+        result = Fail("timed out waiting for native events (" + std::to_string(c.count - (target - client->events)) +
+                          " of " + std::to_string(c.count) + ")",
+                      4);
+    } else {
+      client->RunUntil([] { return false; }, c.count);
+    }
+  }
+  // What the last commands set off: printed until the page has been quiet for a moment.
+  for (int round = 0; round < 20 && result == 0 && !client->terminated; ++round) {
+    const int before = client->activity;
+    client->RunUntil([] { return false; }, 150);
+    if (client->activity == before) break;
+  }
+  if (client->terminated && result == 0)
+    result = Fail("the render process ended unexpectedly: " + client->terminationReason, 3);
+  close();
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return Usage();
+  std::vector<std::string> lines = options.commands;
+  if (!options.script.empty()) {
+    std::ifstream in(options.script);
+    if (!in) return Fail("cannot read the script " + options.script, 2);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  std::vector<HostCommand> commands;
+  for (const std::string& line : lines) {
+    HostCommand command;
+    bool skip = false;
+    std::string error;
+    if (!ParseCommand(line, command, skip, error)) return Fail(error, 1);
+    if (!skip) commands.push_back(command);
+  }
+
+  std::error_code ec;
+  std::filesystem::path pages = std::filesystem::absolute(options.pages, ec);
+  if (!std::filesystem::is_directory(pages, ec)) return Fail("page folder not found: " + options.pages, 2);
+
+  TCefLoader::startMainProcess(desktop::TempFolder() + "cad_host", "en-US");
+  if (!GlobalCEFApp) {
+    std::string why = CefLibraryError();
+    return Fail("the browser framework could not be started" + (why.empty() ? std::string() : ": " + why), 2);
+  }
+  const std::string webHost = GlobalCEFApp->BrowserSubprocessPath();
+  if (access(webHost.c_str(), X_OK) != 0) {
+    TCefLoader::closeProcess();
+    return Fail("MorviaWebHost not found: " + webHost, 2);
+  }
+  std::string root = pages.lexically_normal().string();
+  if (root.back() != '/') root += '/';
+  SetAppSchemeRootPath(root);
+
+  int result = RunBrowser(options, commands);
+  TCefLoader::closeProcess();
+  return result;
+}

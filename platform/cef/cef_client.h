@@ -1,0 +1,72 @@
+#pragma once
+// The browser process's side of a browser: the client that receives what its render process reports,
+// and the host through which a browser is created and closed. A small subset of the framework's
+// handlers: what a host application of the web host needs.
+
+#include "platform/cef/cef_browser.h"
+#include "platform/cef/cef_resource.h"
+
+// How a render process ended without being asked to.
+enum cef_termination_status_t {
+  TS_ABNORMAL_TERMINATION,  // it exited by itself (the exit code says more)
+  TS_PROCESS_WAS_KILLED,    // a signal ended it
+  TS_PROCESS_CRASHED,       // a signal of a fault (segmentation fault, abort, ...)
+  TS_PROCESS_OOM,
+  TS_LAUNCH_FAILED,
+  TS_INTEGRITY_FAILURE,     // it sent what is not a message: the browser ended it
+};
+
+// Page loading. Called on the browser process's UI thread.
+class CefLoadHandler : public virtual CefBaseRefCounted {
+ public:
+  // The main frame's document and its scripts are done; `httpStatusCode` is the document's status
+  // (0 when it could not be fetched at all).
+  virtual void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) {
+    (void)browser, (void)frame, (void)httpStatusCode;
+  }
+};
+
+// What a page shows besides itself: here, its console. Called on the UI thread.
+class CefDisplayHandler : public virtual CefBaseRefCounted {
+ public:
+  // A console message of the page (console.log and friends, script errors, failed loads). True
+  // stops the framework's own output of it (there is none here).
+  virtual bool OnConsoleMessage(CefRefPtr<CefBrowser> browser, cef_log_severity_t level, const CefString& message,
+                                const CefString& source, int line) {
+    (void)browser, (void)level, (void)message, (void)source, (void)line;
+    return false;
+  }
+};
+
+// Requests and the render process's life. Called on the UI thread.
+class CefRequestHandler : public virtual CefBaseRefCounted {
+ public:
+  // A resource the render process asked for has been answered by a scheme handler (or refused:
+  // status 0). `received_content_length` is the size of the body sent.
+  virtual void OnResourceLoadComplete(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                      CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
+                                      int64_t received_content_length) {
+    (void)browser, (void)frame, (void)request, (void)response, (void)received_content_length;
+  }
+  // The render process ended while the browser was open. Messages sent to it from now on are lost.
+  virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status,
+                                         int error_code, const CefString& error_string) {
+    (void)browser, (void)status, (void)error_code, (void)error_string;
+  }
+};
+
+// The host application's object for one browser: its handlers and the messages of its render
+// process. Everything is called on the UI thread, from the framework's message loop
+// (CefRunMessageLoop / CefDoMessageLoopWork).
+class CefClient : public virtual CefBaseRefCounted {
+ public:
+  virtual CefRefPtr<CefDisplayHandler> GetDisplayHandler() { return nullptr; }
+  virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
+  virtual CefRefPtr<CefRequestHandler> GetRequestHandler() { return nullptr; }
+  // A message from the render process (a native event of a page); true when handled.
+  virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                                        CefProcessId source_process, CefRefPtr<CefProcessMessage> message) {
+    (void)browser, (void)frame, (void)source_process, (void)message;
+    return false;
+  }
+};
