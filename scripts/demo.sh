@@ -2,9 +2,12 @@
 # The main job on the shipped samples, in build/demo/ (the samples themselves stay untouched):
 # builds the font tools, compiles the sample shape text, converts the sample digitized font into
 # shape text and on into a vector font, then widens that font, changes its line spacing and its
-# size with the sample installation (answers given on standard input).
+# size with the sample installation (answers given on standard input), and draws the result. Then
+# the web host: the stand-in CAD application opens the sample welcome and 3D viewer pages in
+# MorviaWebHost render processes and exchanges messages and native events with them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
@@ -35,3 +38,12 @@ echo "== FNTSIZE USERFONT, size 100 -> 150"
 printf '100\n150\n' | "$bin/FNTSIZE" USERFONT; echo
 echo "== USERFONT.chr after FNTSPACE, FNTLINE and FNTSIZE ($(stat -c %s USERFONT.chr) bytes)"
 od -A d -t x1 USERFONT.chr
+
+echo "== CHRVIEW USERFONT.chr -o USERFONT.svg (and a line of text as USERFONT-text.svg)"
+"$bin/CHRVIEW" USERFONT.chr -o USERFONT.svg
+"$bin/CHRVIEW" USERFONT.chr --text 'AHOW-1\nWHO' -o USERFONT-text.svg
+echo "   $work/USERFONT.svg, $work/USERFONT-text.svg"
+
+echo
+cd "$root"
+bash scripts/web_demo.sh

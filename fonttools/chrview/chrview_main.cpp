@@ -1,0 +1,91 @@
+#include "fonttools/chrview/chrview_main.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "fonttools/chrview/font_view.h"
+#include "platform/dos/file_io.h"
+
+namespace chrview {
+
+const char* const kHelp =
+    "CHRVIEW font.chr [-o out.svg] [--text \"some text\"]\n"
+    "\n"
+    "Draws a vector font (.chr) as an SVG picture, to the file given with -o or to standard output.\n"
+    "Without --text: a sheet of every character in a grid of 16 columns, each cell labelled with its\n"
+    "code (and the character where it is printable); the origin is marked red, the advance width blue.\n"
+    "The cells are as high as the font's ascent and descent. With --text: the text laid out as the\n"
+    "CAD product sets it: each character drawn at the pen position and advanced by its width; at a\n"
+    "line break (\\n in the text) the pen goes back to the start of the line and moves as the\n"
+    "line-feed character (code 10) moves it.\n"
+    "\n"
+    "How the pen commands are drawn where the format leaves it open:\n"
+    "  - the pen is down at the start of every shape;\n"
+    "  - a subshape whose code is not in the font is skipped and listed once; subshapes nest at\n"
+    "    most 8 deep;\n"
+    "  - the undefined commands 12 to 15 are skipped and listed;\n"
+    "  - arcs are drawn with their own radius (the scale factor applies to vectors and\n"
+    "    displacements), as their share of the advance width is computed;\n"
+    "  - an octant arc of 0 octants is a whole circle;\n"
+    "  - the font header record (code 0) and code 255 hold data, not pen commands: not drawn.\n"
+    "\n"
+    "Problems (a position stack that over- or underflows, a command cut off at the end of its shape,\n"
+    "a character missing from the text) are listed on standard error with the character code; the\n"
+    "rest is still drawn. Exit code 0 when the font was read whole, 1 when it is not a font or is\n"
+    "cut off inside a character (what could be read is still drawn), 2 for a wrong command line.\n";
+
+int ChrviewMain(const std::vector<std::string>& args) {
+  std::string fontPath, outPath, text;
+  bool haveText = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if ((a == "-o" || a == "--text") && i + 1 < args.size()) {
+      (a == "-o" ? outPath : text) = args[++i];
+      haveText = haveText || a == "--text";
+    } else if (a.empty() || a[0] == '-' || !fontPath.empty()) {
+      std::fprintf(stderr, "CHRVIEW: unexpected argument \"%s\" (CHRVIEW --help tells how to call it)\n", a.c_str());
+      return 2;
+    } else {
+      fontPath = a;
+    }
+  }
+  if (fontPath.empty()) {
+    std::fputs("CHRVIEW: no font given (CHRVIEW --help tells how to call it)\n", stderr);
+    return 2;
+  }
+  // Written "\n" on the command line stands for a line break.
+  for (std::size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
+
+  FontView font;
+  dos::ByteReader in = dos::ByteReader::Open(fontPath);
+  const bool isFont = LoadFont(in, font);
+  ProblemList problems;
+  if (isFont) {
+    // The picture goes out as it is drawn; a file takes its name only once it is complete.
+    std::optional<dos::ReplacingFile> file;
+    if (!outPath.empty()) file.emplace(outPath);
+    const SvgSink sink = [&](std::string_view piece) {
+      if (file) {
+        file->writer().Write(piece);
+      } else {
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+      }
+    };
+    if (haveText) {
+      DrawText(font, text, problems, sink);
+    } else {
+      DrawSheet(font, problems, sink);
+    }
+    if (file) file->Commit();
+  }
+  for (const std::string& d : font.damage) std::fprintf(stderr, "CHRVIEW: %s: %s\n", fontPath.c_str(), d.c_str());
+  for (const std::string& m : problems.messages()) std::fprintf(stderr, "CHRVIEW: %s\n", m.c_str());
+  if (!isFont) return 1;
+  return font.damage.empty() ? 0 : 1;
+}
+
+}  // namespace chrview

@@ -1,0 +1,145 @@
+// CHRVIEW run as a user runs it, on fonts made by the other tools and on damaged ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "fonttools/format/chr_format.h"
+#include "fonttools/chrview/path_data_test_support.h"
+#include "fonttools/format/rounding.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::ReadText;
+using testing_support::Run;
+using testing_support::TempDir;
+using Segment = std::array<double, 4>;
+
+ProgramResult Chrview(const TempDir& dir, std::vector<std::string> args) {
+  return Run({.program = "CHRVIEW", .args = std::move(args), .workDir = dir.path()});
+}
+
+// The straight segments of each cell's glyph path, keyed by the cell's code.
+std::map<int, std::vector<Segment>> CellSegments(const std::string& svg) {
+  std::map<int, std::vector<Segment>> cells;
+  std::size_t pos = 0;
+  while ((pos = svg.find("<text", pos)) != std::string::npos) {
+    const std::size_t close = svg.find('>', pos) + 1;
+    const int code = std::stoi(svg.substr(close, svg.find('<', close) - close));
+    const std::size_t d = svg.find("<path d=\"", close) + 9;
+    std::istringstream path(chrview::ToAbsolute(svg.substr(d, svg.find('"', d) - d)));
+    char op;
+    double x = 0, y = 0;
+    while (path >> op) {  // "M0 0 L25 -100": the letter, then two numbers
+      double nx, ny;
+      path >> nx >> ny;
+      if (op == 'L') cells[code].push_back({x, y, nx, ny});
+      x = nx;
+      y = ny;
+    }
+    pos = close;
+  }
+  return cells;
+}
+
+TEST(ChrviewProgram, DrawsAConvertedFontStrokeForStrokeAsItsSource) {
+  TempDir dir;
+  std::filesystem::copy_file(std::filesystem::path(MORVIA_SOURCE_DIR) / "samples" / "USERFONT.fnt", dir / "USERFONT.fnt");
+  ASSERT_EQ(testing_support::Run({.program = "FNTCONV", .args = {"USERFONT"}, .workDir = dir.path()}).exitCode, 0);
+  ProgramResult r = Chrview(dir, {"USERFONT.chr", "-o", "USERFONT.svg"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::map<int, std::vector<Segment>> drawn = CellSegments(ReadText(dir / "USERFONT.svg"));
+
+  // The source: reference lines give the field (0 to 2.6) and the origin (0, 0.54); a character
+  // whose first stroke starts outside the field is moved to start at the origin.
+  std::map<int, std::vector<Segment>> expected;
+  std::ifstream fnt(dir / "USERFONT.fnt");
+  std::string line, current;
+  double shift = 0;
+  auto grid = [](double v) { return chr::RoundHalfEven(v / 0.02); };
+  for (int n = 0; std::getline(fnt, line); ++n) {
+    if (n < 5) continue;
+    std::istringstream nums(line.substr(8));
+    double x1, y1, x2, y2;
+    nums >> x1 >> y1 >> x2 >> y2;
+    const std::string name = line.substr(0, 8);
+    if (name != current) shift = (x1 < 0 || x1 > 2.6) ? -x1 : 0;
+    current = name;
+    const double gx = grid(x1 + shift), gy = grid(y1 - 0.54);
+    expected[static_cast<unsigned char>(name[0])].push_back(
+        {gx, -gy, gx + grid(x2 - x1), -(gy + grid(y2 - y1))});
+  }
+  ASSERT_EQ(expected.size(), 6u);
+  for (auto& [code, segments] : expected) {
+    std::vector<Segment> got = drawn[code];
+    std::sort(got.begin(), got.end());
+    std::sort(segments.begin(), segments.end());
+    EXPECT_EQ(got, segments) << "character " << code;
+  }
+  EXPECT_TRUE(drawn[10].empty());  // the line feed and the space draw nothing
+  EXPECT_TRUE(drawn[32].empty());
+}
+
+TEST(ChrviewProgram, TextAndStandardOutput) {
+  TempDir dir;
+  std::filesystem::copy_file(std::filesystem::path(MORVIA_SOURCE_DIR) / "samples" / "USERFONT.fnt", dir / "USERFONT.fnt");
+  ASSERT_EQ(testing_support::Run({.program = "FNTCONV", .args = {"USERFONT"}, .workDir = dir.path()}).exitCode, 0);
+  ProgramResult r = Chrview(dir, {"USERFONT.chr", "--text", "HA\\nW?"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
+  EXPECT_NE(r.out.find("<path d=\"M0 0l0 -100"), std::string::npos);   // H at the origin
+  EXPECT_NE(r.out.find("<path d=\"M46 0l25 -100"), std::string::npos);  // A after H's advance
+  EXPECT_NE(r.out.find("<path d=\"M0 33l15 100"), std::string::npos);   // W a line feed (133) lower
+  EXPECT_EQ(r.err, "CHRVIEW: character 63 is not in the font (left out)\n");
+}
+
+TEST(ChrviewProgram, BadFontsAreNamedAndWhatCanBeDrawnIsDrawn) {
+  TempDir dir;
+  testing_support::WriteText(dir / "NOT.chr", "Zorvane FONT file. version 01.00.\x1a");
+  ProgramResult r = Chrview(dir, {"NOT.chr", "-o", "NOT.svg"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "CHRVIEW: NOT.chr: not a font file (no \"Zorvane font file\" signature)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "NOT.svg"));
+
+  std::vector<std::uint8_t> bytes;
+  auto w = dos::ByteWriter::ToMemory(&bytes);
+  chr::WriteSignature(w);
+  chr::WriteCharRecord(w, {65, 400, {5, 5, 5, 5, 5, 0x40, 6, 6, 6, 6, 6, 0}});
+  chr::WriteCharRecord(w, {66, 400, {0x40, 0x44, 0x48, 0}});
+  w.Close();
+  bytes.resize(bytes.size() - 2);
+  testing_support::WriteBytes(dir / "CUT.chr", bytes);
+  r = Chrview(dir, {"CUT.chr", "-o", "CUT.svg"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "CHRVIEW: CUT.chr: the font ends inside character 66 (drawn as far as it goes)\n"
+            "CHRVIEW: character 65: position stack overflow (more than 4 positions saved)\n"
+            "CHRVIEW: character 65: position stack underflow (nothing saved to return to)\n");
+  const std::string svg = ReadText(dir / "CUT.svg");
+  EXPECT_NE(svg.find("<path d=\"M0 0l4 0\"/>"), std::string::npos);       // 65
+  EXPECT_NE(svg.find("<path d=\"M0 0l4 0 0 -4\"/>"), std::string::npos);  // what there is of 66
+}
+
+TEST(ChrviewProgram, CommandLineAndFileErrors) {
+  TempDir dir;
+  ProgramResult r = Chrview(dir, {"MISSING.chr"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "Runtime error 2: file not found (MISSING.chr)\n");
+  EXPECT_EQ(Chrview(dir, {}).exitCode, 2);
+  EXPECT_EQ(Chrview(dir, {"a.chr", "b.chr"}).exitCode, 2);
+  EXPECT_EQ(Chrview(dir, {"a.chr", "--bogus"}).exitCode, 2);
+  r = Chrview(dir, {"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* choice : {"pen is down", "subshape", "12 to 15", "0 octants"}) {
+    EXPECT_NE(r.out.find(choice), std::string::npos) << choice;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "fonttools/chrview/chrview_main.h"
+#include "platform/dos/command_line.h"
+#include "platform/dos/runtime_error.h"
+
+int main(int argc, char** argv) {
+  return dos::RunProgram([&] { return chrview::ChrviewMain(dos::Arguments(argc, argv)); });
+}

@@ -1,0 +1,311 @@
+#include "fonttools/chrview/shape_renderer.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "fonttools/format/pen_commands.h"
+
+namespace chrview {
+
+namespace {
+constexpr double kTwoPi = 2 * std::numbers::pi;
+}
+
+void AppendNumber(std::string& out, double value) {
+  double rounded = std::round(value * 1000.0) / 1000.0;
+  if (rounded == 0) rounded = 0;  // no "-0"
+  char buf[40];
+  auto end = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 3).ptr;
+  while (end > buf && end[-1] == '0') --end;
+  if (end > buf && end[-1] == '.') --end;
+  out.append(buf, end);
+}
+
+// Writes path data compactly: each piece of line starts with an absolute "M", then relative "l"
+// pairs (the letter once, as SVG allows). Deltas are taken between points rounded to thousandths,
+// so rounding never adds up along a path.
+class PathWriter {
+ public:
+  explicit PathWriter(std::string& out) : out_(out) {}
+
+  bool At(Point p) const {
+    if (!open_) return false;
+    if (p.x == xd_ && p.y == yd_) return true;  // where the last piece ended, exactly
+    return Millis(p.x) == x_ && Millis(p.y) == y_;
+  }
+  // A vector byte at scale 1 drawn on from where the path stands: its text and its exact move
+  // come from a table made once (most of a font is such bytes).
+  void VectorFrom(Point from, std::uint8_t byte) {
+    struct Entry {
+      std::int64_t dx, dy;
+      std::string text;  // " dx dy"
+    };
+    static const std::array<Entry, 256> kTable = [] {
+      std::array<Entry, 256> table{};
+      for (int b = 0x10; b < 0x100; ++b) {
+        const double len = chr::VectorLength(static_cast<std::uint8_t>(b));
+        const int d = chr::VectorDirection(static_cast<std::uint8_t>(b));
+        Entry& e = table[static_cast<std::size_t>(b)];
+        e.dx = std::llround(len * chr::DirectionDx(d) * 1000);
+        e.dy = std::llround(len * chr::DirectionDy(d) * 1000);
+        std::string scratch;
+        PathWriter w(scratch);
+        w.last_ = 'l';
+        w.out_.clear();
+        w.out_.push_back(' ');
+        w.AppendMillis(e.dx);
+        w.out_.push_back(' ');
+        w.AppendMillis(-e.dy);
+        e.text = scratch;
+      }
+      return table;
+    }();
+    const Entry& e = kTable[byte];
+    if (last_ == 'l') {
+      out_.append(e.text);
+    } else {
+      out_.push_back('l');
+      out_.append(e.text, 1);
+    }
+    x_ += e.dx;
+    y_ += e.dy;
+    xd_ = from.x + e.dx / 1000.0;
+    yd_ = from.y + e.dy / 1000.0;
+    last_ = 'l';
+  }
+  void MoveTo(Point p) {
+    x_ = Millis(p.x);
+    y_ = Millis(p.y);
+    xd_ = p.x;
+    yd_ = p.y;
+    out_.append(out_.empty() ? "M" : " M");
+    AppendMillis(x_);
+    out_.push_back(' ');
+    AppendMillis(-y_);
+    open_ = true;
+    last_ = 'M';
+  }
+  void LineTo(Point p) {
+    const std::int64_t x = Millis(p.x), y = Millis(p.y);
+    out_.append(last_ == 'l' ? " " : "l");
+    AppendMillis(x - x_);
+    out_.push_back(' ');
+    AppendMillis(-(y - y_));
+    x_ = x;
+    y_ = y;
+    xd_ = p.x;
+    yd_ = p.y;
+    last_ = 'l';
+  }
+  void ArcTo(double radius, bool clockwise, Point p) {
+    const std::int64_t x = Millis(p.x), y = Millis(p.y);
+    out_.append("a");
+    AppendMillis(Millis(radius));
+    out_.push_back(' ');
+    AppendMillis(Millis(radius));
+    // y is negated on the page: a counter-clockwise arc turns the other way there.
+    out_.append(clockwise ? " 0 0 1 " : " 0 0 0 ");
+    AppendMillis(x - x_);
+    out_.push_back(' ');
+    AppendMillis(-(y - y_));
+    x_ = x;
+    y_ = y;
+    xd_ = p.x;
+    yd_ = p.y;
+    last_ = 'a';
+  }
+
+ private:
+  static std::int64_t Millis(double v) { return std::llround(v * 1000.0); }
+  void AppendMillis(std::int64_t m) {
+    char buf[32];
+    char* p = buf;
+    if (m < 0) {
+      *p++ = '-';
+      m = -m;
+    }
+    p = std::to_chars(p, buf + sizeof buf, m / 1000).ptr;
+    if (int frac = static_cast<int>(m % 1000); frac != 0) {
+      *p++ = '.';
+      *p++ = static_cast<char>('0' + frac / 100);
+      if (frac % 100 != 0) *p++ = static_cast<char>('0' + frac / 10 % 10);
+      if (frac % 10 != 0) *p++ = static_cast<char>('0' + frac % 10);
+    }
+    out_.append(buf, p);
+  }
+
+  std::string& out_;
+  bool open_ = false;
+  std::int64_t x_ = 0, y_ = 0;  // the path's current point, in thousandths
+  double xd_ = 0, yd_ = 0;       // the same point as last drawn to
+  char last_ = 0;
+};
+
+struct ShapeRenderer::State {
+  std::uint8_t code;
+  Point pos;
+  bool penDown = true;
+  double scale = 1.0;
+  std::vector<Point> stack;
+  PathWriter* path;
+  std::vector<Problem>* problems;
+
+  void Report(std::string what) { problems->push_back({code, std::move(what)}); }
+};
+
+ShapeRenderer::ShapeRenderer(Lookup lookup) : lookup_(std::move(lookup)) {}
+
+Point ShapeRenderer::Render(const chr::CharRecord& record, Point origin, std::string& path,
+                            std::vector<Problem>& problems) {
+  PathWriter writer(path);
+  State state;
+  state.code = record.charCode;
+  state.pos = origin;
+  state.path = &writer;
+  state.problems = &problems;
+  Run(record.shapeBytes, state, 0);
+  return state.pos;
+}
+
+void ShapeRenderer::DrawTo(State& s, Point to) {
+  if (s.penDown) {
+    if (!s.path->At(s.pos)) s.path->MoveTo(s.pos);
+    s.path->LineTo(to);
+  }
+  s.pos = to;
+}
+
+void ShapeRenderer::Arc(State& s, double radius, double a1, double a2, bool clockwise, bool fullCircle) {
+  // The pen lies on the circle at the start angle.
+  const Point center{s.pos.x - radius * std::cos(a1), s.pos.y - radius * std::sin(a1)};
+  double sweep = clockwise ? a1 - a2 : a2 - a1;
+  sweep = std::fmod(sweep, kTwoPi);
+  if (sweep < 0) sweep += kTwoPi;
+  if (fullCircle) sweep = kTwoPi;
+  const double direction = clockwise ? -1.0 : 1.0;
+  auto at = [&](double angle) { return Point{center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)}; };
+  if (!s.penDown || radius == 0 || sweep == 0) {
+    s.pos = at(a1 + direction * sweep);
+    return;
+  }
+  // SVG cannot draw a whole circle in one arc: pieces of at most half a turn.
+  const int pieces = sweep > std::numbers::pi ? 2 : 1;
+  for (int i = 1; i <= pieces; ++i) {
+    const Point to = at(a1 + direction * sweep * i / pieces);
+    if (!s.path->At(s.pos)) s.path->MoveTo(s.pos);
+    s.path->ArcTo(radius, clockwise, to);
+    s.pos = to;
+  }
+}
+
+void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int depth) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  auto take = [&](std::uint8_t& out) {
+    if (i >= n) return false;
+    out = bytes[i++];
+    return true;
+  };
+  auto cutOff = [&](std::uint8_t command) { s.Report("command " + std::to_string(command) + " cut off at the end of the shape"); };
+  while (i < n) {
+    const std::uint8_t byte = bytes[i++];
+    if (chr::IsVectorByte(byte)) {
+      const int d = chr::VectorDirection(byte);
+      const double length = chr::VectorLength(byte) * s.scale;
+      const Point to{s.pos.x + length * chr::DirectionDx(d), s.pos.y + length * chr::DirectionDy(d)};
+      if (s.penDown && s.scale == 1.0 && s.path->At(s.pos)) {
+        s.path->VectorFrom(s.pos, byte);
+        s.pos = to;
+      } else {
+        DrawTo(s, to);
+      }
+      continue;
+    }
+    switch (byte) {
+      case chr::kEndOfShape:
+        return;
+      case chr::kPenDown:
+        s.penDown = true;
+        break;
+      case chr::kPenUp:
+        s.penDown = false;
+        break;
+      case chr::kDivideScale:
+      case chr::kMultiplyScale: {
+        std::uint8_t f;
+        if (!take(f)) return cutOff(byte);
+        if (byte == chr::kMultiplyScale) {
+          s.scale *= f;
+        } else if (f != 0) {
+          s.scale /= f;
+        } else {
+          s.Report("scale divided by 0 (ignored)");
+        }
+        break;
+      }
+      case chr::kPushPosition:
+        if (s.stack.size() >= static_cast<std::size_t>(chr::kPositionStackDepth)) {
+          s.Report("position stack overflow (more than 4 positions saved)");
+        } else {
+          s.stack.push_back(s.pos);
+        }
+        break;
+      case chr::kPopPosition:
+        if (s.stack.empty()) {
+          s.Report("position stack underflow (nothing saved to return to)");
+        } else {
+          s.pos = s.stack.back();
+          s.stack.pop_back();
+        }
+        break;
+      case chr::kSubshape: {
+        std::uint8_t code;
+        if (!take(code)) return cutOff(byte);
+        const chr::CharRecord* sub = lookup_ ? lookup_(code) : nullptr;
+        if (!sub) {
+          s.Report("subshape " + std::to_string(code) + " is not in the font (skipped)");
+        } else if (depth >= kMaxSubshapeDepth) {
+          s.Report("subshapes nested deeper than " + std::to_string(kMaxSubshapeDepth) + " (skipped)");
+        } else {
+          Run(sub->shapeBytes, s, depth + 1);
+        }
+        break;
+      }
+      case chr::kDisplacement:
+      case chr::kDisplacementList: {
+        for (;;) {
+          std::uint8_t dx, dy;
+          if (!take(dx) || !take(dy)) return cutOff(byte);
+          if (byte == chr::kDisplacementList && dx == 0 && dy == 0) break;
+          DrawTo(s, {s.pos.x + static_cast<std::int8_t>(dx) * s.scale, s.pos.y + static_cast<std::int8_t>(dy) * s.scale});
+          if (byte == chr::kDisplacement) break;
+        }
+        break;
+      }
+      case chr::kOctantArc: {
+        std::uint8_t radius, octantByte;
+        if (!take(radius) || !take(octantByte)) return cutOff(byte);
+        const chr::ArcAngles a = chr::OctantArcAngles(octantByte);
+        const chr::Octants o = chr::DecodeOctants(octantByte);
+        Arc(s, radius, a.start, a.end, o.clockwise, o.count == 0);
+        break;
+      }
+      case chr::kFractionalArc: {
+        std::uint8_t startOffset, endOffset, high, low, octantByte;
+        if (!take(startOffset) || !take(endOffset) || !take(high) || !take(low) || !take(octantByte)) {
+          return cutOff(byte);
+        }
+        const chr::ArcAngles a = chr::FractionalArcAngles(startOffset, endOffset, octantByte);
+        Arc(s, chr::FractionalArcRadius(high, low), a.start, a.end, chr::DecodeOctants(octantByte).clockwise, false);
+        break;
+      }
+      default:
+        s.Report("undefined command " + std::to_string(byte) + " (skipped)");
+        break;
+    }
+  }
+}
+
+}  // namespace chrview

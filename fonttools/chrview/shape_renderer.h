@@ -1,0 +1,59 @@
+#pragma once
+// Draws the pen commands of a character as SVG path data, in shape units with y upward (the SVG
+// coordinates are y downward, so y is written negated).
+//
+// Choices the format leaves to a renderer:
+// - the pen is down at the start of a shape;
+// - a subshape whose code is not in the font is skipped (and reported); subshapes nest at most
+//   kMaxSubshapeDepth deep;
+// - undefined commands 12 to 15 are skipped (and reported);
+// - arcs are drawn with their own radius, as their effect on the advance is computed: the scale
+//   factor applies to vectors and displacements only;
+// - an octant arc of 0 octants is a full circle.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fonttools/format/chr_format.h"
+
+namespace chrview {
+
+inline constexpr int kMaxSubshapeDepth = 8;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// Something in a shape that could not be drawn as written.
+struct Problem {
+  std::uint8_t code;  // the character being drawn
+  std::string what;
+};
+
+class ShapeRenderer {
+ public:
+  // The record a subshape code refers to, or null when the font has none to draw.
+  using Lookup = std::function<const chr::CharRecord*(std::uint8_t code)>;
+  explicit ShapeRenderer(Lookup lookup);
+
+  // Draws `record` with its origin at `origin` and appends the path data to `path`. Returns where
+  // the pen ends. Problems are appended to `problems`; whatever can be drawn is drawn.
+  Point Render(const chr::CharRecord& record, Point origin, std::string& path, std::vector<Problem>& problems);
+
+ private:
+  struct State;
+  void Run(const std::vector<std::uint8_t>& bytes, State& state, int depth);
+  void DrawTo(State& state, Point to);
+  void Arc(State& state, double radius, double startAngle, double endAngle, bool clockwise, bool fullCircle);
+
+  Lookup lookup_;
+};
+
+// Appends a coordinate as SVG wants it: at most three decimals, no trailing zeros, no "-0".
+void AppendNumber(std::string& out, double value);
+
+}  // namespace chrview
