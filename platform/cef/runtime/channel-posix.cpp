@@ -1,5 +1,7 @@
 #include "platform/cef/runtime/channel.h"
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -102,8 +104,21 @@ ReadResult ReadFrame(int fd, FrameKind& kind, std::string& payload) {
   auto k = static_cast<uint8_t>(header[4]);
   if (size > kMaxFramePayload || k == 0 || k > kLastFrameKind) return ReadResult::kBroken;
   kind = static_cast<FrameKind>(k);
-  payload.resize(size);
-  if (size > 0 && RecvAll(fd, payload.data(), size) != 1) return ReadResult::kEnd;
+  // Room is made as the bytes arrive, not as the header claims: a broken or hostile peer that
+  // announces a gigabyte and sends ten bytes costs ten bytes.
+  constexpr size_t kChunk = 1 << 20;
+  payload.clear();
+  size_t got = 0;
+  while (got < size) {
+    const size_t chunk = std::min<size_t>(size - got, kChunk);
+    if (payload.capacity() < got + chunk) payload.reserve(std::min<size_t>(size, std::max(got + chunk, 2 * payload.capacity())));
+    payload.resize(got + chunk);
+    if (RecvAll(fd, payload.data() + got, chunk) != 1) {
+      payload.clear();
+      return ReadResult::kEnd;
+    }
+    got += chunk;
+  }
   return ReadResult::kFrame;
 }
 
