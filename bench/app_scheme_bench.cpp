@@ -15,31 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cef_fakes.h"
 #include "webhost/scheme/MvCefAppSchemeHandler.h"
 
 namespace {
 
-class Request : public CefRequest {
- public:
-  explicit Request(std::string url) : url_(std::move(url)) {}
-  bool IsReadOnly() override { return true; }
-  CefString GetURL() override { return url_; }
-  void SetURL(const CefString&) override {}
-  CefString GetMethod() override { return "GET"; }
-  void SetMethod(const CefString&) override {}
-  CefString GetHeaderByName(const CefString&) override { return {}; }
-  void SetHeaderByName(const CefString&, const CefString&, bool) override {}
-  void GetHeaderMap(CefHeaderMap&) override {}
-  IMPLEMENT_REFCOUNTING(Request);
-
- private:
-  std::string url_;
-};
-
 constexpr int kPiece = 64 * 1024;
 
 std::size_t ServeOne(const std::string& url, std::vector<char>& buf) {
-  CefRefPtr<CefRequest> request = new Request(url);
+  CefRefPtr<CefRequest> request = new testing_support::FakeRequest(url);
   CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
   bool handle = false;
   handler->Open(request, handle, nullptr);

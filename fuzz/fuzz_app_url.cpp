@@ -5,47 +5,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "tests/support/cef_fakes.h"
 #include "webhost/scheme/MvCefAppSchemeHandler.h"
 #include "webhost/scheme/app_url.h"
-
-namespace {
-
-class Request : public CefRequest {
- public:
-  explicit Request(std::string url) : url_(std::move(url)) {}
-  bool IsReadOnly() override { return true; }
-  CefString GetURL() override { return url_; }
-  void SetURL(const CefString&) override {}
-  CefString GetMethod() override { return "GET"; }
-  void SetMethod(const CefString&) override {}
-  CefString GetHeaderByName(const CefString&) override { return {}; }
-  void SetHeaderByName(const CefString&, const CefString&, bool) override {}
-  void GetHeaderMap(CefHeaderMap&) override {}
-  IMPLEMENT_REFCOUNTING(Request);
-
- private:
-  std::string url_;
-};
-
-class Response : public CefResponse {
- public:
-  bool IsReadOnly() override { return false; }
-  int GetStatus() override { return status; }
-  void SetStatus(int s) override { status = s; }
-  CefString GetStatusText() override { return {}; }
-  void SetStatusText(const CefString&) override {}
-  CefString GetMimeType() override { return {}; }
-  void SetMimeType(const CefString&) override {}
-  CefString GetCharset() override { return {}; }
-  void SetCharset(const CefString&) override {}
-  CefString GetHeaderByName(const CefString&) override { return {}; }
-  void SetHeaderByName(const CefString&, const CefString&, bool) override {}
-  void GetHeaderMap(CefHeaderMap&) override {}
-  int status = 0;
-  IMPLEMENT_REFCOUNTING(Response);
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string root = [] {
@@ -63,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  CefRefPtr<CefRequest> request = new Request(url);
+  CefRefPtr<CefRequest> request = new testing_support::FakeRequest(url);
   CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
   bool handle = false;
   handler->Open(request, handle, nullptr);
-  CefRefPtr<Response> response = new Response;
+  CefRefPtr<testing_support::FakeResponse> response = new testing_support::FakeResponse;
   int64_t length = -1;
   CefString redirect;
   handler->GetResponseHeaders(response.get(), length, redirect);

@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
-bash scripts/setup.sh
-bash scripts/setup-fuzz.sh
+# clang with its sanitizer and libFuzzer runtimes, beyond what the build needs
+bash scripts/setup.sh clang libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 bin=$PWD/build/fuzz/fuzz

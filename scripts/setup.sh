@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running the tools need.
-# Safe to run again: it only calls apt-get when something is missing.
+# Installs the Debian packages that building, testing and running the tools need, and any further
+# packages named as arguments. Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libmozjs-102-dev)
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -5,57 +5,18 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/support/cef_fakes.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using testing_support::FakeRequest;
+using testing_support::FakeResponse;
 using testing_support::TempDir;
 using testing_support::WriteText;
 
-// The request and response as the handler sees them: only what it reads and sets.
-class FakeRequest : public CefRequest {
- public:
-  explicit FakeRequest(std::string url) : url_(std::move(url)) {}
-  bool IsReadOnly() override { return true; }
-  CefString GetURL() override { return url_; }
-  void SetURL(const CefString& url) override { url_ = url; }
-  CefString GetMethod() override { return "GET"; }
-  void SetMethod(const CefString&) override {}
-  CefString GetHeaderByName(const CefString&) override { return {}; }
-  void SetHeaderByName(const CefString&, const CefString&, bool) override {}
-  void GetHeaderMap(CefHeaderMap&) override {}
-  IMPLEMENT_REFCOUNTING(FakeRequest);
 
- private:
-  std::string url_;
-};
-
-class FakeResponse : public CefResponse {
- public:
-  bool IsReadOnly() override { return false; }
-  int GetStatus() override { return status; }
-  void SetStatus(int s) override { status = s; }
-  CefString GetStatusText() override { return statusText; }
-  void SetStatusText(const CefString& t) override { statusText = t; }
-  CefString GetMimeType() override { return mimeType; }
-  void SetMimeType(const CefString& m) override { mimeType = m; }
-  CefString GetCharset() override { return {}; }
-  void SetCharset(const CefString&) override {}
-  CefString GetHeaderByName(const CefString& name) override {
-    auto it = headers.find(name);
-    return it == headers.end() ? CefString() : CefString(it->second);
-  }
-  void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
-    if (overwrite || !headers.count(name)) headers[name] = value;
-  }
-  void GetHeaderMap(CefHeaderMap&) override {}
-
-  int status = 0;
-  std::string statusText, mimeType;
-  std::map<std::string, std::string> headers;
-  IMPLEMENT_REFCOUNTING(FakeResponse);
-};
 
 struct Answer {
   int status = 0;
