@@ -3,6 +3,9 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include "tests/support/debug_capture.h"
+#endif
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -12,55 +15,79 @@ using testing_support::ProgramResult;
 using testing_support::ReadText;
 using testing_support::TempDir;
 
-ProgramResult RunWebHost(const TempDir& dir, std::vector<std::string> args, std::string program = "MorviaWebHost") {
-  return testing_support::Run({.program = std::move(program),
-                               .args = std::move(args),
-                               .workDir = dir.path(),
-                               .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
-                                       {"TMPDIR", "/var/tmp"},
-                                       {"ASAN_OPTIONS", "detect_leaks=0"}}});
-}
+#ifdef _WIN32
+const std::string kTempFolder = "C:\\windows\\temp";
+const std::string kReportedTempFolder = "C:\\windows\\temp\\";
+#else
+const std::string kTempFolder = "/var/tmp";
+const std::string kReportedTempFolder = "/var/tmp/";
+#endif
 
-std::string DebugLines(const TempDir& dir) {
-  return std::filesystem::exists(dir / "debug.txt") ? ReadText(dir / "debug.txt") : "";
+// One run of the web host, and the lines it wrote to the debugger output: on Windows the real
+// debugger channel, elsewhere the file the desktop services write it to.
+struct WebHostRun {
+  ProgramResult result;
+  std::string debugLines;
+};
+
+WebHostRun RunWebHost(const TempDir& dir, std::vector<std::string> args, std::string program = "MorviaWebHost") {
+  WebHostRun run;
+#ifdef _WIN32
+  testing_support::DebugOutputCapture capture;
+  // The temporary folder Windows reports comes from TMP.
+  run.result = testing_support::Run(
+      {.program = std::move(program), .args = std::move(args), .workDir = dir.path(), .env = {{"TMP", kTempFolder}}});
+  run.debugLines = capture.Lines();
+#else
+  run.result = testing_support::Run({.program = std::move(program),
+                                     .args = std::move(args),
+                                     .workDir = dir.path(),
+                                     .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
+                                             {"TMPDIR", kTempFolder},
+                                             {"ASAN_OPTIONS", "detect_leaks=0"}}});
+  if (std::filesystem::exists(dir / "debug.txt")) run.debugLines = ReadText(dir / "debug.txt");
+#endif
+  return run;
 }
 
 TEST(MorviaWebHostProgram, WithoutArgumentsItReportsTheDefaultsAndEnds) {
   TempDir dir;
-  ProgramResult r = RunWebHost(dir, {});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(DebugLines(dir),
+  WebHostRun run = RunWebHost(dir, {});
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+  EXPECT_EQ(run.result.out, "");
+  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.debugLines,
             "Cef-Loader: Argument: resources-dir-path | Value: cefLib\\\n"
             "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
             "Cef-Loader: Argument: lang | Value: de-DE\n"
-            "Cef-Loader: Argument: user-data-dir | Value: /var/tmp/\n");
+            "Cef-Loader: Argument: user-data-dir | Value: " + kReportedTempFolder + "\n");
 }
 
 TEST(MorviaWebHostProgram, ProcessTypesWithNothingToDoEndAtOnce) {
   for (const char* type : {"--type=gpu-process", "--type=utility"}) {
     TempDir dir;
-    ProgramResult r = RunWebHost(dir, {type, "--lang=fr-FR", "--user-data-dir=/data/x/"});
-    EXPECT_EQ(r.exitCode, 0) << type << r.err;
-    const std::string lines = DebugLines(dir);
-    EXPECT_NE(lines.find("Argument: lang | Value: fr-FR\n"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("Argument: user-data-dir | Value: /data/x/\n"), std::string::npos) << lines;
+    WebHostRun run = RunWebHost(dir, {type, "--lang=fr-FR", "--user-data-dir=/data/x/"});
+    EXPECT_EQ(run.result.exitCode, 0) << type << run.result.err;
+    EXPECT_NE(run.debugLines.find("Argument: lang | Value: fr-FR\n"), std::string::npos) << run.debugLines;
+    EXPECT_NE(run.debugLines.find("Argument: user-data-dir | Value: /data/x/\n"), std::string::npos) << run.debugLines;
   }
 }
 
 TEST(MorviaWebHostProgram, EndsCleanlyWhenItsLibraryIsMissing) {
+  // Away from the framework folder (on Windows there is no framework library at all).
   TempDir dir;
-  std::filesystem::copy_file(testing_support::BinDir() / "MorviaWebHost", dir / "MorviaWebHost");
-  ProgramResult r = RunWebHost(dir, {"--type=renderer"}, (dir / "MorviaWebHost").string());
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(DebugLines(dir).find("user-data-dir"), std::string::npos);
+  const std::string file = testing_support::ProgramFile("MorviaWebHost");
+  std::filesystem::copy_file(testing_support::BinDir() / file, dir / file);
+  WebHostRun run = RunWebHost(dir, {"--type=renderer"}, (dir / file).string());
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
+  EXPECT_EQ(run.result.err, "");
+  EXPECT_NE(run.debugLines.find("user-data-dir"), std::string::npos) << run.debugLines;
 }
 
 TEST(MorviaWebHostProgram, ACacheFolderNoPathCanHoldEndsItAbnormally) {
   TempDir dir;
-  ProgramResult r = RunWebHost(dir, {"--type=gpu-process", "--user-data-dir=C:\\Da|ta"});
-  EXPECT_NE(r.exitCode, 0);
+  WebHostRun run = RunWebHost(dir, {"--type=gpu-process", "--user-data-dir=C:\\Da|ta"});
+  EXPECT_NE(run.result.exitCode, 0);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "fonttools/format/chr_format.h"
 #include "tests/support/program_runner.h"
+#ifndef _WIN32
 #include "tests/support/pty_runner.h"
+#endif
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_screen.h"
 
@@ -76,6 +78,7 @@ class AdjustProgram : public ::testing::Test {
     return ReadBytes(dir_ / "FONT.chr");
   }
 
+#ifndef _WIN32
   // Runs a tool on a terminal and returns the screen it leaves.
   testing_support::VirtualScreen OnScreen(const std::string& program, std::vector<std::string> args,
                                           std::vector<testing_support::PtyStep> steps) {
@@ -89,6 +92,24 @@ class AdjustProgram : public ::testing::Test {
     testing_support::VirtualScreen screen;
     screen.Feed(r.output);
     return screen;
+  }
+#endif
+
+  // Where the DOS paths "C:\..." of these tests lie: on POSIX a folder "C:" in the test's folder
+  // (the tools' current folder); on Windows a folder in the test's folder, named from its drive on.
+  fs::path DosRoot() const {
+#ifdef _WIN32
+    return dir_ / "DOS";
+#else
+    return dir_ / "C:";
+#endif
+  }
+  std::string DosDrive() const {
+#ifdef _WIN32
+    return DosRoot().string();
+#else
+    return "C:";
+#endif
   }
 
   testing_support::TempDir dir_;
@@ -203,15 +224,15 @@ TEST_F(AdjustProgram, FontNamesAndTemporaryNames) {
   EXPECT_NE(r.out.find("\nFNTSPACE 4 (ROMAN.tmp)\n"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir_ / "ROMAN.SHX"), font);
 
-  // The first "." anywhere counts, also in a folder name; DOS separators work on POSIX.
-  fs::create_directories(dir_ / "C:" / "FONTS.V2");
-  WriteBytes(dir_ / "C:" / "FONTS.V2" / "ROMAN", FontBytes({Header(), kA}));
-  r = Run("FNTSPACE", {"C:\\FONTS.V2\\ROMAN"}, "2\n");
-  EXPECT_EQ(ReadBytes(dir_ / "C:" / "FONTS.V2" / "ROMAN"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
-  EXPECT_FALSE(fs::exists(dir_ / "C:" / "FONTS.tmp"));
-  fs::create_directory(dir_ / "C:" / "FONTS.tmp");
-  r = Run("FNTLINE", {"C:\\FONTS.V2\\ROMAN"}, "1\n");
-  EXPECT_NE(r.out.find("FNTLINE 5(C:\\FONTS.tmp)FNTLINE 6"), std::string::npos) << r.out;
+  // The first "." anywhere counts, also in a folder name; DOS separators work on POSIX too.
+  fs::create_directories(DosRoot() / "FONTS.V2");
+  WriteBytes(DosRoot() / "FONTS.V2" / "ROMAN", FontBytes({Header(), kA}));
+  r = Run("FNTSPACE", {DosDrive() + "\\FONTS.V2\\ROMAN"}, "2\n");
+  EXPECT_EQ(ReadBytes(DosRoot() / "FONTS.V2" / "ROMAN"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+  EXPECT_FALSE(fs::exists(DosRoot() / "FONTS.tmp"));
+  fs::create_directory(DosRoot() / "FONTS.tmp");
+  r = Run("FNTLINE", {DosDrive() + "\\FONTS.V2\\ROMAN"}, "1\n");
+  EXPECT_NE(r.out.find("FNTLINE 5(" + DosDrive() + "\\FONTS.tmp)FNTLINE 6"), std::string::npos) << r.out;
 
   // A font whose temporary name is its own name is not emptied by creating the temporary file.
   WriteBytes(dir_ / "LAST.tmp", font);
@@ -245,18 +266,18 @@ TEST_F(AdjustProgram, StartUpComplaints) {
     EXPECT_EQ(unset.exitCode, 0);
     EXPECT_EQ(unset.out, "SET MORVIA ???\n");
     auto noConfig = testing_support::Run(
-        {.program = program, .args = {"FONT"}, .input = "1\n", .workDir = dir_.path(), .env = {{"MORVIA", "C:\\CAD"}}, .unsetEnv = {}});
+        {.program = program, .args = {"FONT"}, .input = "1\n", .workDir = dir_.path(), .env = {{"MORVIA", DosDrive() + "\\CAD"}}, .unsetEnv = {}});
     EXPECT_EQ(noConfig.exitCode, 0);
     EXPECT_EQ(noConfig.out, "ZORV.CFG nicht gefunden\n");
   }
   // MORVIA as DOS writes it: C:\CAD with a ZORV.CFG but no message files. The tool goes on and
   // shows the complaint in place of every message.
-  fs::create_directories(dir_ / "C:" / "CAD");
-  WriteText(dir_ / "C:" / "CAD" / "ZORV.CFG", "PATHLANGUAGE=DEU\r\n");
+  fs::create_directories(DosRoot() / "CAD");
+  WriteText(DosRoot() / "CAD" / "ZORV.CFG", "PATHLANGUAGE=DEU\r\n");
   auto r = testing_support::Run(
-      {.program = "FNTSIZE", .args = {"FONT"}, .input = "1\n2\n", .workDir = dir_.path(), .env = {{"MORVIA", "C:\\CAD"}}, .unsetEnv = {}});
+      {.program = "FNTSIZE", .args = {"FONT"}, .input = "1\n2\n", .workDir = dir_.path(), .env = {{"MORVIA", DosDrive() + "\\CAD"}}, .unsetEnv = {}});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("*** C:\\CAD\\DEU\\FNTSIZE.MSG NICHT GEFUNDEN ***"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("*** " + DosDrive() + "\\CAD\\DEU\\FNTSIZE.MSG NICHT GEFUNDEN ***"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(40, 14)}));
 }
 
@@ -343,6 +364,8 @@ TEST_F(AdjustProgram, FntsizeDialogue) {
 }
 
 // ---- the screen, on a terminal ----
+// (Pseudo-terminals are POSIX; on Windows the console is tested through its own unit tests.)
+#ifndef _WIN32
 
 TEST_F(AdjustProgram, FntspaceScreen) {
   WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), {200, 0, {0}}, kA}));
@@ -380,6 +403,8 @@ TEST_F(AdjustProgram, FntlineAndFntsizeScreens) {
   EXPECT_EQ(size.Row(8), "FNTSIZE 63");
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(30, 10), {10, 0, {2, 8, 0, 241, 0}}}));
 }
+
+#endif
 
 // ---- the sample installation ----
 

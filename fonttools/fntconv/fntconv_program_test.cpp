@@ -50,6 +50,7 @@ TEST(FntconvProgram, ConvertsAndCompilesWithTheInstalledShpcomp) {
   EXPECT_EQ(std::string(font.begin(), font.begin() + 17), "Zorvane font file");
 }
 
+#ifndef _WIN32
 TEST(FntconvProgram, ShpcompInTheCurrentFolderComesFirstAndItsResultIsIgnored) {
   TempDir dir;
   WriteText(dir / "MY.fnt", kFont);
@@ -60,6 +61,21 @@ TEST(FntconvProgram, ShpcompInTheCurrentFolderComesFirstAndItsResultIsIgnored) {
   EXPECT_EQ(ReadText(dir / "ran.txt"), "1:MY\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "MY.chr"));
 }
+#else
+TEST(FntconvProgram, ShpcompExeInTheCurrentFolderIsFound) {
+  // FNTCONV.exe alone in a folder of its own: only SHPCOMP.exe in the current folder can compile.
+  TempDir dir;
+  WriteText(dir / "MY.fnt", kFont);
+  std::filesystem::create_directory(dir / "tool");
+  std::filesystem::copy_file(testing_support::BinDir() / "FNTCONV.exe", dir / "tool" / "FNTCONV.exe");
+  std::filesystem::copy_file(testing_support::BinDir() / "SHPCOMP.exe", dir / "SHPCOMP.exe");
+  ProgramResult r = testing_support::Run(
+      {.program = (dir / "tool" / "FNTCONV.exe").string(), .args = {"MY", "8"}, .workDir = dir.path()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Eingabe Zeichensatzname : MY\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "MY.chr"));
+}
+#endif
 
 TEST(FntconvProgram, NameWithFolderAndExtension) {
   TempDir dir;

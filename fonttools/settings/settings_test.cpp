@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -16,18 +19,44 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::WriteText;
 
-// The DOS examples are kept as written: the test works in a folder holding "C:/CAD", so the
-// path C:\CAD\ZORV.CFG opens there.
+void SetMorvia(const char* value) {
+#ifdef _WIN32
+  _putenv_s("MORVIA", value);
+#else
+  setenv("MORVIA", value, 1);
+#endif
+}
+
+void UnsetMorvia() {
+#ifdef _WIN32
+  _putenv_s("MORVIA", "");  // an empty value removes the variable
+#else
+  unsetenv("MORVIA");
+#endif
+}
+
+// The DOS examples are kept as written. On POSIX the test works in a folder holding "C:/CAD", so
+// the path C:\CAD\ZORV.CFG opens there. On Windows C:\CAD is the real folder: the cases run only
+// under Wine, whose drive C: is the test prefix's own, and remove it afterwards.
 class DosInstallation : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+      GTEST_SKIP() << "the DOS examples would write to this machine's C:\\CAD";
+    }
+#endif
     saved_ = fs::current_path();
     fs::current_path(dir_.path());
     fs::create_directories("C:/CAD");
   }
   void TearDown() override {
+    if (saved_.empty()) return;
     fs::current_path(saved_);
-    unsetenv("MORVIA");
+    UnsetMorvia();
+#ifdef _WIN32
+    fs::remove_all("C:/CAD");
+#endif
   }
   void Config(const std::string& text) { WriteText("C:/CAD/ZORV.CFG", text); }
 
@@ -66,7 +95,9 @@ TEST_F(DosInstallation, ResolvesTheLanguageDirectory) {
       {"DONET=TRUE\r\nPATHNET=N:\\\r\nDOPROJECT=TRUE\r\nPATHPROJECT=PRJ\\\r\nPATHLANGUAGE=^~DEU\r\n",
        "N:\\C:\\CAD\\PRJ\\DEU\\"},  // both marks: net, then project, in front
       {"PATHLANGUAGE=~^DEU\r\n", "C:\\CAD\\^DEU\\"},  // "^" counts only first
-      {"PATHLANGUAGE=/opt/texts\r\n", "/opt/texts/"},
+#ifndef _WIN32
+      {"PATHLANGUAGE=/opt/texts\r\n", "/opt/texts/"},  // "/" plays the part of "\" on POSIX
+#endif
   };
   for (const auto& c : cases) {
     Config(c.config);
@@ -113,7 +144,7 @@ InitRun Init(const char* key) {
 TEST_F(DosInstallation, InitSettingsFindsTheMessageFile) {
   Config("! no language configured\r\n");
   for (const char* morvia : {"C:\\CAD", "C:\\CAD\\"}) {
-    setenv("MORVIA", morvia, 1);
+    SetMorvia(morvia);
     auto run = Init("FNTSIZE");
     ASSERT_TRUE(run.ok) << morvia;
     EXPECT_EQ(run.screen, "");
@@ -125,15 +156,15 @@ TEST_F(DosInstallation, InitSettingsFindsTheMessageFile) {
 }
 
 TEST_F(DosInstallation, InitSettingsComplaints) {
-  unsetenv("MORVIA");
+  UnsetMorvia();
   auto unset = Init("FNTSIZE");
   EXPECT_FALSE(unset.ok);
   EXPECT_EQ(unset.screen, "SET MORVIA ???\n");
 
-  setenv("MORVIA", "", 1);
+  SetMorvia("");
   EXPECT_EQ(Init("FNTSIZE").screen, "SET MORVIA ???\n");
 
-  setenv("MORVIA", "C:\\CAD", 1);  // the folder is there, ZORV.CFG is not
+  SetMorvia("C:\\CAD");  // the folder is there, ZORV.CFG is not
   auto noConfig = Init("FNTSIZE");
   EXPECT_FALSE(noConfig.ok);
   EXPECT_EQ(noConfig.screen, "ZORV.CFG nicht gefunden\n");
@@ -152,7 +183,7 @@ std::string MessageFile(char terminator, const std::vector<std::string>& texts) 
 
 TEST_F(DosInstallation, MessageTextByNumber) {
   Config("PATHLANGUAGE=DEU\r\n");
-  setenv("MORVIA", "C:\\CAD", 1);
+  SetMorvia("C:\\CAD");
   auto run = Init("FNTSPACE");
   ASSERT_TRUE(run.ok);
   const Settings& s = run.settings;

@@ -9,6 +9,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr char kSep = '\\';
+#else
+constexpr char kSep = '/';
+#endif
+
 TEST(JoinPath, SeparatorOnlyWhenNeeded) {
   struct Case {
     const char* first;
@@ -19,7 +25,7 @@ TEST(JoinPath, SeparatorOnlyWhenNeeded) {
       {"C:\\Data\\", "debug.log", "C:\\Data\\debug.log"},
       {"/data/", "debug.log", "/data/debug.log"},
       {"cefLib\\", "locales", "cefLib\\locales"},
-      {"/data", "debug.log", "/data/debug.log"},
+      {"/data", "debug.log", std::string("/data") + kSep + "debug.log"},  // the platform's own separator
   };
   for (const auto& c : cases) EXPECT_EQ(JoinPath(c.first, c.second), c.joined) << c.first;
 }
@@ -34,19 +40,20 @@ TEST(JoinPath, RefusesCharactersNoPathHolds) {
 TEST(NormalizePath, RelativeToTheExecutableAndCanonical) {
   testing_support::TempDir dir;
   std::filesystem::create_directories(dir / "bin" / "cefLib");
-  const std::string base = (dir / "bin").string() + "/";
+  const std::string base = (dir / "bin").string() + kSep;
+  const std::string s(1, kSep);
   struct Case {
     std::string path;
     bool mustExist;
     std::string result;
   } cases[] = {
       {"", false, ""},
-      {"cefLib\\", true, base + "cefLib/"},
+      {"cefLib\\", true, base + "cefLib" + s},
       {"cefLib\\locales", true, ""},  // a framework folder that does not exist becomes empty
-      {"cefLib\\locales", false, base + "cefLib/locales"},
-      {"./x/../cefLib/", true, base + "cefLib/"},
+      {"cefLib\\locales", false, base + "cefLib" + s + "locales"},
+      {"./x/../cefLib/", true, base + "cefLib" + s},
       {"../bin/./debug.log", false, base + "debug.log"},
-      {dir.path().string() + "/bin/cefLib/", true, base + "cefLib/"},
+      {dir.path().string() + "/bin/cefLib/", true, base + "cefLib" + s},
       {"\\\\server\\share\\x", false, "\\\\server\\share\\x"},  // UNC: left as given
       {"\\\\?\\C:\\x", false, "\\\\?\\C:\\x"},
       {std::string(261, 'a'), false, std::string(261, 'a')},    // too long to touch
@@ -75,12 +82,17 @@ TEST(TCefApplication, PropertiesBecomeSwitchesAndSettings) {
 
   app.SetLocale("fr-FR");
   app.SetLogSeverity(99);
-  app.SetCache("/data/");
+#ifdef _WIN32
+  const std::string cache = "D:\\data\\";
+#else
+  const std::string cache = "/data/";
+#endif
+  app.SetCache(cache);
   app.SetAcceptLanguageList("de-DE");
   CefSettings settings = app.BuildSettings();
   EXPECT_EQ(settings.locale, "fr-FR");
   EXPECT_EQ(settings.log_severity, LOGSEVERITY_DISABLE);
-  EXPECT_EQ(settings.cache_path, "/data/");
+  EXPECT_EQ(settings.cache_path, cache);
   EXPECT_EQ(settings.accept_language_list, "de-DE");
 }
 

@@ -19,6 +19,8 @@ void WriteAll(int fd, std::string_view text) {
 }
 }  // namespace
 
+void PrepareStdStreams() {}
+
 Console& StdConsole() {
   static TextConsole console(
       stdin, [](std::string_view text) { WriteAll(STDOUT_FILENO, text); },

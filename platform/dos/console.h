@@ -71,4 +71,8 @@ class TextConsole : public Console {
 // The process's console on standard input and output.
 Console& StdConsole();
 
+// Readies the standard streams for the tools: bytes pass them unchanged (on Windows the C runtime
+// would otherwise turn "\n" into CR LF and stop reading at Ctrl-Z). Called by RunProgram.
+void PrepareStdStreams();
+
 }  // namespace dos

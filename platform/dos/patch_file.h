@@ -33,9 +33,9 @@ class PatchFile {
   const std::string& name() const { return name_; }
 
  private:
-  PatchFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PatchFile(std::intptr_t fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
-  int fd_ = -1;
+  std::intptr_t fd_ = -1;  // a file descriptor; on Windows a file handle
   std::string name_;
 };
 

@@ -22,4 +22,10 @@ std::string ProgramFileName(const std::string& program);
 // Whether `path` names a file this process may run.
 bool IsRunnable(const std::string& path);
 
+#ifdef _WIN32
+// The command line that hands `argv` (program first) to a child whose C runtime splits it back
+// into exactly these arguments.
+std::wstring BuildCommandLine(const std::vector<std::wstring>& argv);
+#endif
+
 }  // namespace dos

@@ -42,6 +42,7 @@ int ErrorFromErrno(int err, bool forWriting) {
 }
 
 int RunProgram(const std::function<int()>& body) {
+  PrepareStdStreams();
   try {
     int rc = body();
     StdConsole().Flush();

@@ -11,12 +11,12 @@
 namespace testing_support {
 
 struct ProgramRun {
-  std::string program;                    // name in the build's bin folder, or a path
+  std::string program;                    // name in the build's bin folder, or a path (see ProgramPath)
   std::vector<std::string> args;
-  std::string input;                      // standard input (a pipe), closed after this text
-  std::filesystem::path workDir;          // current directory of the child
-  std::map<std::string, std::string> env; // added to (or replacing in) the inherited environment
-  std::vector<std::string> unsetEnv;
+  std::string input{};                    // standard input (a pipe), closed after this text
+  std::filesystem::path workDir{};        // current directory of the child
+  std::map<std::string, std::string> env{};  // added to (or replacing in) the inherited environment
+  std::vector<std::string> unsetEnv{};
 };
 
 struct ProgramResult {
@@ -27,6 +27,11 @@ struct ProgramResult {
 
 // Where the build put the programs.
 std::filesystem::path BinDir();
+// A program's file name as the platform spells it ("SHPCOMP", "SHPCOMP.exe").
+std::string ProgramFile(const std::string& name);
+// A program named as ProgramRun names it: a bare name is in the build's bin folder; on Windows a
+// name without extension gets ".exe".
+std::filesystem::path ProgramPath(const std::string& program);
 ProgramResult Run(const ProgramRun& run);
 
 // File helpers for fixtures.

@@ -1,15 +1,25 @@
 #include "tests/support/temp_dir.h"
 
-#include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 namespace testing_support {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "morvia-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / ("morvia-test-" + std::to_string(random() % 1000000000000ULL));
+    std::error_code ec;
+    // create_directory is false when the name is taken: someone else's folder is never reused.
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {

@@ -65,7 +65,7 @@ class AppSchemeTest : public ::testing::Test {
     WriteText(root / "logo.PNG", "png");
     WriteText(root / "My File.txt", "spaced");
     WriteText(root / "a b.txt", "plus");
-    WriteText(root / "\xC3\xA4.css", "umlaut");
+    WriteText(root / std::u8string(u8"\u00E4.css"), "umlaut");  // the name as UTF-8, as URLs spell it
     WriteText(root / "data.bin", "bin");
     WriteText(root / "README", "readme");
     WriteText(root / "empty.txt", "");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -10,11 +11,6 @@
 #include "webhost/scheme/app_file.h"
 
 namespace mvcef {
-
-void MemoryStream::Clear() {
-  data_.reset();
-  capacity_ = size_ = position_ = 0;
-}
 
 void StreamBufferRelease::operator()(std::uint8_t* p) const {
   if (mapped > 0) {
@@ -41,21 +37,6 @@ MemoryStream::Buffer MemoryStream::Allocate(std::size_t size) {
   }
   // Not value-initialised: every byte is about to be overwritten by the file.
   return Buffer(new std::uint8_t[size == 0 ? 1 : size], StreamBufferRelease{});
-}
-
-void MemoryStream::Reserve(std::size_t capacity) {
-  if (free_size() >= capacity) return;
-  auto bigger = Allocate(size_ + capacity);
-  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
-  data_ = std::move(bigger);
-  capacity_ = size_ + capacity;
-}
-
-std::size_t MemoryStream::ReadInto(void* dest, std::size_t count) {
-  const std::size_t n = std::min(count, size_ - position_);
-  if (n > 0) std::memcpy(dest, data_.get() + position_, n);
-  position_ += n;
-  return n;
 }
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -21,6 +24,7 @@ std::string Contents(MemoryStream& stream) {
   return out;
 }
 
+#ifndef _WIN32
 TEST(LoadFile, FilesFoldersLinksAndSpecialFiles) {
   TempDir dir;
   WriteText(dir / "page.html", "<p>hi</p>");
@@ -44,6 +48,8 @@ TEST(LoadFile, FilesFoldersLinksAndSpecialFiles) {
   EXPECT_EQ(LoadFile("", stream), LoadResult::kNotFound);
 }
 
+#endif
+
 TEST(LoadFile, BackslashesSeparateFolders) {
   TempDir dir;
   std::filesystem::create_directories(dir / "sub" / "dir");
@@ -52,6 +58,7 @@ TEST(LoadFile, BackslashesSeparateFolders) {
   EXPECT_EQ(LoadFile(dir.path().string() + "/sub\\dir\\app.js", stream), LoadResult::kLoaded);
 }
 
+#ifndef _WIN32
 TEST(LoadFile, AFileThatCannotBeReadFails) {
   // Tests run as root, which reads past any permission bits; this process's own memory file
   // exists and is a regular file, but reading it from offset 0 fails.
@@ -62,6 +69,32 @@ TEST(LoadFile, AFileThatCannotBeReadFails) {
   EXPECT_EQ(LoadFile("/proc/self/status", stream), LoadResult::kLoaded);
   EXPECT_NE(Contents(stream).find("Name:"), std::string::npos);
 }
+
+#else
+TEST(LoadFile, FilesFoldersDevicesAndLockedFiles) {
+  TempDir dir;
+  WriteText(dir / "page.html", "<p>hi</p>");
+  WriteText(dir / "empty.txt", "");
+  std::filesystem::create_directory(dir / "folder");
+  MemoryStream stream;
+  EXPECT_EQ(LoadFile((dir / "page.html").string(), stream), LoadResult::kLoaded);
+  EXPECT_EQ(Contents(stream), "<p>hi</p>");
+  EXPECT_EQ(LoadFile((dir / "empty.txt").string(), stream), LoadResult::kLoaded);
+  EXPECT_EQ(stream.size(), 0u);
+  for (std::string path : {(dir / "folder").string(), (dir / "missing.html").string(), (dir / "no" / "x.js").string(),
+                           std::string("NUL"), std::string("")}) {
+    EXPECT_EQ(LoadFile(path, stream), LoadResult::kNotFound) << path;
+    EXPECT_EQ(stream.size(), 0u);
+  }
+  // A file another program holds without sharing cannot be read: that is a failure, not a miss.
+  HANDLE locked = CreateFileW((dir / "page.html").wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(LoadFile((dir / "page.html").string(), stream), LoadResult::kFailed);
+  EXPECT_EQ(stream.size(), 0u);
+  CloseHandle(locked);
+}
+#endif
 
 TEST(MemoryStream, ReadsInPiecesOfAtMostTheSizeAsked) {
   TempDir dir;

@@ -1,0 +1,79 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/desktop/desktop.h"
+
+namespace desktop {
+
+namespace {
+// The web host's texts are UTF-8; Windows takes UTF-16.
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+std::wstring WithSeparator(std::wstring folder) {
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder.push_back(L'\\');
+  return folder;
+}
+}  // namespace
+
+void WriteDebugOutput(const std::string& line) { OutputDebugStringW(Wide(line).c_str()); }
+
+void WriteMessageBox(const std::string& text) {
+  // No owner window: the box is centred on the screen, and the process waits for OK.
+  MessageBoxW(nullptr, Wide(text).c_str(), L"MorviaWebHost", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+std::string TempFolder() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+  if (n == 0 || n > MAX_PATH) return {};
+  // GetTempPathW may answer with 8.3 short names (C:\Users\ADMINI~1\...): the long form is the
+  // folder's real name.
+  std::wstring path(buffer, n);
+  DWORD size = GetLongPathNameW(path.c_str(), nullptr, 0);
+  if (size > 0) {
+    std::wstring longPath(size, L'\0');
+    DWORD got = GetLongPathNameW(path.c_str(), longPath.data(), size);
+    if (got > 0 && got < size) path.assign(longPath.data(), got);
+  }
+  return Utf8(WithSeparator(path));
+}
+
+std::string ExecutableFolder() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return ".\\";
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return Utf8(buffer.substr(0, buffer.find_last_of(L"\\/") + 1));
+}
+
+std::vector<std::string> ProcessArguments() {
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  if (!argv) return args;
+  for (int i = 1; i < count; ++i) args.push_back(Utf8(argv[i]));
+  LocalFree(argv);
+  return args;
+}
+
+}  // namespace desktop

@@ -1,0 +1,91 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <new>
+
+#include "webhost/scheme/app_file.h"
+
+namespace mvcef {
+
+void StreamBufferRelease::operator()(std::uint8_t* p) const { delete[] p; }
+
+MemoryStream::Buffer MemoryStream::Allocate(std::size_t size) {
+  // Not value-initialised: every byte is about to be overwritten by the file.
+  return Buffer(new std::uint8_t[size == 0 ? 1 : size], StreamBufferRelease{});
+}
+
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// URLs, and so the paths made from them, are UTF-8.
+std::wstring WidePath(const std::string& path) {
+  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(), size);
+  return wide;
+}
+
+}  // namespace
+
+LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
+  stream.Clear();
+  std::wstring wide = WidePath(path);
+  if (wide.empty()) return LoadResult::kNotFound;
+  // A folder cannot be opened as a file (Windows answers "access denied"): it is not found.
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+                   error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH
+               ? LoadResult::kNotFound
+               : LoadResult::kFailed;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return LoadResult::kNotFound;
+  // Others may go on reading, writing or replacing the file while it is served.
+  Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::kNotFound
+                                                                          : LoadResult::kFailed;
+  }
+  // Devices and pipes (NUL, CON, \\.\pipe\...) are not files to serve.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return LoadResult::kNotFound;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) return LoadResult::kFailed;
+  try {
+    // One byte more than the size seen, so a whole read of an unchanged file ends at once.
+    std::size_t expected = static_cast<std::size_t>(size.QuadPart);
+    stream.Reserve(expected + 1);
+    for (;;) {
+      if (stream.free_size() == 0) stream.Reserve(std::max<std::size_t>(stream.size(), 4096));
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(stream.free_size(), 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(file.get(), stream.free_space(), chunk, &got, nullptr)) {
+        stream.Clear();
+        return LoadResult::kFailed;
+      }
+      if (got == 0) break;
+      stream.Grow(got);
+      if (expected > 0 && stream.size() >= expected && stream.free_size() > 0) break;
+    }
+  } catch (const std::bad_alloc&) {
+    stream.Clear();
+    return LoadResult::kFailed;
+  }
+  return LoadResult::kLoaded;
+}
+
+}  // namespace mvcef
