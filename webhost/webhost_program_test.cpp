@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "tests/support/debug_capture.h"
 #endif
 #include "tests/support/program_runner.h"
@@ -89,5 +91,22 @@ TEST(MorviaWebHostProgram, ACacheFolderNoPathCanHoldEndsItAbnormally) {
   WebHostRun run = RunWebHost(dir, {"--type=gpu-process", "--user-data-dir=C:\\Da|ta"});
   EXPECT_NE(run.result.exitCode, 0);
 }
+
+#ifdef _WIN32
+TEST(MorviaWebHostProgram, CarriesItsApplicationManifest) {
+  const std::wstring exe = (testing_support::BinDir() / "MorviaWebHost.exe").wstring();
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(resource, nullptr);
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+  const std::string manifest(data, SizeofResource(module, resource));
+  FreeLibrary(module);
+  for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                           "<requestedExecutionLevel level=\"asInvoker\"", ">True/PM</dpiAware>"}) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
+}
+#endif
 
 }  // namespace

@@ -115,7 +115,9 @@ class AdjustProgram : public ::testing::Test {
   testing_support::TempDir dir_;
 };
 
+#ifndef _WIN32
 std::string At(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
+#endif
 
 const chr::CharRecord kA{65, 500, {2, 0x14, 1, 0x40, 0}};
 

@@ -27,7 +27,9 @@ bool CefLoadLibrary(const std::string& dir) {
     g_error = "cannot load " + CefString(path).ToString() + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  auto entry = reinterpret_cast<CefEntryTableFunction>(GetProcAddress(module, MORVIA_CEF_ENTRY_SYMBOL));
+  // Through void (*)(): GetProcAddress types every entry point alike.
+  auto entry = reinterpret_cast<CefEntryTableFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, MORVIA_CEF_ENTRY_SYMBOL)));
   std::string error = "no " MORVIA_CEF_ENTRY_SYMBOL;
   if (!entry || !CefAdoptEntries(entry(), error)) {
     g_error = CefString(path).ToString() + ": " + error;

@@ -2,7 +2,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/dos/console.h"
@@ -22,37 +21,32 @@ void WriteAll(HANDLE out, std::string_view text) {
   }
 }
 
-// A console window without virtual-terminal support gets the two sequences the text console
-// writes (clear and home, cursor to row;column) as console calls; everything else is text.
-void WriteTranslated(HANDLE out, std::string_view text) {
-  while (!text.empty()) {
-    auto esc = text.find("\x1b[");
-    WriteAll(out, text.substr(0, esc));
-    if (esc == std::string_view::npos) return;
-    text.remove_prefix(esc + 2);
-    auto end = text.find_first_of("HJ");
-    if (end == std::string_view::npos) return;
-    std::string params(text.substr(0, end));
-    char command = text[end];
-    text.remove_prefix(end + 1);
+// A console window without virtual-terminal support: the text console's sequences become console
+// calls. The 80 x 25 screen is the top of the visible window.
+class WindowsScreen : public ScreenCalls {
+ public:
+  explicit WindowsScreen(HANDLE out) : out_(out) {}
+  void Text(std::string_view text) override { WriteAll(out_, text); }
+  void ClearScreen() override {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(out, &info)) continue;
-    // The 80 x 25 screen is the top of the visible window.
-    SHORT top = info.srWindow.Top;
-    if (command == 'J') {
-      DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.srWindow.Bottom - top + 1);
-      COORD origin{0, top};
-      DWORD done = 0;
-      FillConsoleOutputCharacterA(out, ' ', cells, origin, &done);
-      FillConsoleOutputAttribute(out, info.wAttributes, cells, origin, &done);
-      SetConsoleCursorPosition(out, origin);
-    } else {
-      int row = 1, column = 1;
-      std::sscanf(params.c_str(), "%d;%d", &row, &column);
-      SetConsoleCursorPosition(out, COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(top + row - 1)});
-    }
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return;
+    const SHORT top = info.srWindow.Top;
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.srWindow.Bottom - top + 1);
+    COORD origin{0, top};
+    DWORD done = 0;
+    FillConsoleOutputCharacterA(out_, ' ', cells, origin, &done);
+    FillConsoleOutputAttribute(out_, info.wAttributes, cells, origin, &done);
+    SetConsoleCursorPosition(out_, origin);
   }
-}
+  void MoveTo(int column, int row) override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return;
+    SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(info.srWindow.Top + row - 1)});
+  }
+
+ private:
+  HANDLE out_;
+};
 
 struct StdStreams {
   HANDLE out;
@@ -91,7 +85,8 @@ Console& StdConsole() {
       stdin,
       [](std::string_view text) {
         if (streams.outIsConsole && !streams.virtualTerminal) {
-          WriteTranslated(streams.out, text);
+          WindowsScreen screen(streams.out);
+          PlayOnScreen(text, screen);
         } else {
           WriteAll(streams.out, text);
         }

@@ -1,6 +1,7 @@
 #include "platform/dos/console.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace dos {
 
@@ -77,6 +78,40 @@ bool TextConsole::ReadLine(std::string& line, std::size_t maxLength) {
   column_ = 1;
   Flush();
   return got;
+}
+
+void PlayOnScreen(std::string_view output, ScreenCalls& screen) {
+  while (!output.empty()) {
+    auto esc = output.find('\x1b');
+    if (esc != 0) screen.Text(output.substr(0, esc));
+    if (esc == std::string_view::npos) return;
+    output.remove_prefix(esc + 1);
+    if (output.empty() || output[0] != '[') continue;
+    // CSI: parameters (digits and ";") up to the final letter.
+    std::size_t end = 1;
+    while (end < output.size() && (std::isdigit(static_cast<unsigned char>(output[end])) || output[end] == ';')) ++end;
+    if (end == output.size()) return;
+    const std::string_view params = output.substr(1, end - 1);
+    const char command = output[end];
+    output.remove_prefix(end + 1);
+    if (command == 'J' && params == "2") {
+      screen.ClearScreen();
+    } else if (command == 'H') {
+      int row = 1, column = 1;
+      auto semicolon = params.find(';');
+      auto number = [](std::string_view digits) {
+        int value = 0;
+        for (char c : digits) {
+          if (c < '0' || c > '9' || value > 999) return 1;
+          value = value * 10 + (c - '0');
+        }
+        return value == 0 ? 1 : value;
+      };
+      if (!params.empty()) row = number(params.substr(0, semicolon));
+      if (semicolon != std::string_view::npos) column = number(params.substr(semicolon + 1));
+      screen.MoveTo(column, row);
+    }
+  }
 }
 
 void TextConsole::Flush() {

@@ -68,6 +68,20 @@ class TextConsole : public Console {
   int row_ = 1;
 };
 
+// What a console that takes calls instead of escape sequences (a Windows console without
+// virtual-terminal support) must do for the text console's output.
+class ScreenCalls {
+ public:
+  virtual ~ScreenCalls() = default;
+  virtual void Text(std::string_view text) = 0;
+  virtual void ClearScreen() = 0;  // and the cursor to (1, 1)
+  virtual void MoveTo(int column, int row) = 0;
+};
+
+// Plays the text console's output on such a console: the clear and cursor sequences become calls,
+// everything else is text. A sequence the text console does not write is dropped.
+void PlayOnScreen(std::string_view output, ScreenCalls& screen);
+
 // The process's console on standard input and output.
 Console& StdConsole();
 

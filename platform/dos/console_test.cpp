@@ -75,5 +75,47 @@ TEST(TextConsole, CarriageReturnCountsOnlyBeforeLineFeed) {
   EXPECT_EQ(line, "a\rb");
 }
 
+// A console that takes calls: what the text console's own output becomes on it.
+struct RecordedScreen : ScreenCalls {
+  std::string calls;
+  void Text(std::string_view text) override { calls += "[" + std::string(text) + "]"; }
+  void ClearScreen() override { calls += "clear "; }
+  void MoveTo(int column, int row) override { calls += "to " + std::to_string(column) + "," + std::to_string(row) + " "; }
+};
+
+TEST(PlayOnScreen, TheTextConsolesSequencesBecomeCalls) {
+  Fixture f("", ConsoleOptions{.ansi = true});
+  f.console.ClearScreen();
+  f.console.GotoXY(20, 1);
+  f.console.Write("Dateiname: ");
+  f.console.GotoXY(80, 25);
+  f.console.Write("x\n");
+  f.console.Flush();
+  RecordedScreen screen;
+  PlayOnScreen(f.shown, screen);
+  EXPECT_EQ(screen.calls, "clear to 1,1 to 20,1 [Dateiname: ]to 80,25 [x\n]");
+}
+
+TEST(PlayOnScreen, OtherAndUnfinishedSequences) {
+  struct Case {
+    std::string output;
+    std::string calls;
+  } cases[] = {
+      {"a\x1b[Hb", "[a]to 1,1 [b]"},
+      {"\x1b[;5H", "to 5,1 "},
+      {"\x1b[0;0H", "to 1,1 "},
+      {"\x1b[1mbold\x1b[0m", "[bold]"},  // not the console's own: dropped
+      {"a\x1b", "[a]"},
+      {"a\x1b[12", "[a]"},
+      {"\x1bxy", "[xy]"},
+      {"\x1b[99999999;3H", "to 3,1 "},  // an absurd row is not trusted
+  };
+  for (const auto& c : cases) {
+    RecordedScreen screen;
+    PlayOnScreen(c.output, screen);
+    EXPECT_EQ(screen.calls, c.calls) << c.output;
+  }
+}
+
 }  // namespace
 }  // namespace dos

@@ -9,6 +9,18 @@ namespace testing_support {
 namespace {
 // The layout of the shared buffer: the writer's process id, then its text, NUL-terminated.
 constexpr DWORD kBufferSize = 4096;
+
+// The channel carries the system code page; tests compare UTF-8.
+std::string Utf8FromAnsi(const char* text, std::size_t size) {
+  if (size == 0) return {};
+  int wideSize = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(size), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(size), wide.data(), wideSize);
+  int utf8Size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
+  return utf8;
+}
 }  // namespace
 
 DebugOutputCapture::DebugOutputCapture() {
@@ -35,7 +47,7 @@ void DebugOutputCapture::Collect() {
   for (;;) {
     DWORD waited = WaitForSingleObject(dataReady_, 20);
     if (waited == WAIT_OBJECT_0) {
-      std::string text(view_ + sizeof(DWORD), strnlen(view_ + sizeof(DWORD), kBufferSize - sizeof(DWORD)));
+      std::string text = Utf8FromAnsi(view_ + sizeof(DWORD), strnlen(view_ + sizeof(DWORD), kBufferSize - sizeof(DWORD)));
       {
         std::lock_guard lock(mutex_);
         lines_ += text + "\n";

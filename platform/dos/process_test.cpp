@@ -1,0 +1,54 @@
+#include "platform/dos/process.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h comes first for shellapi.h
+#include <shellapi.h>
+#endif
+
+#include <string>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+
+namespace dos {
+namespace {
+
+TEST(RunChild, ProgramsThatCannotStartGiveNoExitCode) {
+  EXPECT_FALSE(RunChild(MORVIA_SOURCE_DIR "/no/such/program", {}).has_value());
+  EXPECT_FALSE(IsRunnable(MORVIA_SOURCE_DIR "/no/such/program"));
+  EXPECT_FALSE(IsRunnable(MORVIA_SOURCE_DIR));  // a folder
+}
+
+TEST(RunChild, ABuiltProgramRunsWithItsArgumentsAndGivesItsExitCode) {
+  // SHPCOMP on a shape text that is not there: its report names the file, exit code 2.
+  const std::string shpcomp = testing_support::ProgramPath("SHPCOMP").string();
+  ASSERT_TRUE(IsRunnable(shpcomp)) << shpcomp;
+  EXPECT_EQ(RunChild(shpcomp, {"NO SUCH FONT"}), 2);
+}
+
+#ifdef _WIN32
+TEST(BuildCommandLine, TheChildSplitsItBackIntoTheSameArguments) {
+  const std::vector<std::vector<std::wstring>> cases = {
+      {L"C:\\Tools\\SHPCOMP.exe", L"MY"},
+      {L"C:\\Program Files\\Morvia\\SHPCOMP.exe", L"two words", L""},
+      {L"x.exe", L"say \"hi\"", L"C:\\path with blank\\", L"trailing\\\\"},
+      {L"x.exe", L"a\\\\\"b", L"\\\\server\\share", L"tab\there"},
+  };
+  for (const auto& argv : cases) {
+    std::wstring line = BuildCommandLine(argv);
+    int count = 0;
+    LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_NE(split, nullptr);
+    std::vector<std::wstring> back(split, split + count);
+    LocalFree(split);
+    EXPECT_EQ(back, argv) << std::string(line.begin(), line.end());
+  }
+  EXPECT_EQ(BuildCommandLine({L"SHPCOMP.exe", L"MY"}), L"SHPCOMP.exe MY");  // plain words stay plain
+}
+#endif
+
+}  // namespace
+}  // namespace dos

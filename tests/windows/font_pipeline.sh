@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows programs end to end under Wine, as a user runs them at a Windows console:
+# FNTCONV.exe converts the sample digitized font and starts SHPCOMP.exe beside it; FNTSPACE.exe,
+# FNTLINE.exe and FNTSIZE.exe adjust the result with MORVIA naming the sample installation as a
+# Windows path; CHRVIEW.exe draws it. Every file must come out byte for byte as the same steps give
+# with the native programs. Then MorviaWebHost.exe is started by hand: without its framework
+# library (there is none on Windows) it must end cleanly, with exit code 0.
+#
+#   font_pipeline.sh WINDOWS_BIN NATIVE_BIN
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+winbin=$(cd "$1" && pwd)
+nativebin=$(cd "$2" && pwd)
+wine="$root/scripts/wine-run.sh"
+work=$(mktemp -d)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+
+# A host path as the Windows programs name it: Wine shows the host's "/" as drive Z:.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# run NAME WORKDIR INPUT PROGRAM ARGS... : one program, its exit code checked, its output kept.
+run() {
+  local name=$1 dir=$2 input=$3
+  shift 3
+  local rc=0
+  (cd "$dir" && printf '%b' "$input" | "$@") >"$work/$name.out" 2>"$work/$name.err" || rc=$?
+  [ "$rc" -eq 0 ] || { cat "$work/$name.out" "$work/$name.err" >&2; fail "$name exited with $rc"; }
+}
+
+pipeline() {  # pipeline KIND DIR PROGRAM-PREFIX EXE-SUFFIX MORVIA
+  local kind=$1 dir=$2 suffix=$4 morvia=$5
+  local -a prefix=()
+  [ -n "$3" ] && prefix=("$3")
+  mkdir -p "$dir"
+  cp "$root/samples/USERFONT.fnt" "$root/samples/SAMPLE.shp" "$dir/"
+  local bin=$nativebin
+  [ "$kind" = windows ] && bin=$winbin
+  run "$kind-shpcomp" "$dir" '' "${prefix[@]}" "$bin/SHPCOMP$suffix" SAMPLE
+  run "$kind-fntconv" "$dir" '' "${prefix[@]}" "$bin/FNTCONV$suffix" USERFONT 8
+  cp "$dir/USERFONT.chr" "$work/$kind-converted.chr"
+  MORVIA=$morvia run "$kind-fntspace" "$dir" '2\n' "${prefix[@]}" "$bin/FNTSPACE$suffix" USERFONT
+  MORVIA=$morvia run "$kind-fntline" "$dir" '0.5\n' "${prefix[@]}" "$bin/FNTLINE$suffix" USERFONT
+  MORVIA=$morvia run "$kind-fntsize" "$dir" '100\n150\n' "${prefix[@]}" "$bin/FNTSIZE$suffix" USERFONT
+  run "$kind-chrview" "$dir" '' "${prefix[@]}" "$bin/CHRVIEW$suffix" USERFONT.chr -o USERFONT.svg
+}
+
+pipeline native "$work/native" "" "" "$root/samples/install"
+pipeline windows "$work/windows" "$wine" ".exe" "$(winpath "$root/samples/install")"
+
+for file in SAMPLE.chr USERFONT.shp USERFONT.chr USERFONT.svg; do
+  cmp "$work/native/$file" "$work/windows/$file" || fail "$file differs between the native and the Windows programs"
+done
+# The tools found the installation and their messages in it (a missing message file shows
+# "*** ... ***"), and changed the font.
+for tool in fntspace fntline fntsize; do
+  if grep -q -e '\*\*\*' -e 'MORVIA ???' -e 'ZORV.CFG' "$work/windows-$tool.out"; then
+    cat "$work/windows-$tool.out" >&2
+    fail "$tool: installation or messages not found"
+  fi
+done
+! cmp -s "$work/windows-converted.chr" "$work/windows/USERFONT.chr" || fail "the adjustment tools left the font unchanged"
+# No temporary file is left beside the font.
+leftovers=$(cd "$work/windows" && ls | grep -v -x -E 'SAMPLE\.shp|SAMPLE\.chr|USERFONT\.(fnt|shp|chr|svg)' || true)
+[ -z "$leftovers" ] || fail "files left behind: $leftovers"
+echo "font tools: SHPCOMP, FNTCONV, FNTSPACE, FNTLINE, FNTSIZE, CHRVIEW agree byte for byte with the native build"
+
+# MorviaWebHost.exe by hand: no arguments, and as a render process without its library.
+for args in "" "--type=renderer --lang=fr-FR" "--type=gpu-process"; do
+  rc=0
+  # shellcheck disable=SC2086
+  "$wine" "$winbin/MorviaWebHost.exe" $args >"$work/webhost.out" 2>&1 || rc=$?
+  [ "$rc" -eq 0 ] || { cat "$work/webhost.out" >&2; fail "MorviaWebHost.exe $args exited with $rc"; }
+done
+echo "MorviaWebHost.exe: ends with exit code 0 without its framework library"
