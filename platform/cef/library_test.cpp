@@ -30,12 +30,17 @@ void ExpectCleanFailures() {
 TEST(CefLibrary, MissingLibraryIsAnOrdinaryFailure) {
   ExpectCleanFailures();
   EXPECT_FALSE(CefLoadLibrary("/nonexistent/cefLib/"));
-  EXPECT_NE(CefLibraryError().find("libcef.so"), std::string::npos) << CefLibraryError();
+  EXPECT_NE(CefLibraryError().find(CefLibraryFileName()), std::string::npos) << CefLibraryError();
   // A folder without the library, and the bare name, which is not on the system's library path.
   EXPECT_FALSE(CefLoadLibrary(MORVIA_BIN_DIR));
   EXPECT_FALSE(CefLoadLibrary(""));
+  EXPECT_FALSE(CefLibraryError().empty());
   ExpectCleanFailures();
+}
 
+// The runtime library needs the JavaScript engine: there is none to load on Windows.
+#ifndef _WIN32
+TEST(CefLibrary, LoadsOnceAndDetaches) {
   ASSERT_TRUE(CefLoadLibrary(kLibDir + "/")) << CefLibraryError();
   EXPECT_TRUE(CefLibraryError().empty());
   EXPECT_TRUE(CefLoadLibrary("/nonexistent"));  // already loaded: stays loaded
@@ -50,5 +55,6 @@ TEST(CefLibrary, MissingLibraryIsAnOrdinaryFailure) {
   EXPECT_EQ(list->GetInt(0), 7);
   EXPECT_TRUE(CefLoadLibrary(kLibDir));
 }
+#endif
 
 }  // namespace
