@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include "platform/desktop/desktop.h"
+#include "platform/win32/executable_path.h"
 
 namespace desktop {
 
@@ -53,17 +54,9 @@ std::string TempFolder() {
 }
 
 std::string ExecutableFolder() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return ".\\";
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  return Utf8(buffer.substr(0, buffer.find_last_of(L"\\/") + 1));
+  std::wstring path = win32::ExecutablePath();
+  if (path.empty()) return ".\\";
+  return Utf8(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
 std::vector<std::string> ProcessArguments() {

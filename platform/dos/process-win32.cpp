@@ -5,6 +5,7 @@
 #include "platform/dos/file_io.h"
 #include "platform/dos/process.h"
 #include "platform/dos/win32_text.h"
+#include "platform/win32/executable_path.h"
 
 namespace dos {
 
@@ -69,18 +70,10 @@ std::optional<int> RunChild(const std::string& path, const std::vector<std::stri
 }
 
 std::string ExecutableDir() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return ".\\";
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  std::string path = AnsiFromWide(buffer);
-  return path.substr(0, path.find_last_of("\\/") + 1);
+  std::wstring path = win32::ExecutablePath();
+  if (path.empty()) return ".\\";
+  std::string folder = AnsiFromWide(path);
+  return folder.substr(0, folder.find_last_of("\\/") + 1);
 }
 
 std::string ProgramFileName(const std::string& program) { return program + ".exe"; }

@@ -36,6 +36,10 @@ class RuntimeError : public std::runtime_error {
 
 // Maps an errno value of a failed open/create to the DOS error number.
 int ErrorFromErrno(int err, bool forWriting);
+#ifdef _WIN32
+// The same for a Windows error code (GetLastError) of a failed file operation.
+int ErrorFromWindows(unsigned long error, bool forWriting);
+#endif
 
 // Runs a tool's body. A RuntimeError escaping it flushes the console, writes the report to
 // stderr and gives its number as exit code; otherwise the body's own exit code is returned.

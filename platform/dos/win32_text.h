@@ -11,7 +11,4 @@ namespace dos {
 std::wstring WideFromAnsi(std::string_view text);
 std::string AnsiFromWide(std::wstring_view text);
 
-// The DOS error number of a failed Windows file operation (2, 3, 5, or 100/101).
-int ErrorFromWindows(unsigned long error, bool forWriting);
-
 }  // namespace dos
