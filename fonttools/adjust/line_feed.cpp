@@ -57,11 +57,8 @@ VerticalMove LineFeedMove(std::span<const std::uint8_t> shape) {
 
 std::vector<std::uint8_t> LineFeedShape(int t) {
   auto byte = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+  if (std::abs(t) < kLongestStep) return {chr::kPenUp, chr::kDisplacement, 0, byte(t), chr::kEndOfShape};
   std::vector<std::uint8_t> shape{chr::kPenUp};
-  if (std::abs(t) < kLongestStep) {
-    shape.insert(shape.end(), {chr::kDisplacement, 0, byte(t), chr::kEndOfShape});
-    return shape;
-  }
   const int sign = t < 0 ? -1 : 1;
   const int k = std::abs(t) / kLongestStep;
   const int rest = std::abs(t) - kLongestStep * k;
