@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows programs end to end under Wine, as a user runs them at a Windows console:
-# FNTCONV.exe converts the sample digitized font and starts SHPCOMP.exe beside it; FNTSPACE.exe,
-# FNTLINE.exe and FNTSIZE.exe adjust the result with MORVIA naming the sample installation as a
-# Windows path; CHRVIEW.exe draws it. Every file must come out byte for byte as the same steps give
+# The Windows programs end to end under Wine, as a user runs them at a Windows console. They must be
+# linked statically (importing only Windows' own DLLs). FNTCONV.exe converts the sample digitized
+# font and starts SHPCOMP.exe beside it; FNTSPACE.exe, FNTLINE.exe and FNTSIZE.exe adjust the result
+# with MORVIA naming the sample installation as a Windows path; CHRVIEW.exe draws it. Every file must come out byte for byte as the same steps give
 # with the native programs. Then MorviaWebHost.exe is started by hand: without its framework
 # library (there is none on Windows) it must end cleanly, with exit code 0.
 #
@@ -20,6 +20,18 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Statically linked: every program imports only DLLs that come with Windows itself.
+objdump=x86_64-w64-mingw32-objdump
+for exe in "$winbin"/*.exe; do
+  while read -r dll; do
+    case "${dll,,}" in
+      kernel32.dll|user32.dll|shell32.dll|advapi32.dll|msvcrt.dll) ;;
+      *) fail "$(basename "$exe") needs $dll, which does not come with Windows" ;;
+    esac
+  done < <("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+done
+echo "programs: $(cd "$winbin" && ls *.exe | tr '\n' ' ')import only Windows' own DLLs"
 
 # run NAME WORKDIR INPUT PROGRAM ARGS... : one program, its exit code checked, its output kept.
 run() {
