@@ -53,12 +53,20 @@ std::optional<int> RunChild(const std::string& path, const std::vector<std::stri
   std::vector<std::wstring> argv{program};
   for (const auto& arg : args) argv.push_back(WideFromAnsi(arg));
   std::wstring line = BuildCommandLine(argv);
-  // The program is named by its path, so no search and no command interpreter is involved; the
-  // child shares this console and inherits the environment.
+  // The program is named by its path, so no search and no command interpreter is involved. The
+  // child gets this process's standard handles (a console, or the pipes and files a caller
+  // redirected them to) and inherits the environment. Our own files are never inheritable.
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    if (handle && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
     return std::nullopt;
   }
   CloseHandle(info.hThread);
