@@ -8,6 +8,7 @@
 
 #include "tests/support/debug_capture.h"
 #endif
+#include "platform/dos/process.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,7 +79,7 @@ TEST(MorviaWebHostProgram, ProcessTypesWithNothingToDoEndAtOnce) {
 TEST(MorviaWebHostProgram, EndsCleanlyWhenItsLibraryIsMissing) {
   // Away from the framework folder (on Windows there is no framework library at all).
   TempDir dir;
-  const std::string file = testing_support::ProgramFile("MorviaWebHost");
+  const std::string file = dos::ProgramFileName("MorviaWebHost");
   std::filesystem::copy_file(testing_support::BinDir() / file, dir / file);
   WebHostRun run = RunWebHost(dir, {"--type=renderer"}, (dir / file).string());
   EXPECT_EQ(run.result.exitCode, 0) << run.result.err;

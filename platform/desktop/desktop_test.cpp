@@ -10,6 +10,7 @@
 
 #include "tests/support/debug_capture.h"
 #endif
+#include "platform/dos/process.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,7 +37,7 @@ TEST(Desktop, ExecutableFolderHoldsThisProgram) {
   const std::string folder = ExecutableFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.back(), kSeparator);
-  EXPECT_TRUE(fs::exists(fs::path(folder) / testing_support::ProgramFile("desktop_tests"))) << folder;
+  EXPECT_TRUE(fs::exists(fs::path(folder) / dos::ProgramFileName("desktop_tests"))) << folder;
 }
 
 TEST(Desktop, TemporaryFolderEndsWithASeparator) {

@@ -1,7 +1,8 @@
 #pragma once
 // Windows only: collects what programs write to the debugger output (OutputDebugString) while it
-// lives, the way a debug-output viewer does when no debugger is attached. The channel is one per
-// session, so tests that capture it must not run at the same time (their CTest lock "dbwin").
+// lives, the way a debug-output viewer does when no debugger is attached. All programs of a
+// logon share the channel, so tests that capture it must not run at the same time (their CTest
+// lock "dbwin").
 
 #include <atomic>
 #include <mutex>

@@ -1,5 +1,7 @@
 #include "tests/support/program_runner.h"
 
+#include "platform/dos/process.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -8,21 +10,10 @@ namespace testing_support {
 
 std::filesystem::path BinDir() { return MORVIA_BIN_DIR; }
 
-std::string ProgramFile(const std::string& name) {
-#ifdef _WIN32
-  return name + ".exe";
-#else
-  return name;
-#endif
-}
-
 std::filesystem::path ProgramPath(const std::string& program) {
   std::filesystem::path path(program);
-  if (!path.has_parent_path()) path = BinDir() / program;
-#ifdef _WIN32
-  if (!path.has_extension()) path += ".exe";
-#endif
-  return path;
+  if (!path.has_extension()) path = dos::ProgramFileName(program);
+  return path.has_parent_path() ? path : BinDir() / path;
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {

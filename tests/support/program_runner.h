@@ -27,10 +27,8 @@ struct ProgramResult {
 
 // Where the build put the programs.
 std::filesystem::path BinDir();
-// A program's file name as the platform spells it ("SHPCOMP", "SHPCOMP.exe").
-std::string ProgramFile(const std::string& name);
 // A program named as ProgramRun names it: a bare name is in the build's bin folder; on Windows a
-// name without extension gets ".exe".
+// name without extension gets ".exe". (dos::ProgramFileName spells a program's file name.)
 std::filesystem::path ProgramPath(const std::string& program);
 ProgramResult Run(const ProgramRun& run);
 
