@@ -68,29 +68,14 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return LoadResult::kFailed;
   if (!S_ISREG(st.st_mode)) return LoadResult::kNotFound;
-  try {
-    // One byte more than the size seen, so a whole read of an unchanged file ends at once. Special
-    // files that report no size (as under /proc) are read on until their end.
-    std::size_t expected = static_cast<std::size_t>(st.st_size);
-    stream.Reserve(expected + 1);
+  // Special files that report no size (as under /proc) are read on to their end.
+  return ReadWhole(static_cast<std::uint64_t>(st.st_size), stream, [&](std::uint8_t* into, std::size_t room) {
     for (;;) {
-      if (stream.free_size() == 0) stream.Reserve(std::max<std::size_t>(stream.size(), 4096));
-      ssize_t n = ::read(fd.get(), stream.free_space(), stream.free_size());
+      ssize_t n = ::read(fd.get(), into, room);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        stream.Clear();
-        return LoadResult::kFailed;
-      }
-      if (n == 0) break;
-      stream.Grow(static_cast<std::size_t>(n));
-      // A read that falls short of the room, once the size seen is reached, is the end.
-      if (expected > 0 && stream.size() >= expected && stream.free_size() > 0) break;
+      return static_cast<long long>(n);
     }
-  } catch (const std::bad_alloc&) {
-    stream.Clear();
-    return LoadResult::kFailed;
-  }
-  return LoadResult::kLoaded;
+  });
 }
 
 }  // namespace mvcef

@@ -65,27 +65,11 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return LoadResult::kNotFound;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) return LoadResult::kFailed;
-  try {
-    // One byte more than the size seen, so a whole read of an unchanged file ends at once.
-    std::size_t expected = static_cast<std::size_t>(size.QuadPart);
-    stream.Reserve(expected + 1);
-    for (;;) {
-      if (stream.free_size() == 0) stream.Reserve(std::max<std::size_t>(stream.size(), 4096));
-      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(stream.free_size(), 1u << 30));
-      DWORD got = 0;
-      if (!ReadFile(file.get(), stream.free_space(), chunk, &got, nullptr)) {
-        stream.Clear();
-        return LoadResult::kFailed;
-      }
-      if (got == 0) break;
-      stream.Grow(got);
-      if (expected > 0 && stream.size() >= expected && stream.free_size() > 0) break;
-    }
-  } catch (const std::bad_alloc&) {
-    stream.Clear();
-    return LoadResult::kFailed;
-  }
-  return LoadResult::kLoaded;
+  return ReadWhole(static_cast<std::uint64_t>(size.QuadPart), stream, [&](std::uint8_t* into, std::size_t room) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), into, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30)), &got, nullptr)) return -1LL;
+    return static_cast<long long>(got);
+  });
 }
 
 }  // namespace mvcef

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,14 @@ enum class LoadResult {
   kFailed,    // a file that could not be read whole
   kLoaded,
 };
+
+// Reads a whole file of `expectedSize` bytes (as its metadata says; 0 when it reports none) into
+// `stream` through `read`, which fills up to the given room and returns the bytes read, 0 at the
+// end, or a negative number on failure. One byte more than the size seen is asked for, so a whole
+// read of an unchanged file ends at once; a file that reports no size is read on to its end. On
+// anything but kLoaded the stream is empty. For the platform files.
+LoadResult ReadWhole(std::uint64_t expectedSize, MemoryStream& stream,
+                     const std::function<long long(std::uint8_t* into, std::size_t room)>& read);
 
 // Loads the file at `path` (where "\" separates folders, as on Windows) into `stream`. A symbolic
 // link counts by its target. On anything but kLoaded the stream is empty.
