@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <map>
 #include <stdexcept>
