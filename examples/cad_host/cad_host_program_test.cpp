@@ -155,15 +155,17 @@ int ProcessesMentioning(const std::string& text) {
 TEST(CadHost, TheRendererEndsWhenTheHostCloses) {
   struct Case {
     const char* script;  // of the page
+    const char* timeout;
     int exitCode;
   };
-  // A renderer caught in an endless script never reads the end of the connection: it is ended by force.
-  for (const Case& c : {Case{"console.log('idle')", 0}, Case{"for (;;) {}", 4}}) {
+  // A renderer caught in an endless script never reads the end of the connection: it is ended by
+  // force. (The page that loads gets time enough for a renderer starting on a loaded machine.)
+  for (const Case& c : {Case{"console.log('idle')", "--timeout=20000", 0}, Case{"for (;;) {}", "--timeout=500", 4}}) {
     TempDir dir;
     fs::create_directories(dir / "pages");
     testing_support::WriteText(dir / "pages" / "p.html", std::string("<script>") + c.script + "</script>");
     const std::string marker = (dir / "profile").string();
-    ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--timeout=500",
+    ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), c.timeout,
                                     "--user-data-dir=" + marker, "p.html"});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(ProcessesMentioning("--user-data-dir=" + marker), 0) << c.script;
