@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dos/file_io_native.h"
 #include "platform/dos/runtime_error.h"
 
 namespace dos {
@@ -11,12 +12,6 @@ namespace dos {
 namespace {
 constexpr std::size_t kReadBlock = 1 << 16;
 }
-
-// Opening, syncing and renaming are in the platform file (file_io-posix.cpp).
-std::FILE* OpenNativeFile(const std::string& path, bool forWriting, const std::string& reportName);
-void SyncNativeFile(std::FILE* file, const std::string& name);
-void StartWriteback(std::FILE* file, std::uint64_t offset, std::uint64_t length);
-std::string MakeTempSibling(const std::string& target, std::FILE** file);
 
 // ---- ByteReader ----
 
@@ -234,26 +229,55 @@ void ByteWriter::Close() {
 
 // ---- ReplacingFile ----
 
-ReplacingFile::ReplacingFile(const std::string& target)
-    : target_(target), writer_(ByteWriter::ToMemory(nullptr)) {
+ReplacingFile::ReplacingFile(const std::string& target, const std::string& tempName)
+    : target_(target), resolved_(ResolveLinks(target)), writer_(ByteWriter::ToMemory(nullptr)) {
+  // A user who named the temporary file knows it by that name; otherwise reports name the target.
+  const std::string& report = tempName.empty() ? target : tempName;
+  switch (KindOfTarget(resolved_)) {
+    case TargetKind::kFolder: throw RuntimeError(kAccessDenied, target);
+    case TargetKind::kDevice: {
+      // Renaming over a device would replace it for every program on the machine: it is written.
+      direct_ = true;
+      temp_ = target;
+      std::FILE* file = OpenNativeFile(resolved_, true, target);
+      std::setvbuf(file, nullptr, _IONBF, 0);
+      writer_ = ByteWriter(file, nullptr, target);
+      return;
+    }
+    case TargetKind::kMissing:
+    case TargetKind::kRegular: break;
+  }
+  temp_ = tempName.empty() ? resolved_ + ".tmp" : tempName;
   std::FILE* file = nullptr;
-  temp_ = MakeTempSibling(target, &file);
+  try {
+    file = CreateHeldFile(temp_, resolved_, &held_);
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(e.code(), report);
+  }
   std::setvbuf(file, nullptr, _IONBF, 0);
-  writer_ = ByteWriter(file, nullptr, target);
+  writer_ = ByteWriter(file, nullptr, report);
 }
 
 ReplacingFile::~ReplacingFile() {
-  if (!committed_ && !temp_.empty()) {
-    writer_ = ByteWriter::ToMemory(nullptr);  // closes the temporary file
-    RemoveFile(temp_);
+  try {
+    Discard();
+  } catch (...) {
+    // Leaving: a temporary file that cannot be removed is taken over by the next run.
   }
+}
+
+void ReplacingFile::Discard() {
+  if (done_) return;
+  done_ = true;
+  if (!direct_) RemoveHeldFile(held_, temp_);
+  writer_ = ByteWriter::ToMemory(nullptr);  // closes the file; its buffered bytes are dropped
 }
 
 void ReplacingFile::Commit() {
   writer_.Sync();
+  if (!direct_) RenameHeldFile(held_, temp_, resolved_, target_);
+  done_ = true;
   writer_.Close();
-  ReplaceFile(temp_, target_);
-  committed_ = true;
 }
 
 }  // namespace dos

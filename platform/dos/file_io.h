@@ -130,23 +130,52 @@ class ByteWriter {
   std::uint64_t writebackFrom_ = 0;  // where the disk has not yet been asked to write
 };
 
-// A file written under a temporary name beside its target and put in place, in one atomic step,
-// only by Commit(). Until then an existing target stays untouched; without a commit the
-// temporary file is removed again.
+// A file written under a temporary name beside its target and put in the target's place, in one
+// atomic step, only by Commit(). Until then an existing target stays untouched.
+//
+// - The temporary name is `tempName` when one is given, otherwise the target's name + ".tmp". This
+//   run holds the temporary file exclusively (a lock) from its creation until it is committed or
+//   removed. When another run holds it, the constructor throws RuntimeError kSharingViolation and
+//   touches nothing; a file of that name left by a run that ended is taken over (emptied). A
+//   temporary name that is not a regular file (a link, a folder, a device), or that is the target
+//   itself, is refused with RuntimeError kAccessDenied.
+// - A replace keeps what the user set on the target: a symbolic link is followed (its final target
+//   is replaced, the link stays), and the permission bits, owner and group stay (owner and group
+//   where the process may set them). A hard link to the target is not kept: the rename gives the
+//   name a new file.
+// - Nothing that is not a regular file is renamed over: a device or a FIFO at the target is written
+//   directly (no temporary file); a folder is refused with RuntimeError kAccessDenied.
+// - Without a commit (an error on its way up, Discard(), or an interrupt, termination or hang-up
+//   of the process) the temporary file is removed.
 class ReplacingFile {
  public:
-  // Throws RuntimeError naming `target` when the file cannot be created.
-  explicit ReplacingFile(const std::string& target);
+  explicit ReplacingFile(const std::string& target, const std::string& tempName = {});
   ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
   ByteWriter& writer() { return writer_; }
+  // The name the data goes to until the commit (the target itself when it is written directly).
+  const std::string& tempName() const { return temp_; }
+  // Makes the data durable and puts it in the target's place.
   void Commit();
+  // Removes the temporary file now.
+  void Discard();
 
  private:
-  std::string target_;
+  std::string target_;    // as named: reports name it
+  std::string resolved_;  // what a rename replaces: the target with its links followed
   std::string temp_;
   ByteWriter writer_;
-  bool committed_ = false;
+  std::intptr_t held_ = -1;  // the temporary file's own descriptor (a handle on Windows), holding the lock
+  bool direct_ = false;      // a device or FIFO target, written in place
+  bool done_ = false;
 };
+
+// The path a replace of `path` renames onto: `path` with every symbolic link along its last
+// component followed (a link's relative target counts from the link's folder). A path that is no
+// link, or does not exist, comes back as it is.
+std::string ResolveLinks(const std::string& path);
 
 // Replaces `target` by `source` in one atomic step, after making `source` durable.
 void ReplaceFile(const std::string& source, const std::string& target);

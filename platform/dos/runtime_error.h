@@ -13,6 +13,7 @@ enum ErrorCode : int {
   kFileNotFound = 2,
   kPathNotFound = 3,
   kAccessDenied = 5,
+  kSharingViolation = 32,  // another run holds the file
   kReadError = 100,
   kWriteError = 101,
   kInvalidNumericFormat = 106,
