@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/file_io.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using testing_support::ProgramResult;
 using testing_support::ReadBytes;
+using testing_support::ReadText;
 using testing_support::Run;
 using testing_support::TempDir;
 using testing_support::WriteText;
@@ -135,6 +137,30 @@ TEST(ShpcompProgram, ShippedSampleCompilesCleanly) {
   EXPECT_EQ(font[34], 0);  // the font header record comes first
   EXPECT_EQ(font[39], 20);
   EXPECT_EQ(font[40], 7);
+}
+
+TEST(ShpcompProgram, ATemporaryFileLeftByAKilledRunIsTakenOverAndGoes) {
+  TempDir dir;
+  WriteText(dir / "ONE.shp", "*65,1,a\n020,0\n");
+  WriteText(dir / "ONE.chr.tmp", "half a font from a run that was killed, longer than the new font");
+  ProgramResult r = Shpcomp(dir, {"ONE"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir / "ONE.chr"), FontOf({65, 2, 0, 200, 0, 0x20, 0}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "ONE.chr.tmp"));
+}
+
+TEST(ShpcompProgram, AFontAnotherRunIsWritingIsLeftToIt) {
+  TempDir dir;
+  WriteText(dir / "ONE.shp", "*65,1,a\n020,0\n");
+  WriteText(dir / "ONE.chr", "old");
+  dos::ReplacingFile other((dir / "ONE.chr").string());
+  other.writer().Write("the other run's font");
+  ProgramResult r = Shpcomp(dir, {"ONE"});
+  EXPECT_EQ(r.exitCode, 32);
+  EXPECT_EQ(r.err, "Runtime error 32: file in use by another run (ONE.chr)\n");
+  EXPECT_EQ(ReadText(dir / "ONE.chr"), "old");
+  other.Commit();
+  EXPECT_EQ(ReadText(dir / "ONE.chr"), "the other run's font");
 }
 
 }  // namespace
