@@ -18,6 +18,8 @@ const char* const kHelp =
     "CAD product sets it: each character drawn at the pen position and advanced by its width; at a\n"
     "line break (\\n in the text) the pen goes back to the start of the line and moves as the\n"
     "line-feed character (code 10) moves it.\n"
+    "The picture is 4 pixels to the shape unit, drawn smaller where that would make it wider than\n"
+    "1600 pixels (its viewBox keeps the whole drawing, so a viewer can zoom in without loss).\n"
     "\n"
     "How the pen commands are drawn where the format leaves it open:\n"
     "  - the pen is down at the start of every shape;\n"
@@ -27,12 +29,19 @@ const char* const kHelp =
     "  - arcs are drawn with their own radius (the scale factor applies to vectors and\n"
     "    displacements), as their share of the advance width is computed;\n"
     "  - an octant arc of 0 octants is a whole circle;\n"
-    "  - the font header record (code 0) and code 255 hold data, not pen commands: not drawn.\n"
+    "  - the font header record (code 0) and code 255 hold data, not pen commands: not drawn;\n"
+    "  - a character stops after 100000 bytes of pen commands, the bytes of a subshape counted each\n"
+    "    time it is drawn: subshapes calling subshapes can make billions of strokes of a small\n"
+    "    font, while a real character stays far below (one record holds at most 65535 bytes).\n"
     "\n"
     "Problems (a position stack that over- or underflows, a command cut off at the end of its shape,\n"
-    "a character missing from the text) are listed on standard error with the character code; the\n"
-    "rest is still drawn. Exit code 0 when the font was read whole, 1 when it is not a font or is\n"
-    "cut off inside a character (what could be read is still drawn), 2 for a wrong command line.\n";
+    "a character that reaches the 100000 bytes, a character missing from the text) are listed on\n"
+    "standard error with the character code; the rest is still drawn. Exit code 0 when the font was\n"
+    "read whole, even with such problems, 1 when it is not a font or is cut off inside a character\n"
+    "(what could be read is still drawn), 2 for a wrong command line.\n";
+
+static_assert(kMaxCommandBytes == 100'000 && kMaxPictureWidth == 1600 && kPixelsPerUnit == 4,
+              "kHelp states the cap and the picture size");
 
 int ChrviewMain(const std::vector<std::string>& args) {
   std::string fontPath, outPath, text;

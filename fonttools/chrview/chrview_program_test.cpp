@@ -73,8 +73,8 @@ TEST(ChrviewProgram, DrawsAConvertedFontStrokeForStrokeAsItsSource) {
     if (name != current) shift = (x1 < 0 || x1 > 2.6) ? -x1 : 0;
     current = name;
     const double gx = grid(x1 + shift), gy = grid(y1 - 0.54);
-    expected[static_cast<unsigned char>(name[0])].push_back(
-        {gx, -gy, gx + grid(x2 - x1), -(gy + grid(y2 - y1))});
+    // Both ends go onto the grid, so strokes that meet in the drawing meet on the grid too.
+    expected[static_cast<unsigned char>(name[0])].push_back({gx, -gy, grid(x2 + shift), -grid(y2 - 0.54)});
   }
   ASSERT_EQ(expected.size(), 6u);
   for (auto& [code, segments] : expected) {
@@ -127,6 +127,51 @@ TEST(ChrviewProgram, BadFontsAreNamedAndWhatCanBeDrawnIsDrawn) {
   EXPECT_NE(svg.find("<path d=\"M0 0l4 0 0 -4\"/>"), std::string::npos);  // what there is of 66
 }
 
+// Subshapes 33 to 40 each call the next six times over 2990 vectors in 41: a 3 KB font that is
+// billions of strokes drawn out (tens of gigabytes of SVG for character 33 alone). Each character
+// stops at the cap, named on standard error, and the run stays small and quick.
+TEST(ChrviewProgram, NestedSubshapesAreDrawnUpToTheCap) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes;
+  auto w = dos::ByteWriter::ToMemory(&bytes);
+  chr::WriteSignature(w);
+  chr::WriteCharRecord(w, {0, 0, {20, 7, 0, 0}});
+  for (std::uint8_t code = 33; code < 41; ++code) {
+    std::vector<std::uint8_t> calls;
+    for (int i = 0; i < 6; ++i) calls.insert(calls.end(), {7, static_cast<std::uint8_t>(code + 1)});
+    calls.push_back(0);
+    chr::WriteCharRecord(w, {code, 500, calls});
+  }
+  std::vector<std::uint8_t> leaf;
+  for (int i = 0; i < 1495; ++i) leaf.insert(leaf.end(), {0x12, 0x1E});
+  leaf.push_back(0);
+  chr::WriteCharRecord(w, {41, 500, leaf});
+  w.Close();
+  testing_support::WriteBytes(dir / "NEST.chr", bytes);
+
+  // 40 draws 41 six times, well below the cap: only 33 to 39 reach it.
+  std::string capped;
+  for (int code = 33; code < 40; ++code) {
+    capped += "CHRVIEW: character " + std::to_string(code) +
+              ": more than 100000 bytes of pen commands, subshapes included (drawn up to there)\n";
+  }
+  ProgramResult r = Chrview(dir, {"NEST.chr", "-o", "NEST.svg"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, capped);
+  const std::string svg = ReadText(dir / "NEST.svg");
+  EXPECT_LT(svg.size(), 8'000'000u);  // about 0.4 MB a capped cell
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  // A character within the cap is drawn whole.
+  EXPECT_EQ(CellSegments(svg.substr(svg.rfind("<text", svg.find(">41 )</text>"))))[41].size(), 2990u);
+
+  // A text of such characters: each one capped, the problem named once.
+  r = Chrview(dir, {"NEST.chr", "--text", "!!!!!!!!"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, capped.substr(0, capped.find('\n') + 1));
+  EXPECT_LT(r.out.size(), 8'000'000u);
+  EXPECT_TRUE(r.out.ends_with("</svg>\n"));
+}
+
 TEST(ChrviewProgram, CommandLineAndFileErrors) {
   TempDir dir;
   ProgramResult r = Chrview(dir, {"MISSING.chr"});
@@ -137,7 +182,7 @@ TEST(ChrviewProgram, CommandLineAndFileErrors) {
   EXPECT_EQ(Chrview(dir, {"a.chr", "--bogus"}).exitCode, 2);
   r = Chrview(dir, {"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* choice : {"pen is down", "subshape", "12 to 15", "0 octants"}) {
+  for (const char* choice : {"pen is down", "subshape", "12 to 15", "0 octants", "100000 bytes", "1600 pixels"}) {
     EXPECT_NE(r.out.find(choice), std::string::npos) << choice;
   }
 }

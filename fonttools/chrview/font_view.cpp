@@ -27,8 +27,11 @@ std::string Escape(char c) {
 
 std::string Header(double x, double y, double width, double height, double strokeWidth) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // A sheet of a whole font at 4 pixels a unit is many screens wide, and a browser shows it at that
+  // size: a picture wider than a screen is drawn smaller.
+  const double scale = width * kPixelsPerUnit > kMaxPictureWidth ? kMaxPictureWidth / width : kPixelsPerUnit;
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Num(x) + " " + Num(y) + " " + Num(width) + " " +
-         Num(height) + "\" width=\"" + Num(width * 4) + "\" height=\"" + Num(height * 4) + "\">\n";
+         Num(height) + "\" width=\"" + Num(width * scale) + "\" height=\"" + Num(height * scale) + "\">\n";
   svg += "<style>path{fill:none;stroke:#000;stroke-width:" + Num(strokeWidth) +
          ";stroke-linecap:round;stroke-linejoin:round} rect{fill:none;stroke:#ccc;stroke-width:" +
          Num(strokeWidth / 2) + "} line.origin{stroke:#d33;stroke-width:" + Num(strokeWidth / 2) +
@@ -40,11 +43,8 @@ std::string Header(double x, double y, double width, double height, double strok
 }  // namespace
 
 const chr::CharRecord* FontView::Find(std::uint8_t code) const {
-  if (!IsDrawable(code)) return nullptr;
-  for (const chr::CharRecord& r : records) {
-    if (r.charCode == code) return &r;
-  }
-  return nullptr;
+  if (!IsDrawable(code) || firstOf[code] == kNone) return nullptr;
+  return &records[firstOf[code]];
 }
 
 bool LoadFont(dos::ByteReader& in, FontView& font) {
@@ -64,6 +64,7 @@ bool LoadFont(dos::ByteReader& in, FontView& font) {
     }
     font.records.push_back(record);
   }
+  for (std::size_t i = font.records.size(); i-- > 0;) font.firstOf[font.records[i].charCode] = i;
   if (!font.records.empty() && font.records.front().charCode == chr::kFontHeaderCode &&
       font.records.front().shapeBytes.size() >= 2) {
     font.hasHeader = true;
@@ -146,51 +147,59 @@ void DrawText(const FontView& font, const std::string& text, ProblemList& proble
   const double ascent = font.hasHeader ? font.ascent : 10, descent = font.hasHeader ? font.descent : 3;
   ShapeRenderer renderer([&](std::uint8_t code) { return font.Find(code); });
   std::vector<Problem> found;
-  std::string scratch;
+  std::string path;
   // The line-feed character's movement, measured by drawing it from the origin.
   Point lineFeed{0, -(ascent + descent)};
   if (const chr::CharRecord* lf = font.Find(chr::kLineFeedCode)) {
-    lineFeed = renderer.Render(*lf, {0, 0}, scratch, found);
+    lineFeed = renderer.Render(*lf, {0, 0}, path, found);
     problems.Add(found);
   } else if (text.find('\n') != std::string::npos) {
     problems.Add("the font has no line-feed character (10): lines are set " + Num(ascent + descent) + " units apart");
   }
 
-  std::vector<std::string> paths;
-  Point pen{0, 0};
-  double lineStart = 0, right = 0, lowest = 0, highest = 0;
-  for (char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (c == '\n') {
-      lineStart += lineFeed.x;
-      pen = {lineStart, pen.y + lineFeed.y};
-      continue;
+  // The text is set twice: first to find the picture's bounds, which the header needs and which
+  // depend on the advances and line feeds alone, then to draw each character straight out. Keeping
+  // the drawn paths until the bounds are known would hold the whole picture in memory.
+  auto set = [&](auto&& draw) {
+    Point pen{0, 0};
+    double lineStart = 0;
+    for (char c : text) {
+      if (c == '\n') {
+        lineStart += lineFeed.x;
+        pen = {lineStart, pen.y + lineFeed.y};
+        continue;
+      }
+      const chr::CharRecord* r = font.Find(static_cast<std::uint8_t>(c));
+      draw(static_cast<std::uint8_t>(c), r, pen);
+      if (r) pen.x += r->advance / 100.0;
     }
-    const chr::CharRecord* r = font.Find(code);
-    if (!r) {
-      problems.Add("character " + std::to_string(code) + " is not in the font (left out)");
-      continue;
-    }
-    std::string path;
-    found.clear();
-    renderer.Render(*r, pen, path, found);
-    problems.Add(found);
-    if (!path.empty()) paths.push_back(std::move(path));
-    pen.x += r->advance / 100.0;
-    right = std::max(right, pen.x);
+    return lineStart;
+  };
+  double right = 0, lowest = 0, highest = 0;
+  const double lineStart = set([&](std::uint8_t, const chr::CharRecord* r, Point pen) {
+    if (!r) return;
+    right = std::max(right, pen.x + r->advance / 100.0);
     lowest = std::min(lowest, pen.y);
     highest = std::max(highest, pen.y);
-  }
+  });
   const double pad = (ascent + descent) * 0.2;
   const double top = -(highest + ascent) - pad, left = std::min(0.0, lineStart) - pad;
   const double height = (highest + ascent) - (lowest - descent) + 2 * pad;
-  // The picture's bounds are known only once the text is laid out: the paths wait until then.
   sink(Header(left, top, right - left + pad, height, (ascent + descent) * 0.03));
-  for (const std::string& path : paths) {
+  set([&](std::uint8_t code, const chr::CharRecord* r, Point pen) {
+    if (!r) {
+      problems.Add("character " + std::to_string(code) + " is not in the font (left out)");
+      return;
+    }
+    path.clear();
+    found.clear();
+    renderer.Render(*r, pen, path, found);
+    problems.Add(found);
+    if (path.empty()) return;
     sink("<path d=\"");
     sink(path);
     sink("\"/>\n");
-  }
+  });
   sink("</svg>\n");
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include "fonttools/format/pen_commands.h"
 
@@ -151,8 +152,21 @@ struct ShapeRenderer::State {
   std::vector<Point> stack;
   PathWriter* path;
   std::vector<Problem>* problems;
+  std::set<std::string> reported;  // a problem met over and over (in a subshape drawn often) is listed once
+  std::size_t commandBytes = 0;    // bytes of pen commands interpreted so far, subshapes included
+  bool stopped = false;            // the character reached kMaxCommandBytes
 
-  void Report(std::string what) { problems->push_back({code, std::move(what)}); }
+  void Report(std::string what) {
+    if (reported.insert(what).second) problems->push_back({code, std::move(what)});
+  }
+  // True once the character has used up its share of pen commands (reported the first time).
+  bool UsedUp() {
+    if (!stopped && commandBytes >= kMaxCommandBytes) {
+      stopped = true;
+      Report("more than " + std::to_string(kMaxCommandBytes) + " bytes of pen commands, subshapes included (drawn up to there)");
+    }
+    return stopped;
+  }
 };
 
 ShapeRenderer::ShapeRenderer(Lookup lookup) : lookup_(std::move(lookup)) {}
@@ -203,14 +217,19 @@ void ShapeRenderer::Arc(State& s, double radius, double a1, double a2, bool cloc
 void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int depth) {
   std::size_t i = 0;
   const std::size_t n = bytes.size();
+  // Argument bytes are counted with their command, which is never split: the cap may be passed by
+  // the few argument bytes of the last command.
   auto take = [&](std::uint8_t& out) {
     if (i >= n) return false;
     out = bytes[i++];
+    ++s.commandBytes;
     return true;
   };
   auto cutOff = [&](std::uint8_t command) { s.Report("command " + std::to_string(command) + " cut off at the end of the shape"); };
   while (i < n) {
+    if (s.UsedUp()) return;
     const std::uint8_t byte = bytes[i++];
+    ++s.commandBytes;
     if (chr::IsVectorByte(byte)) {
       const int d = chr::VectorDirection(byte);
       const double length = chr::VectorLength(byte) * s.scale;
@@ -270,12 +289,15 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
           s.Report("subshapes nested deeper than " + std::to_string(kMaxSubshapeDepth) + " (skipped)");
         } else {
           Run(sub->shapeBytes, s, depth + 1);
+          if (s.stopped) return;
         }
         break;
       }
       case chr::kDisplacement:
       case chr::kDisplacementList: {
-        for (;;) {
+        for (bool first = true;; first = false) {
+          // A list can be a whole record long: each pair after the first counts against the cap.
+          if (!first && s.UsedUp()) return;
           std::uint8_t dx, dy;
           if (!take(dx) || !take(dy)) return cutOff(byte);
           if (byte == chr::kDisplacementList && dx == 0 && dy == 0) break;

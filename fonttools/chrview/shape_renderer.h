@@ -9,8 +9,14 @@
 // - undefined commands 12 to 15 are skipped (and reported);
 // - arcs are drawn with their own radius, as their effect on the advance is computed: the scale
 //   factor applies to vectors and displacements only;
-// - an octant arc of 0 octants is a full circle.
+// - an octant arc of 0 octants is a full circle;
+// - a character stops after kMaxCommandBytes bytes of pen commands, a subshape's bytes counted each
+//   time it is drawn (and reported): nested subshapes can multiply a few kilobytes of font into
+//   billions of strokes, while a real character, subshapes and all, stays far below the cap (it is
+//   more than the largest record, 65535 bytes, so a character that draws no subshape is never
+//   cut).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +27,7 @@
 namespace chrview {
 
 inline constexpr int kMaxSubshapeDepth = 8;
+inline constexpr std::size_t kMaxCommandBytes = 100'000;
 
 struct Point {
   double x = 0;
@@ -41,7 +48,8 @@ class ShapeRenderer {
   explicit ShapeRenderer(Lookup lookup);
 
   // Draws `record` with its origin at `origin` and appends the path data to `path`. Returns where
-  // the pen ends. Problems are appended to `problems`; whatever can be drawn is drawn.
+  // the pen ends. Problems are appended to `problems`, each once; whatever can be drawn is drawn.
+  // The work and the path data are bounded by kMaxCommandBytes, whatever the font holds.
   Point Render(const chr::CharRecord& record, Point origin, std::string& path, std::vector<Problem>& problems);
 
  private:

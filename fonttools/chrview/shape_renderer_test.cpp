@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <sstream>
 
 #include "fonttools/chrview/font_view.h"
 #include "fonttools/chrview/path_data_test_support.h"
@@ -78,6 +80,8 @@ TEST(ShapeRenderer, ProblemsAreReportedAndTheRestIsDrawn) {
       {"command cut off", {0x10, 8, 5}, {}, "M0 0 L1 0", {"65: command 8 cut off at the end of the shape"}},
       {"unclosed list", {9, 1, 0, 1}, {}, "M0 0 L1 0", {"65: command 9 cut off at the end of the shape"}},
       {"divide by 0", {3, 0, 0x10, 0}, {}, "M0 0 L1 0", {"65: scale divided by 0 (ignored)"}},
+      {"the same problem in each call of a subshape", {7, 66, 7, 66, 0}, {{66, {13, 0x10, 0}}}, "M0 0 L1 0 L2 0",
+       {"65: undefined command 13 (skipped)"}},
   };
   for (const auto& c : cases) {
     Drawn d = Draw(c.bytes, c.others);
@@ -89,6 +93,49 @@ TEST(ShapeRenderer, ProblemsAreReportedAndTheRestIsDrawn) {
   EXPECT_EQ(cycle.end.x, kMaxSubshapeDepth);
   ASSERT_EQ(cycle.problems.size(), 1u);
   EXPECT_EQ(cycle.problems[0], "65: subshapes nested deeper than 8 (skipped)");
+}
+
+// A character may interpret kMaxCommandBytes bytes of pen commands, subshapes counted each time they
+// are drawn; what comes after is left out, once reported.
+TEST(ShapeRenderer, WorkPerCharacterIsCapped) {
+  const std::string capped = "65: more than " + std::to_string(kMaxCommandBytes) +
+                             " bytes of pen commands, subshapes included (drawn up to there)";
+  ASSERT_EQ(kMaxCommandBytes % 100, 0u);
+  // Calls of a subshape of 98 vectors, 100 bytes a call with the call itself: the cap's worth is
+  // drawn whole, one call more stops where the cap is.
+  const Bytes leaf(98, 0x10);
+  const std::size_t calls = kMaxCommandBytes / 100;
+  Bytes callBytes;
+  for (std::size_t i = 0; i < calls; ++i) callBytes.insert(callBytes.end(), {7, 66});
+  Drawn whole = Draw(callBytes, {{66, leaf}});
+  EXPECT_EQ(whole.end.x, 98.0 * calls);
+  EXPECT_EQ(whole.problems, std::vector<std::string>{});
+  callBytes.insert(callBytes.end(), {7, 66, 0x10, 0});
+  Drawn over = Draw(callBytes, {{66, leaf}});
+  EXPECT_EQ(over.end.x, 98.0 * calls);
+  EXPECT_EQ(over.problems, std::vector<std::string>{capped});
+
+  // A displacement list is cut between its pairs: two calls of a list of 30000 pairs (60005 bytes
+  // a call with the call itself) leave 39995 bytes for the second list, 3 of them for the call and
+  // the command: 19996 pairs.
+  Bytes list = {9};
+  for (int i = 0; i < 30000; ++i) list.insert(list.end(), {1, 0});
+  list.insert(list.end(), {0, 0});
+  Drawn lists = Draw({7, 66, 7, 66, 0}, {{66, list}});
+  EXPECT_EQ(lists.end.x, 30000 + 19996);
+  EXPECT_EQ(lists.problems, std::vector<std::string>{capped});
+
+  // Subshapes six calls wide and eight deep over 2990 vectors would be five billion strokes.
+  std::map<std::uint8_t, Bytes> nested;
+  for (std::uint8_t code = 66; code < 73; ++code) {
+    nested[code] = Bytes{7, static_cast<std::uint8_t>(code + 1)};
+    for (int i = 1; i < 6; ++i) nested[code].insert(nested[code].end(), {7, static_cast<std::uint8_t>(code + 1)});
+  }
+  nested[73] = Bytes(2990, 0x10);
+  Drawn deep = Draw({7, 66, 7, 66, 7, 66, 7, 66, 7, 66, 7, 66, 0}, nested);
+  EXPECT_LT(deep.end.x, static_cast<double>(kMaxCommandBytes));
+  EXPECT_GT(deep.end.x, kMaxCommandBytes * 0.95);
+  EXPECT_EQ(deep.problems, std::vector<std::string>{capped});
 }
 
 TEST(AppendNumber, ShortAndStable) {
@@ -141,6 +188,51 @@ TEST(FontView, TextIsSetAtThePenAndLinesFollowTheLineFeed) {
             std::string::npos)
       << svg;
   EXPECT_EQ(problems.messages(), std::vector<std::string>{"character 63 is not in the font (left out)"});
+}
+
+// The root element's viewBox width and height, and its width and height in pixels.
+std::array<double, 4> PictureSize(const std::string& svg) {
+  auto attribute = [&](const std::string& name) {
+    const std::size_t root = svg.find("<svg ");
+    const std::size_t at = svg.find(" " + name + "=\"", root) + name.size() + 3;
+    EXPECT_LT(at, svg.find('>', root)) << name;
+    return svg.substr(at, svg.find('"', at) - at);
+  };
+  std::istringstream box(attribute("viewBox"));
+  double x, y, w, h;
+  box >> x >> y >> w >> h;
+  return {w, h, std::stod(attribute("width")), std::stod(attribute("height"))};
+}
+
+TEST(FontView, PicturesAreFourPixelsAUnitUpToAScreensWidth) {
+  std::vector<chr::CharRecord> records = {{0, 0, {20, 7, 0, 0}}};
+  for (std::uint8_t code = 65; code < 68; ++code) records.push_back({code, 1500, {0x40, 0}});
+  const FontView few = Font(records);  // 3 cells of 35.1 units: 421.2 pixels
+  for (std::uint8_t code = 68; code < 97; ++code) records.push_back({code, 1500, {0x40, 0}});
+  const FontView many = Font(records);  // 16 cells wide, 2 rows
+  ProblemList problems;
+  struct Case {
+    const char* what;
+    std::string svg;
+    bool shrunk;
+  } cases[] = {
+      {"small sheet", DrawSheet(few, problems), false},
+      {"wide sheet", DrawSheet(many, problems), true},
+      {"short text", DrawText(many, "ABC", problems), false},
+      {"long line", DrawText(many, std::string(100, 'A'), problems), true},
+  };
+  for (const Case& c : cases) {
+    const auto [w, h, pxW, pxH] = PictureSize(c.svg);
+    if (c.shrunk) {
+      EXPECT_GT(w * kPixelsPerUnit, kMaxPictureWidth) << c.what;
+      EXPECT_EQ(pxW, kMaxPictureWidth) << c.what;
+      EXPECT_NEAR(pxH, h * kMaxPictureWidth / w, 0.001) << c.what;  // the viewBox's shape
+    } else {
+      EXPECT_NEAR(pxW, w * kPixelsPerUnit, 0.001) << c.what;
+      EXPECT_NEAR(pxH, h * kPixelsPerUnit, 0.001) << c.what;
+    }
+  }
+  EXPECT_NEAR(PictureSize(cases[1].svg)[0], 16 * 35.1, 0.001);  // the drawing itself keeps its size
 }
 
 TEST(FontView, CutOffFontKeepsWhatCouldBeRead) {
