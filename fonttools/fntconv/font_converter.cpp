@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fonttools/format/rounding.h"
+#include "platform/dos/file_name.h"
 #include "platform/dos/runtime_error.h"
 
 namespace fntconv {
@@ -167,6 +168,7 @@ struct Character {
   std::vector<Stroke> strokes;
   std::int16_t maxX = 0;
   double shift = 0;
+  int lastLine = 0;  // the line of its last stroke, for a report about its closing move
 
   bool empty() const { return strokes.empty(); }
   void Clear() {
@@ -215,20 +217,40 @@ void WriteCharacter(ShapeTextWriter& out, const Character& ch, int spacing) {
   out << "0\n";
 }
 
-[[noreturn]] void Unreadable(const dos::TextReader& input, int lineNumber) {
+// A number that cannot be read, or one that takes a character off the 16-bit grid: either way the
+// line's numbers are not what a grid font can hold, so both get the same report. (Wrapping a grid
+// value instead would quietly draw the stroke somewhere else.)
+[[noreturn]] void BadNumber(const dos::TextReader& input, int lineNumber) {
   throw dos::RuntimeError(dos::kInvalidNumericFormat, input.name() + ", line " + std::to_string(lineNumber));
+}
+
+bool Fits16(int value) { return value >= -32768 && value <= 32767; }
+
+// The stroke of a data line, its end points rounded relative to the origin: (x1, y1) to (x2, y2),
+// after any shift. False when a point or the extent does not fit the grid.
+bool MakeStroke(double x1, double y1, double x2, double y2, double X0, double Y0, Stroke& s) {
+  const std::optional<std::int16_t> gx1 = Grid(x1 - X0), gy1 = Grid(y1 - Y0);
+  const std::optional<std::int16_t> gx2 = Grid(x2 - X0), gy2 = Grid(y2 - Y0);
+  if (!gx1 || !gy1 || !gx2 || !gy2 || !Fits16(*gx2 - *gx1) || !Fits16(*gy2 - *gy1)) return false;
+  s.x = *gx1;
+  s.y = *gy1;
+  s.dx = static_cast<std::int16_t>(*gx2 - *gx1);
+  s.dy = static_cast<std::int16_t>(*gy2 - *gy1);
+  return true;
+}
+
+// The closing move of a finished character, to (maxX + spacing, 0), fits the grid.
+bool ClosingMoveFits(const Character& ch, int spacing) {
+  const Stroke& last = ch.strokes.back();
+  return Fits16(ch.maxX + spacing - EndX(last)) && Fits16(-EndY(last));
 }
 
 }  // namespace
 
-std::int16_t Grid(double value) {
+std::optional<std::int16_t> Grid(double value) {
   const double rounded = chr::RoundHalfEven(value / GridStep);
-  if (std::fabs(rounded) < 9.0e18) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int64_t>(rounded) & 0xFFFF));
-  }
-  double low = std::fmod(rounded, 65536.0);  // exact, also beyond the range of any integer type
-  if (low < 0) low += 65536.0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low));
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;  // NaN included
+  return static_cast<std::int16_t>(rounded);
 }
 
 int ParseSpacing(const std::string& text) {
@@ -251,7 +273,7 @@ int ParseSpacing(const std::string& text) {
   return static_cast<int>(value);
 }
 
-std::string BaseName(const std::string& name) { return name.substr(0, name.find('.')); }
+std::string BaseName(const std::string& name) { return dos::CutAtExtension(name); }
 
 void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
   int lineNumber = 0;
@@ -261,7 +283,7 @@ void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
   FntLine reference[5];
   for (FntLine& ref : reference) {
     ++lineNumber;
-    if (!input.ReadLineView(line) || !ParseLine(line, fields)) Unreadable(input, lineNumber);
+    if (!input.ReadLineView(line) || !ParseLine(line, fields)) BadNumber(input, lineNumber);
     ref = fields;
     ref.name = {};  // the view dies with the line
   }
@@ -279,14 +301,16 @@ void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
       << "2,8,(" << CellHeight / 2 << ",0),0\n";
 
   Character ch;
+  auto finish = [&] {
+    if (!ClosingMoveFits(ch, spacing)) BadNumber(input, ch.lastLine);
+    WriteCharacter(out, ch, spacing);
+    ch.Clear();
+  };
   while (input.ReadLineView(line)) {
     ++lineNumber;
     if (IsBlankLine(line)) continue;  // a blank line, such as a last one, is no character
-    if (!ParseLine(line, fields)) Unreadable(input, lineNumber);
-    if (!ch.empty() && fields.name != ch.name) {
-      WriteCharacter(out, ch, spacing);
-      ch.Clear();
-    }
+    if (!ParseLine(line, fields)) BadNumber(input, lineNumber);
+    if (!ch.empty() && fields.name != ch.name) finish();
     if (ch.empty()) {
       ch.code = static_cast<std::uint8_t>(fields.name[0]);
       ch.name = fields.name;
@@ -297,14 +321,17 @@ void ConvertFont(dos::TextReader& input, dos::ByteWriter& output, int spacing) {
     x1 += ch.shift;
     x2 += ch.shift;
     Stroke s;
-    s.x = Grid(x1 - X0);
-    s.y = Grid(fields.y1 - Y0);
-    s.dx = Grid(x2 - x1);
-    s.dy = Grid(fields.y2 - fields.y1);
-    ch.maxX = std::max({ch.maxX, s.x, Grid(x2 - X0)});
-    ch.strokes.push_back(std::move(s));
+    if (!MakeStroke(x1, fields.y1, x2, fields.y2, X0, Y0, s)) BadNumber(input, lineNumber);
+    // The pen-up move from the previous stroke, and the width the spacing is added to, fit as well.
+    if (!ch.empty() && !(Fits16(s.x - EndX(ch.strokes.back())) && Fits16(s.y - EndY(ch.strokes.back())))) {
+      BadNumber(input, lineNumber);
+    }
+    ch.maxX = std::max({ch.maxX, s.x, static_cast<std::int16_t>(EndX(s))});
+    if (!Fits16(ch.maxX + spacing)) BadNumber(input, lineNumber);
+    ch.strokes.push_back(s);
+    ch.lastLine = lineNumber;
   }
-  if (!ch.empty()) WriteCharacter(out, ch, spacing);
+  if (!ch.empty()) finish();
 }
 
 }  // namespace fntconv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,27 @@ std::string Line(const std::string& name, double x1, double y1, double x2, doubl
   return buf;
 }
 
-TEST(Grid, RoundsHalfToEvenAndKeepsTheLow16Bits) {
+// Strokes from each point to the next, in grid units that need not be whole: a line as the
+// digitizer traces it, corners off the grid.
+std::string Polyline(const std::string& name, const std::vector<std::pair<double, double>>& points) {
+  std::string lines;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%-8s %.4f %.4f %.4f %.4f\n", name.c_str(), points[i - 1].first * GridStep,
+                  points[i - 1].second * GridStep, points[i].first * GridStep, points[i].second * GridStep);
+    lines += buf;
+  }
+  return lines;
+}
+
+TEST(Grid, RoundsHalfToEvenAndRefusesWhatDoesNotFit16Bits) {
   struct Case {
     double value;
-    int grid;
-  } cases[] = {{0.0, 0},        {0.2, 10},          {-0.2, -10},       {0.01, 0},     {0.03, 2},
-               {0.05, 2},       {0.07, 4},          {-0.01, 0},        {2.54, 127},   {655.34, 32767},
-               {655.36, -32768}, {655.38, -32767}, {-655.38, 32767}, {1310.72, 0}, {1e20, 0}};
+    std::optional<std::int16_t> grid;
+  } cases[] = {{0.0, 0},          {0.2, 10},         {-0.2, -10},          {0.01, 0},      {0.03, 2},
+               {0.05, 2},         {0.07, 4},         {-0.01, 0},           {2.54, 127},    {655.34, 32767},
+               {-655.36, -32768}, {655.36, {}},      {-655.38, {}},        {1310.72, {}},  {1e20, {}},
+               {1e300, {}}};
   for (const auto& c : cases) EXPECT_EQ(Grid(c.value), c.grid) << c.value;
 }
 
@@ -72,11 +87,23 @@ TEST(Spacing, IntegerOrTheDefault) {
   for (const auto& c : cases) EXPECT_EQ(ParseSpacing(c.text), c.spacing) << c.text;
 }
 
-TEST(BaseName, CutAtTheFirstPoint) {
-  EXPECT_EQ(BaseName("C:\\FONTS\\MY.FNT"), "C:\\FONTS\\MY");
-  EXPECT_EQ(BaseName("MY"), "MY");
-  EXPECT_EQ(BaseName("MY.OLD.fnt"), "MY");
-  EXPECT_EQ(BaseName("..\\MY.fnt"), "");
+TEST(BaseName, CutAtTheFirstPointOfTheLastComponent) {
+  struct Case {
+    const char* name;
+    const char* base;
+  } cases[] = {
+      {"C:\\FONTS\\MY.FNT", "C:\\FONTS\\MY"},
+      {"MY", "MY"},
+      {"MY.OLD.fnt", "MY"},
+      // A "." in a folder's name is not the font's extension.
+      {"C:\\FONTS.V2\\ROMAN", "C:\\FONTS.V2\\ROMAN"},
+      {"C:\\FONTS.V2\\ROMAN.FNT", "C:\\FONTS.V2\\ROMAN"},
+      {"/x/my.fonts/USERFONT", "/x/my.fonts/USERFONT"},
+      {"~/.fonts/MY.fnt", "~/.fonts/MY"},
+      {"..\\MY.fnt", "..\\MY"},
+      {"C:MY.FNT", "C:MY"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BaseName(c.name), c.base) << c.name;
 }
 
 TEST(ConvertFont, NoDataLinesGiveThePreambleAlone) {
@@ -154,6 +181,62 @@ TEST(ConvertFont, StrokesOfNoLengthDoNotEndAPathEarly) {
   EXPECT_EQ(out, "*68,0,D       \n2,8,(0,0),\n1,9,(10,0),(0,0),\n2,8,(6,0),0\n");
   // Alone, a dot is still drawn.
   EXPECT_EQ(Characters(Line(".", 5, 5, 5, 5)), "*46,0,.       \n2,8,(5,5),\n1,8,(0,0),\n2,8,(6,-5),0\n");
+}
+
+TEST(ConvertFont, StrokesThatMeetInTheDrawingMeetOnTheGrid) {
+  // The end points are rounded, not the lengths: rounding a stroke's start and its length apart
+  // left a gap (and a separate stroke) at the first corner of the triangle, a notch at its last,
+  // and the short strokes nothing at all.
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::string shape;
+  } cases[] = {
+      {"a closed triangle, corners off the grid",
+       Polyline("T", {{0.6, 0.6}, {21.4, 0.6}, {10.7, 20.3}, {0.6, 0.6}}),
+       "*84,0,T       \n2,8,(1,1),\n1,9,(20,0),(-10,19),(-10,-19),(0,0),\n2,8,(26,-1),0\n"},
+      {"a line traced in ten strokes shorter than a grid unit",
+       Polyline("L", {{0, 0}, {0.4, 0}, {0.8, 0}, {1.2, 0}, {1.6, 0}, {2, 0}, {2.4, 0}, {2.8, 0}, {3.2, 0}, {3.6, 0},
+                      {4, 0}}),
+       "*76,0,L       \n2,8,(0,0),\n1,9,(1,0),(1,0),(1,0),(1,0),(0,0),\n2,8,(6,0),0\n"},
+      {"a shifted character, rounded after the shift",
+       Polyline("S", {{400.6, 0.6}, {410.4, 0.4}, {420.3, 10.6}}),
+       "*83,0,S       \n2,8,(0,1),\n1,9,(10,-1),(10,11),(0,0),\n2,8,(6,-11),0\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Characters(c.lines), c.shape) << c.what;
+}
+
+TEST(ConvertFont, GridValuesBeyond16BitsAreRefusedWithFileAndLine) {
+  // Field -1..5, origin (0, 0): 655.34 is grid 32767, -655.36 grid -32768.
+  const std::string inField = "A        0 0 0.2 0\n";
+  struct Case {
+    const char* what;
+    std::string lines;
+    int spacing;
+    const char* where;
+  } cases[] = {
+      {"an end point", "A        0 0 1000 0\n", 6, "T.fnt, line 6"},
+      {"a start point", inField + "A        0 655.36 0 0\n", 6, "T.fnt, line 7"},
+      {"a huge real", "A        0 0 0 1e300\n", 6, "T.fnt, line 6"},
+      {"a stroke's extent", "A        0 0 -655.36 0\nA        -655.36 0 655.34 0\n", 6, "T.fnt, line 7"},
+      {"a gap move", "A        0 0 655.34 0\nA        -655.36 0 -655.36 0\n", 0, "T.fnt, line 7"},
+      {"the width with its spacing", "A        0 0 655.34 0\n", 1, "T.fnt, line 6"},
+      {"the closing move's x", "A        0 0 655.34 0\nA        0 0 -655.36 0\n", 0, "T.fnt, line 7"},
+      {"the closing move's y", "A        0 0 0 -655.36\n", 0, "T.fnt, line 6"},
+      {"in a later character", Line("B", 0, 0, 1, 1) + "C        0 0 0.2 0\nC        0.2 0 700 0\n", 6,
+       "T.fnt, line 8"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Convert(kReference + c.lines, c.spacing);
+      ADD_FAILURE() << c.what;
+    } catch (const dos::RuntimeError& e) {
+      EXPECT_EQ(e.code(), dos::kInvalidNumericFormat) << c.what;
+      EXPECT_EQ(e.file(), c.where) << c.what;
+    }
+  }
+  // The extremes themselves fit.
+  EXPECT_NO_THROW(Convert(kReference + "A        0 0 655.34 655.34\n", 0));
 }
 
 TEST(ConvertFont, ManyStrokesAreAllKept) {

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace dos {
 
-std::optional<int> RunChild(const std::string& path, const std::vector<std::string>& args) {
+ChildEnd RunChild(const std::string& path, const std::vector<std::string>& args) {
   std::string native = NativePath(path);
   std::vector<std::string> store{native};
   store.insert(store.end(), args.begin(), args.end());
@@ -21,13 +21,14 @@ std::optional<int> RunChild(const std::string& path, const std::vector<std::stri
   for (auto& a : store) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid;
-  if (posix_spawn(&pid, native.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  if (posix_spawn(&pid, native.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
+    if (errno != EINTR) return {};
   }
-  if (!WIFEXITED(status)) return std::nullopt;
-  return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return {.exitCode = std::nullopt, .signal = WTERMSIG(status)};
+  if (!WIFEXITED(status)) return {};
+  return {.exitCode = WEXITSTATUS(status)};
 }
 
 std::string ExecutableDir() {

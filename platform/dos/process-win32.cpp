@@ -48,7 +48,7 @@ std::wstring BuildCommandLine(const std::vector<std::wstring>& argv) {
   return line;
 }
 
-std::optional<int> RunChild(const std::string& path, const std::vector<std::string>& args) {
+ChildEnd RunChild(const std::string& path, const std::vector<std::string>& args) {
   std::wstring program = WideFromAnsi(NativePath(path));
   std::vector<std::wstring> argv{program};
   for (const auto& arg : args) argv.push_back(WideFromAnsi(arg));
@@ -67,14 +67,14 @@ std::optional<int> RunChild(const std::string& path, const std::vector<std::stri
   }
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
-    return std::nullopt;
+    return {};
   }
   CloseHandle(info.hThread);
   DWORD code = 0;
   bool ended = WaitForSingleObject(info.hProcess, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
   CloseHandle(info.hProcess);
-  if (!ended) return std::nullopt;
-  return static_cast<int>(code);
+  if (!ended) return {};
+  return {.exitCode = static_cast<int>(code)};
 }
 
 std::string ExecutableDir() {

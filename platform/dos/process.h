@@ -8,10 +8,16 @@
 
 namespace dos {
 
+// How a child program ended.
+struct ChildEnd {
+  std::optional<int> exitCode;  // set when it ran and ended by itself
+  int signal = 0;               // without an exit code: the signal that ended it (POSIX), or 0 when
+                                // it could not be started at all
+};
+
 // Runs `path` with `args` (the program name is not part of them), with this process's console
-// and environment. Returns its exit code, or nothing when it could not be started or did not
-// end normally.
-std::optional<int> RunChild(const std::string& path, const std::vector<std::string>& args);
+// and environment, and waits until it ends.
+ChildEnd RunChild(const std::string& path, const std::vector<std::string>& args);
 
 // The folder of this process's own executable, ending in a separator.
 std::string ExecutableDir();

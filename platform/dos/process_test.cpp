@@ -6,18 +6,25 @@
 #include <windows.h>
 // windows.h comes first for shellapi.h
 #include <shellapi.h>
+#else
+#include <sys/stat.h>
+
+#include <csignal>
 #endif
 
 #include <string>
 #include <vector>
 
 #include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace dos {
 namespace {
 
 TEST(RunChild, ProgramsThatCannotStartGiveNoExitCode) {
-  EXPECT_FALSE(RunChild(MORVIA_SOURCE_DIR "/no/such/program", {}).has_value());
+  ChildEnd end = RunChild(MORVIA_SOURCE_DIR "/no/such/program", {});
+  EXPECT_FALSE(end.exitCode.has_value());
+  EXPECT_EQ(end.signal, 0);
   EXPECT_FALSE(IsRunnable(MORVIA_SOURCE_DIR "/no/such/program"));
   EXPECT_FALSE(IsRunnable(MORVIA_SOURCE_DIR));  // a folder
 }
@@ -26,8 +33,19 @@ TEST(RunChild, ABuiltProgramRunsWithItsArgumentsAndGivesItsExitCode) {
   // SHPCOMP on a shape text that is not there: its report names the file, exit code 2.
   const std::string shpcomp = testing_support::ProgramPath("SHPCOMP").string();
   ASSERT_TRUE(IsRunnable(shpcomp)) << shpcomp;
-  EXPECT_EQ(RunChild(shpcomp, {"NO SUCH FONT"}), 2);
+  EXPECT_EQ(RunChild(shpcomp, {"NO SUCH FONT"}).exitCode, 2);
 }
+
+#ifndef _WIN32
+TEST(RunChild, AProgramEndedByASignalGivesTheSignal) {
+  testing_support::TempDir dir;
+  testing_support::WriteText(dir / "killed", "#!/bin/sh\nkill -TERM $$\n");
+  chmod((dir / "killed").c_str(), 0755);
+  ChildEnd end = RunChild((dir / "killed").string(), {});
+  EXPECT_FALSE(end.exitCode.has_value());
+  EXPECT_EQ(end.signal, SIGTERM);
+}
+#endif
 
 #ifdef _WIN32
 TEST(BuildCommandLine, TheChildSplitsItBackIntoTheSameArguments) {
