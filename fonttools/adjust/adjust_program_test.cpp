@@ -3,12 +3,24 @@
 // before and after.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#endif
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fonttools/adjust/tool_texts.h"
 #include "fonttools/format/chr_format.h"
+#include "platform/dos/file_io.h"
 #include "tests/support/program_runner.h"
 #ifndef _WIN32
 #include "tests/support/pty_runner.h"
@@ -35,6 +47,17 @@ Bytes FontBytes(const std::vector<chr::CharRecord>& records) {
 }
 
 chr::CharRecord Header(std::uint8_t ascent = 20, std::uint8_t descent = 7) { return {0, 0, {ascent, descent, 0, 0}}; }
+
+// A message file of `texts`, "$" ending each.
+std::string MessageFile(const std::vector<std::string>& texts) {
+  std::string file = "$";
+  for (const auto& text : texts) {
+    std::string line = text + "$";
+    line.resize(60, ' ');
+    file += line + "\r\n";
+  }
+  return file;
+}
 
 // Message k of a tool reads "<KEY> k", so every text on screen shows where it came from.
 std::string NumberedMessages(const std::string& key) {
@@ -81,14 +104,14 @@ class AdjustProgram : public ::testing::Test {
 #ifndef _WIN32
   // Runs a tool on a terminal and returns the screen it leaves.
   testing_support::VirtualScreen OnScreen(const std::string& program, std::vector<std::string> args,
-                                          std::vector<testing_support::PtyStep> steps) {
+                                          std::vector<testing_support::PtyStep> steps, int exitCode = 0) {
     auto r = testing_support::RunInPty({.program = program,
                                         .args = std::move(args),
                                         .workDir = dir_.path(),
                                         .env = {{"MORVIA", (dir_ / "CAD").string()}},
                                         .steps = std::move(steps)});
     EXPECT_FALSE(r.timedOut) << r.output;
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, exitCode) << r.output;
     testing_support::VirtualScreen screen;
     screen.Feed(r.output);
     return screen;
@@ -163,7 +186,7 @@ TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
     std::string input;
     std::string message;
   } cases[] = {
-      {"FNTLINE", font, "1.5 \n", "FNTLINE 12"},
+      {"FNTLINE", font, "1.5 x\n", "FNTLINE 12"},
       {"FNTLINE", font, "", "FNTLINE 12"},
       {"FNTLINE", notAFont, "1\n", "FNTLINE 14"},
       {"FNTLINE", shortSignature, "1\n", "FNTLINE 14"},
@@ -191,7 +214,7 @@ TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
        "Zeichen 66: Breite ueber 32767 - Zeichensatz nicht geaendert"},
       {"FNTSIZE", notAFont, "10\n15\n", "FNTSIZE 13"},
       {"FNTSIZE", font, "x\n15\n", "FNTSIZE 12"},
-      {"FNTSIZE", font, "10\n15 \n", "FNTSIZE 12"},
+      {"FNTSIZE", font, "10\n15 5\n", "FNTSIZE 12"},
       {"FNTSIZE", font, "0\n15\n", "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert"},
       {"FNTSIZE", font, "1\n13\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert"},
       {"FNTSIZE", font, "1\n-1\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert"},
@@ -226,15 +249,18 @@ TEST_F(AdjustProgram, FontNamesAndTemporaryNames) {
   EXPECT_NE(r.out.find("\nFNTSPACE 4 (ROMAN.tmp)\n"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir_ / "ROMAN.SHX"), font);
 
-  // The first "." anywhere counts, also in a folder name; DOS separators work on POSIX too.
+  // Only the font's own name counts, not a "." in a folder's name; DOS separators work on POSIX
+  // too. C:\FONTS.V2\ROMAN is ROMAN.chr in that folder, with ROMAN.tmp beside it.
   fs::create_directories(DosRoot() / "FONTS.V2");
-  WriteBytes(DosRoot() / "FONTS.V2" / "ROMAN", FontBytes({Header(), kA}));
+  WriteBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr", FontBytes({Header(), kA}));
+  WriteText(DosRoot() / "FONTS.tmp", "someone else's file");
   r = Run("FNTSPACE", {DosDrive() + "\\FONTS.V2\\ROMAN"}, "2\n");
-  EXPECT_EQ(ReadBytes(DosRoot() / "FONTS.V2" / "ROMAN"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
-  EXPECT_FALSE(fs::exists(DosRoot() / "FONTS.tmp"));
-  fs::create_directory(DosRoot() / "FONTS.tmp");
+  EXPECT_EQ(ReadBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+  EXPECT_EQ(testing_support::ReadText(DosRoot() / "FONTS.tmp"), "someone else's file");
+  EXPECT_FALSE(fs::exists(DosRoot() / "FONTS.V2" / "ROMAN.tmp"));
+  fs::create_directory(DosRoot() / "FONTS.V2" / "ROMAN.tmp");
   r = Run("FNTLINE", {DosDrive() + "\\FONTS.V2\\ROMAN"}, "1\n");
-  EXPECT_NE(r.out.find("FNTLINE 5(" + DosDrive() + "\\FONTS.tmp)FNTLINE 6"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nFNTLINE 5(" + DosDrive() + "\\FONTS.V2\\ROMAN.tmp)FNTLINE 6\n"), std::string::npos) << r.out;
 
   // A font whose temporary name is its own name is not emptied by creating the temporary file.
   WriteBytes(dir_ / "LAST.tmp", font);
@@ -283,17 +309,74 @@ TEST_F(AdjustProgram, StartUpComplaints) {
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(40, 14)}));
 }
 
+#ifndef _WIN32
+// While it lives, files written by this process and the programs it starts cannot grow past
+// `bytes`: a write beyond fails (EFBIG) instead of raising SIGXFSZ, whose ignored disposition the
+// programs inherit.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    savedHandler_ = signal(SIGXFSZ, SIG_IGN);
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, savedHandler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*savedHandler_)(int) = SIG_DFL;
+  bool ok_ = false;
+};
+
+// A write failure in the middle of the copy is a run-time error on a line of its own; the font
+// stays as it was, and no temporary file is left.
 TEST_F(AdjustProgram, WriteFailureIsARuntimeErrorAndTheFontSurvives) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Bytes font = FontBytes({Header(), kA, {66, 0, Bytes(2000, 0x14)}, {67, 0, {0}}});
+  for (const char* program : {"FNTSPACE", "FNTLINE"}) {
+    SCOPED_TRACE(program);
+    WriteBytes(dir_ / "FONT.chr", font);
+    testing_support::ProgramResult r;
+    testing_support::VirtualScreen screen;
+    {
+      FileSizeLimit limit(1024);  // the copy needs more than 2000 bytes
+      ASSERT_TRUE(limit.ok());
+      r = Run(program, {"FONT"}, "2\n");
+      const std::string prompt = std::string(program) == "FNTSPACE" ? "FNTSPACE 5" : "FNTLINE 2";
+      screen = OnScreen(program, {"FONT"}, {{prompt, "2\r"}}, 101);
+    }
+    EXPECT_EQ(r.exitCode, 101);
+    EXPECT_EQ(r.err, "Runtime error 101: disk write error (FONT.tmp)\n");
+    EXPECT_TRUE(r.out.ends_with("\n")) << r.out;
+    EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), font);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "FONT.tmp")));
+    // On a terminal the report shares the screen: it starts a row of its own below the progress.
+    SCOPED_TRACE(screen.Dump());
+    const std::string label = std::string(program) + " 7";
+    EXPECT_EQ(screen.Row(12), label + At(24 - static_cast<int>(label.size()), "67"));
+    EXPECT_EQ(screen.Row(13), "Runtime error 101: disk write error (FONT.tmp)");
+  }
+}
+
+// A temporary name that is a link (to anything) is never written through: refused, and left alone.
+TEST_F(AdjustProgram, ALinkUnderTheTemporaryNameIsRefused) {
   Bytes font = FontBytes({Header(), kA});
   WriteBytes(dir_ / "FONT.chr", font);
-  fs::create_symlink("/dev/full", dir_ / "FONT.tmp");  // every write to the temporary file fails
+  WriteText(dir_ / "elsewhere.txt", "not yours");
+  fs::create_symlink("elsewhere.txt", dir_ / "FONT.tmp");
   auto r = Run("FNTSPACE", {"FONT"}, "2\n");
-  EXPECT_EQ(r.exitCode, 101);
-  EXPECT_EQ(r.err, "Runtime error 101: disk write error (FONT.tmp)\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("\nFNTSPACE 4 (FONT.tmp)\n"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), font);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "FONT.tmp")));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "FONT.tmp"));
+  EXPECT_EQ(testing_support::ReadText(dir_ / "elsewhere.txt"), "not yours");
 }
+#endif
 
 // ---- FNTSPACE ----
 
@@ -303,8 +386,10 @@ TEST_F(AdjustProgram, FntspaceWidensAllButLineFeedAnd128) {
   EXPECT_EQ(RunOnFont("FNTSPACE", before, "3\n", &r),
             FontBytes({Header(), {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}}, {10, 0, {2, 8, 0, 246, 0}},
                        {128, 300, {1, 0x40, 0}}, {66, 150, {2, 0x30, 0}}}));
-  // The name came from the command line: the prompt follows the third title line on row 3.
-  EXPECT_NE(r.out.find("FNTSPACE 11FNTSPACE 12FNTSPACE 5"), std::string::npos) << r.out;
+  // The name came from the command line: the prompt still stands on a line of its own, and the
+  // transcript's last line (the progress display) is ended.
+  EXPECT_NE(r.out.find("FNTSPACE 11FNTSPACE 12\nFNTSPACE 53\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("66  \n")) << r.out;
 
   Bytes once = FontBytes({Header(), {65, 500, {1, 0x40, 0}}});
   EXPECT_EQ(RunOnFont("FNTSPACE", RunOnFont("FNTSPACE", once, "3\n"), "3\n"),
@@ -406,6 +491,313 @@ TEST_F(AdjustProgram, FntlineAndFntsizeScreens) {
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(30, 10), {10, 0, {2, 8, 0, 241, 0}}}));
 }
 
+#endif
+
+// ---- the temporary file: where it lies, who holds it, when it exists ----
+
+// Dotted folders: the temporary file lies beside the font, and nothing outside its folder is touched,
+// also when the run is refused.
+TEST_F(AdjustProgram, DotsInFolderNamesDoNotMoveTheTemporaryFile) {
+  const Bytes font = FontBytes({Header(), kA});
+  const Bytes widened = FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}});
+  fs::create_directories(dir_ / "clob" / "my.fonts");
+  WriteBytes(dir_ / "clob" / "my.fonts" / "F.chr", font);
+  WriteText(dir_ / "clob" / "my.tmp", "unrelated");
+  for (const char* answer : {"0\n", "2\n"}) {  // refused, then done
+    auto r = Run("FNTSPACE", {"clob/my.fonts/F.chr"}, answer);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(testing_support::ReadText(dir_ / "clob" / "my.tmp"), "unrelated");
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "clob" / "my.fonts" / "F.chr"), widened);
+  EXPECT_FALSE(fs::exists(dir_ / "clob" / "my.fonts" / "F.tmp"));
+
+  // "../sub/F.chr" from a sibling folder: nothing is written in the current folder.
+  fs::create_directories(dir_ / "work");
+  fs::create_directories(dir_ / "sub");
+  WriteBytes(dir_ / "sub" / "F.chr", font);
+  auto r = testing_support::Run({.program = "FNTSPACE", .args = {"../sub/F.chr"}, .input = "2\n",
+                                 .workDir = dir_ / "work", .env = {{"MORVIA", (dir_ / "CAD").string()}}, .unsetEnv = {}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir_ / "sub" / "F.chr"), widened);
+  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+  EXPECT_FALSE(fs::exists(dir_ / "sub" / "F.tmp"));
+}
+
+// ROMAN.chr and ROMAN.OLD.chr share the temporary name ROMAN.tmp. While one run holds it, a run on
+// the other font is refused and touches neither the font nor the held file.
+TEST_F(AdjustProgram, ATemporaryFileHeldByAnotherRunIsLeftAlone) {
+  const Bytes font = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}});
+  WriteBytes(dir_ / "ROMAN.chr", font);
+  WriteBytes(dir_ / "ROMAN.OLD.chr", font);
+  {
+    dos::ReplacingFile other((dir_ / "ROMAN.OLD.chr").string(), (dir_ / "ROMAN.tmp").string());
+    other.writer().Write(std::string_view("half a font"));
+    other.writer().Flush();
+    struct Case {
+      const char* program;
+      std::string complaint;
+    } cases[] = {
+        {"FNTSPACE", "\nFNTSPACE 4 (ROMAN.tmp)\n"},
+        {"FNTLINE", "\nFNTLINE 5(ROMAN.tmp)FNTLINE 6\n"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.program);
+      auto r = Run(c.program, {"ROMAN"}, "2\n");
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_NE(r.out.find(c.complaint + std::string(BuiltInText(ToolText::kTempInUse, settings::Language::kGerman)) + "\n"),
+                std::string::npos) << r.out;
+      EXPECT_EQ(ReadBytes(dir_ / "ROMAN.chr"), font);
+#ifndef _WIN32  // (Windows holds the file shut to readers too)
+      EXPECT_EQ(testing_support::ReadText(dir_ / "ROMAN.tmp"), "half a font");
+#endif
+    }
+    other.Discard();
+  }
+  // A file of that name that nobody holds (left by a run that was killed) is taken over.
+  WriteText(dir_ / "ROMAN.tmp", "left behind");
+  auto r = Run("FNTLINE", {"ROMAN"}, "1\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadBytes(dir_ / "ROMAN.chr"), FontBytes({Header(), kA, {10, 0, {2, 8, 0, 236, 0}}}));
+  EXPECT_FALSE(fs::exists(dir_ / "ROMAN.tmp"));
+}
+
+#ifndef _WIN32
+// A font reached through a link is replaced at the link's target, beside which the temporary file
+// lies; the link stays a link, and the font keeps the permission bits its owner gave it.
+TEST_F(AdjustProgram, ALinkedFontIsReplacedAtItsTargetKeepingItsMode) {
+  fs::create_directories(dir_ / "real");
+  WriteBytes(dir_ / "real" / "F.chr", FontBytes({Header(), kA}));
+  fs::permissions(dir_ / "real" / "F.chr", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real/F.chr", dir_ / "L.chr");
+  auto r = Run("FNTSPACE", {"L"}, "2\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "L.chr"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "L.chr"), "real/F.chr");
+  EXPECT_EQ(ReadBytes(dir_ / "real" / "F.chr"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+  EXPECT_EQ(fs::status(dir_ / "real" / "F.chr").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(dir_ / "real" / "F.tmp"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "L.tmp")));
+
+  // The temporary name comes from the real font: a held real/F.tmp refuses the run through the link.
+  dos::ReplacingFile other((dir_ / "real" / "F.chr").string(), (dir_ / "real" / "F.tmp").string());
+  r = Run("FNTLINE", {"L.chr"}, "1\n");
+  EXPECT_NE(r.out.find("real/F.tmp)FNTLINE 6\n" + std::string(BuiltInText(ToolText::kTempInUse, settings::Language::kGerman))),
+            std::string::npos) << r.out;
+}
+
+extern "C" char** environ;
+
+// A run of a tool that waits for its answers while the test looks at the disk.
+class HeldRun {
+ public:
+  HeldRun(const std::string& program, const std::vector<std::string>& args, const fs::path& workDir,
+          const std::string& morvia) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    std::string exe = testing_support::ProgramPath(program).string();
+    std::vector<std::string> argStore{exe};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore{"MORVIA=" + morvia};
+    for (char** e = environ; *e; ++e) {
+      if (std::string_view(*e).starts_with("MORVIA=")) continue;
+      envStore.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~HeldRun() { Finish(); }
+
+  // Reads the program's output until it holds `text`; false when it did not come in time.
+  bool WaitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char buf[4096];
+    while (output.find(text) == std::string::npos) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{out_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+      ssize_t n = read(out_, buf, sizeof buf);
+      if (n <= 0) return false;
+      output.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void Type(const std::string& text) { (void)!write(in_, text.data(), text.size()); }
+  // Ends the input, waits for the program to end and returns its exit code.
+  int Finish() {
+    if (pid_ <= 0) return -1;
+    close(in_);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out_, buf, sizeof buf)) > 0) output.append(buf, static_cast<std::size_t>(n));
+    close(out_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string output;
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
+// No temporary file exists while a tool waits for its value (a Ctrl-C there leaves nothing), nor
+// after a refused answer; it appears only for the copy.
+TEST_F(AdjustProgram, NoTemporaryFileWhileWaitingForTheValue) {
+  const Bytes font = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}});
+  struct Case {
+    const char* program;
+    const char* prompt;
+    const char* answer;
+    bool changes;
+  } cases[] = {
+      {"FNTSPACE", "FNTSPACE 5", "2\n", true},
+      {"FNTSPACE", "FNTSPACE 5", "16\n", false},
+      {"FNTLINE", "FNTLINE 2", "0.5\n", true},
+      {"FNTLINE", "FNTLINE 2", "x\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " answering " + c.answer);
+    WriteBytes(dir_ / "FONT.chr", font);
+    HeldRun run(c.program, {"FONT"}, dir_.path(), (dir_ / "CAD").string());
+    ASSERT_TRUE(run.WaitFor(c.prompt)) << run.output;
+    EXPECT_FALSE(fs::exists(dir_ / "FONT.tmp"));
+    run.Type(c.answer);
+    EXPECT_EQ(run.Finish(), 0) << run.output;
+    EXPECT_FALSE(fs::exists(dir_ / "FONT.tmp"));
+    EXPECT_EQ(ReadBytes(dir_ / "FONT.chr") != font, c.changes);
+  }
+}
+#endif
+
+// ---- what a person sees ----
+
+TEST_F(AdjustProgram, BlanksAroundATypedNumber) {
+  EXPECT_EQ(RunOnFont("FNTSPACE", FontBytes({Header(), kA}), " 3 \n"),
+            FontBytes({Header(), {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}}}));
+  EXPECT_EQ(RunOnFont("FNTLINE", FontBytes({Header(), {10, 0, {2, 8, 0, 246, 0}}}), "0.5  \n"),
+            FontBytes({Header(), {10, 0, {2, 8, 0, 241, 0}}}));
+  Bytes sized = FontBytes({Header(10, 4)});
+  sized[chr::kAscentOffset] = 15;
+  sized[chr::kDescentOffset] = 6;
+  EXPECT_EQ(RunOnFont("FNTSIZE", FontBytes({Header(10, 4)}), " 10 \n15 \n"), sized);
+}
+
+// The texts no message number covers come in the installation's language: the language folder's own
+// wording in FNTTOOLS.MSG where it has one, else the tools' own English or German.
+TEST_F(AdjustProgram, AddedTextsSpeakTheInstallationsLanguage) {
+  const Bytes font = FontBytes({Header(), kA});
+  struct Case {
+    const char* folder;
+    std::string fntTools;  // FNTTOOLS.MSG in the language folder; none when empty
+    std::string zeroFirst;
+    std::string cutOff;
+  } cases[] = {
+      {"ENG", "", "First value 0 not allowed - font left unchanged", "Font ends inside character 65 - font left unchanged"},
+      {"DEU", "", "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert",
+       "Zeichensatz endet mitten in Zeichen 65 - nicht geaendert"},
+      // A folder of no known language: its own wording where it has one, the German otherwise.
+      {"FRA", MessageFile({"Fin dans le caractere %1", ""}), "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert",
+       "Fin dans le caractere 65"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fs::create_directories(dir_ / "CAD" / c.folder);
+    WriteText(dir_ / "CAD" / "ZORV.CFG", std::string("PATHLANGUAGE=") + c.folder + "\r\n");
+    for (const char* key : {"FNTSPACE", "FNTSIZE"}) {
+      WriteText(dir_ / "CAD" / c.folder / (std::string(key) + ".MSG"), NumberedMessages(key));
+    }
+    if (!c.fntTools.empty()) WriteText(dir_ / "CAD" / c.folder / "FNTTOOLS.MSG", c.fntTools);
+    testing_support::ProgramResult r;
+    RunOnFont("FNTSIZE", font, "0\n15\n", &r);
+    EXPECT_NE(r.out.find("\n" + c.zeroFirst + "\n"), std::string::npos) << r.out;
+    RunOnFont("FNTSPACE", Bytes(font.begin(), font.end() - 1), "3\n", &r);
+    EXPECT_NE(r.out.find("\n" + c.cutOff + "\n"), std::string::npos) << r.out;
+  }
+}
+
+// Why a font cannot be opened follows the tool's complaint, on a line of its own.
+TEST_F(AdjustProgram, AFontThatCannotBeOpenedIsRefusedWithTheReason) {
+  fs::create_directories(dir_ / "CAD" / "ENG");
+  WriteText(dir_ / "CAD" / "ZORV.CFG", "PATHLANGUAGE=ENG\r\n");
+  for (const char* key : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
+    WriteText(dir_ / "CAD" / "ENG" / (std::string(key) + ".MSG"), NumberedMessages(key));
+  }
+  fs::create_directory(dir_ / "FOLDER.chr");
+  struct Case {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {"NONE", "(NONE.chr)\nThe file does not exist\n"},
+      {"nofolder/NONE", "(nofolder/NONE.chr)\nThe folder does not exist\n"},
+      {"FOLDER", "(FOLDER.chr)\nNot a regular file (a folder or a device)\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
+      SCOPED_TRACE(std::string(program) + " " + c.name);
+      auto r = Run(program, {c.name}, "1\n1\n");
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "FOLDER.chr"));
+#ifndef _WIN32
+  // A FIFO is neither waited on nor replaced.
+  ASSERT_EQ(mkfifo((dir_ / "PIPE.chr").c_str(), 0644), 0);
+  auto r = Run("FNTSPACE", {"PIPE"}, "2\n");
+  EXPECT_NE(r.out.find("(PIPE.chr)\nNot a regular file (a folder or a device)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(fs::status(dir_ / "PIPE.chr").type(), fs::file_type::fifo);
+  EXPECT_FALSE(fs::exists(dir_ / "PIPE.tmp"));
+  if (geteuid() == 0) return;  // permissions do not stop root
+#endif
+  WriteBytes(dir_ / "RO.chr", FontBytes({Header()}));
+  fs::permissions(dir_ / "RO.chr", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto ro = Run("FNTSIZE", {"RO"}, "1\n2\n");
+  EXPECT_NE(ro.out.find("(RO.chr)\nAccess denied (read-only, or no permission)\n"), std::string::npos) << ro.out;
+  fs::permissions(dir_ / "RO.chr", fs::perms::owner_write, fs::perm_options::add);
+}
+
+#ifndef _WIN32
+// The name on the command line: the value prompt stands on its own row; the end of the input at
+// the prompt puts the refusal on the next row; the shell's prompt comes after the last row.
+TEST_F(AdjustProgram, ScreenRowsWithTheNameOnTheCommandLine) {
+  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), kA}));
+  auto done = OnScreen("FNTSPACE", {"FONT"}, {{"FNTSPACE 5", "2\r"}});
+  SCOPED_TRACE(done.Dump());
+  EXPECT_EQ(done.Row(3), At(29, "FNTSPACE 11FNTSPACE 12"));
+  EXPECT_EQ(done.Row(4), "FNTSPACE 52");
+  EXPECT_EQ(done.Row(12), "FNTSPACE 7" + At(24 - 10, "65"));
+  EXPECT_EQ(done.cursorRow(), 13);
+
+  auto ended = OnScreen("FNTSPACE", {"FONT"}, {{"FNTSPACE 5", "\x04"}});
+  SCOPED_TRACE(ended.Dump());
+  EXPECT_EQ(ended.Row(4), "FNTSPACE 5");
+  EXPECT_EQ(ended.Row(5), "FNTSPACE 6");
+  auto line = OnScreen("FNTLINE", {"FONT"}, {{"FNTLINE 2", "\x04"}});
+  SCOPED_TRACE(line.Dump());
+  EXPECT_EQ(line.Row(5), "FNTLINE 2");
+  EXPECT_EQ(line.Row(6), "FNTLINE 12");
+}
 #endif
 
 // ---- the sample installation ----

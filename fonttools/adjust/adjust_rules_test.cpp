@@ -25,7 +25,8 @@ TEST(TypedNumbers, RealNumbersAreWholeLines) {
   } cases[] = {
       {"1.5", 1.5},   {" 1.5", 1.5},  {"   -2", -2},  {".5", 0.5},    {"2.", 2},      {"+3", 3},
       {"1E1", 10},    {"2.5e-1", 0.25}, {"-1e+2", -100}, {"0", 0},    {"007", 7},
-      {"1.5 ", {}},   {"", {}},       {" ", {}},     {".", {}},      {"-", {}},      {"-.", {}},
+      {"1.5 ", 1.5},  {" 3 ", 3},     {"2.5e1  ", 25}, {"1.5 x", {}}, {"1 5", {}},   {"1.5\t", {}},
+      {"", {}},       {" ", {}},     {".", {}},      {"-", {}},      {"-.", {}},
       {"1e", {}},     {"1e+", {}},    {"e5", {}},    {"1.5x", {}},   {"1,5", {}},    {"0x10", {}},
       {"inf", {}},    {"nan", {}},    {"1e999", {}}, {"\t1", {}},    {"1..5", {}},   {"--1", {}},
   };
@@ -40,7 +41,8 @@ TEST(TypedNumbers, WholeNumbersDecimalOrDollarHex) {
       {"3", 3},      {"  15", 15},  {"$A", 10},   {"$f", 15},   {"$F", 15},  {"-1", -1},  {"+7", 7},
       {"-$A", -10},  {"0", 0},      {"70000", 70000},
       {"99999999999999999999999", INT64_MAX},  // too large: clamped, so any range check refuses it
-      {"", {}},      {" ", {}},     {"$", {}},    {"3 ", {}},   {"1.0", {}}, {"abc", {}}, {"A", {}},
+      {"3 ", 3},     {" 3 ", 3},    {"$F  ", 15}, {"3 3", {}},  {"$ F", {}}, {"- 3", {}},  {"3\t", {}},
+      {"", {}},      {" ", {}},     {"$", {}},    {"$ ", {}},   {"1.0", {}}, {"abc", {}}, {"A", {}},
       {"$G", {}},    {"+", {}},     {"$-1", {}},  {"1e1", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseWhole(c.answer), c.value) << '"' << c.answer << '"';
@@ -54,11 +56,22 @@ TEST(ToolFrameRules, TitleColumnCentresWithHalvesToEven) {
   for (const auto& c : cases) EXPECT_EQ(TitleColumn(c.length), c.column) << c.length;
 }
 
-TEST(ToolFrameRules, TempNameCutsAtTheFirstDotAnywhere) {
-  EXPECT_EQ(TempFontName("ROMAN.chr"), "ROMAN.tmp");
-  EXPECT_EQ(TempFontName("ROMAN.SHX"), "ROMAN.tmp");
-  EXPECT_EQ(TempFontName("C:\\FONTS.V2\\ROMAN.chr"), "C:\\FONTS.tmp");
-  EXPECT_EQ(TempFontName("./fonts/ROMAN.chr"), ".tmp");
+// The temporary file lies beside the font: only the font's own name is cut at its first ".".
+TEST(ToolFrameRules, TempNameCutsTheFontsOwnNameAtItsFirstDot) {
+  struct Case {
+    const char* font;
+    const char* temp;
+  } cases[] = {
+      {"ROMAN.chr", "ROMAN.tmp"},
+      {"ROMAN.SHX", "ROMAN.tmp"},
+      {"ROMAN.OLD.chr", "ROMAN.tmp"},
+      {"C:\\FONTS.V2\\ROMAN.chr", "C:\\FONTS.V2\\ROMAN.tmp"},
+      {"./fonts/ROMAN.chr", "./fonts/ROMAN.tmp"},
+      {"../sub/F.chr", "../sub/F.tmp"},
+      {"clob/my.fonts/F.chr", "clob/my.fonts/F.tmp"},
+      {"ROMAN", "ROMAN.tmp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TempFontName(c.font), c.temp) << c.font;
 }
 
 // Line-feed shapes and what they become for a value V.

@@ -9,7 +9,7 @@ int FntlineMain(const std::vector<std::string>& args, dos::Console& console) {
   ToolFrame frame(kFntlineTable, console);
   if (!frame.StartUp()) return 0;
   frame.ShowTitle();
-  if (!frame.OpenFont(args) || !frame.CreateTempFont()) return 0;
+  if (!frame.OpenFont(args)) return 0;
 
   frame.Write(frame.Message(2));
   std::optional<double> v = ParseReal(frame.ReadAnswer());
@@ -17,6 +17,7 @@ int FntlineMain(const std::vector<std::string>& args, dos::Console& console) {
     frame.WriteOwnLine(frame.Message(12));
     return 0;
   }
+  if (!frame.CreateTempFont()) return 0;
   switch (frame.CheckFontHeader(true)) {
     case ToolFrame::Header::kFont: break;
     case ToolFrame::Header::kNotAFont: frame.WriteOwnLine(frame.Message(14)); return 0;
@@ -27,8 +28,8 @@ int FntlineMain(const std::vector<std::string>& args, dos::Console& console) {
     if (record.charCode != chr::kLineFeedCode) return std::nullopt;
     switch (RebuildLineFeed(record.shapeBytes, *v)) {
       case LineFeedResult::kRebuilt: return std::nullopt;
-      case LineFeedResult::kDividesByZero: return "Zeilenvorschub teilt durch 0 - Zeichensatz nicht geaendert";
-      case LineFeedResult::kTooFar: return "Zeilenabstand ueber 32767 - Zeichensatz nicht geaendert";
+      case LineFeedResult::kDividesByZero: return frame.Text(ToolText::kDividesByZero);
+      case LineFeedResult::kTooFar: return frame.Text(ToolText::kLineSpacingTooFar);
     }
     return std::nullopt;
   });

@@ -31,20 +31,20 @@ int FntsizeMain(const std::vector<std::string>& args, dos::Console& console) {
     return 0;
   }
   if (*a == 0) {
-    frame.WriteOwnLine("Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert");
+    frame.WriteOwnLine(frame.Text(ToolText::kFirstValueZero));
     return 0;
   }
   const double factor = *b / *a;
 
   std::array<std::uint8_t, 2> size{};
   if (frame.font().ReadAt(chr::kAscentOffset, size) < size.size()) {
-    frame.WriteOwnLine("Zeichensatz zu kurz (unter 41 Bytes) - nicht geaendert");
+    frame.WriteOwnLine(frame.Text(ToolText::kFontTooShort));
     return 0;
   }
   auto ascent = ScaleSizeByte(size[0], factor);
   auto descent = ScaleSizeByte(size[1], factor);
   if (!ascent || !descent) {
-    frame.WriteOwnLine("Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert");
+    frame.WriteOwnLine(frame.Text(ToolText::kSizeOutOfRange));
     return 0;
   }
   size = {*ascent, *descent};

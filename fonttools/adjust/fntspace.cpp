@@ -9,8 +9,10 @@ int FntspaceMain(const std::vector<std::string>& args, dos::Console& console) {
   ToolFrame frame(kFntspaceTable, console);
   if (!frame.StartUp()) return 0;
   frame.ShowTitle();
-  if (!frame.OpenFont(args) || !frame.CreateTempFont()) return 0;
+  if (!frame.OpenFont(args)) return 0;
 
+  // With the name from the command line the prompt would follow the third title line.
+  frame.EndLine();
   frame.Write(frame.Message(5));
   std::optional<std::int64_t> v = ParseWhole(frame.ReadAnswer());
   if (!v || *v < 1 || *v > 15) {
@@ -18,6 +20,7 @@ int FntspaceMain(const std::vector<std::string>& args, dos::Console& console) {
     return 0;
   }
   const int spacing = static_cast<int>(*v);
+  if (!frame.CreateTempFont()) return 0;
   frame.ShowProgressLabel();
   switch (frame.CheckFontHeader(true)) {
     case ToolFrame::Header::kFont: break;
@@ -25,13 +28,13 @@ int FntspaceMain(const std::vector<std::string>& args, dos::Console& console) {
     case ToolFrame::Header::kCutOff: return 0;
   }
   frame.RecordPass([&](chr::CharRecord& record) -> std::optional<std::string> {
-    auto character = [&] { return "Zeichen " + std::to_string(record.charCode); };
+    const std::string code = std::to_string(record.charCode);
     switch (WidenCharRecord(record, spacing)) {
       case SpacingResult::kWidened:
       case SpacingResult::kLeftAlone: return std::nullopt;
-      case SpacingResult::kNoShapeBytes: return character() + " ohne Formbytes - Zeichensatz nicht geaendert";
-      case SpacingResult::kTooLong: return character() + " zu lang (ueber 2998 Bytes) - Zeichensatz nicht geaendert";
-      case SpacingResult::kAdvanceTooFar: return character() + ": Breite ueber 32767 - Zeichensatz nicht geaendert";
+      case SpacingResult::kNoShapeBytes: return frame.Text(ToolText::kNoShapeBytes, code);
+      case SpacingResult::kTooLong: return frame.Text(ToolText::kTooLongToWiden, code);
+      case SpacingResult::kAdvanceTooFar: return frame.Text(ToolText::kAdvanceTooFar, code);
     }
     return std::nullopt;
   });

@@ -1,9 +1,7 @@
 #include "fonttools/adjust/tool_frame.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "fonttools/format/rounding.h"
+#include "platform/dos/file_name.h"
 #include "platform/dos/runtime_error.h"
 
 namespace adjust {
@@ -15,12 +13,26 @@ const ToolTable kFntsizeTable{"FNTSIZE", 7, {8, 9}, {10, 11}, BeforeName::kBreak
 
 namespace {
 
-std::string CutOffText(std::uint8_t code) {
-  return "Zeichensatz endet mitten in Zeichen " + std::to_string(code) + " - nicht geaendert";
+ToolText WhyNotOpened(dos::OpenFailure failure) {
+  switch (failure) {
+    case dos::OpenFailure::kNotFound: return ToolText::kNotFound;
+    case dos::OpenFailure::kPathNotFound: return ToolText::kPathNotFound;
+    case dos::OpenFailure::kAccessDenied: return ToolText::kAccessDenied;
+    case dos::OpenFailure::kNotRegularFile: return ToolText::kNotRegularFile;
+    case dos::OpenFailure::kInUse: return ToolText::kInUse;
+    case dos::OpenFailure::kOther: break;
+  }
+  return ToolText::kCannotOpen;
 }
 
-std::string TooLongText(std::uint8_t code) {
-  return "Zeichen " + std::to_string(code) + " zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert";
+ToolText WhyNotRead(const dos::RuntimeError& e) {
+  switch (e.code()) {
+    case dos::kFileNotFound: return ToolText::kNotFound;
+    case dos::kPathNotFound: return ToolText::kPathNotFound;
+    case dos::kAccessDenied: return ToolText::kAccessDenied;
+    case dos::kSharingViolation: return ToolText::kInUse;
+    default: return ToolText::kCannotOpen;
+  }
 }
 
 }  // namespace
@@ -30,52 +42,36 @@ int TitleColumn(std::size_t length) {
   return column < 1 ? 1 : column;
 }
 
-std::string TempFontName(const std::string& fontName) {
-  auto dot = fontName.find('.');
-  return (dot == std::string::npos ? fontName + "." : fontName.substr(0, dot + 1)) + "tmp";
-}
+std::string TempFontName(const std::string& fontName) { return dos::CutAtExtension(fontName) + ".tmp"; }
 
 ToolFrame::ToolFrame(const ToolTable& table, dos::Console& console) : table_(table), console_(console) {
   record_.shapeBytes.reserve(chr::kMaxReadShapeBytes);
 }
 
-ToolFrame::~ToolFrame() { Abandon(); }
-
-void ToolFrame::Abandon() {
+ToolFrame::~ToolFrame() {
+  temp_.reset();  // removes a temporary file that did not take the font's place
   reader_.reset();
   font_.reset();
-  if (temp_) {
-    temp_.reset();  // closes the file; its buffered bytes are dropped with it
-    dos::RemoveFile(tempName_);
-  }
+  console_.EndLine();
 }
 
 bool ToolFrame::StartUp() {
   console_.ClearScreen();
-  midLine_ = false;
   return settings_.InitSettings(table_.programKey, console_);
 }
 
-void ToolFrame::Write(const std::string& text) {
-  console_.Write(text);
-  if (!text.empty()) midLine_ = text.back() != '\n';
-}
+void ToolFrame::Write(const std::string& text) { console_.Write(text); }
 
 void ToolFrame::WriteOwnLine(const std::string& text) {
-  if (midLine_) console_.Write("\n");
+  console_.EndLine();
   console_.WriteLine(text);
-  midLine_ = false;
 }
 
-void ToolFrame::GotoXY(int column, int row) {
-  console_.GotoXY(column, row);
-  midLine_ = column > 1;
-}
+void ToolFrame::GotoXY(int column, int row) { console_.GotoXY(column, row); }
 
 std::string ToolFrame::ReadAnswer() {
   std::string answer;
   console_.ReadLine(answer, kMaxAnswerLength);
-  midLine_ = false;
   return answer;
 }
 
@@ -104,44 +100,48 @@ bool ToolFrame::OpenFont(const std::vector<std::string>& args) {
   if (prompting) {
     Write(Message(table_.namePrompt));
     console_.ReadLine(fontName_, kMaxNameLength);
-    midLine_ = false;
   } else {
     fontName_ = args[0].substr(0, kMaxNameLength);
   }
-  if (fontName_.find('.') == std::string::npos) fontName_ += ".chr";
+  if (!dos::HasExtension(fontName_)) fontName_ += ".chr";
 
-  font_ = dos::PatchFile::TryOpen(fontName_);
+  dos::OpenFailure failure = dos::OpenFailure::kOther;
+  ToolText why = ToolText::kCannotOpen;
+  font_ = dos::PatchFile::TryOpen(fontName_, &failure);
   if (font_) {
     try {
       reader_.emplace(dos::ByteReader::Open(fontName_));
-    } catch (const dos::RuntimeError&) {
+    } catch (const dos::RuntimeError& e) {
       font_.reset();
+      why = WhyNotRead(e);
     }
+  } else {
+    why = WhyNotOpened(failure);
   }
   if (!font_) {
     WriteOwnLine(Message(table_.openFailed) + table_.openFailedBracket + fontName_ + ")");
+    WriteOwnLine(Text(why));
     return false;
   }
   return true;
 }
 
 bool ToolFrame::CreateTempFont() {
-  std::string name = TempFontName(fontName_);
-  // A font whose own name is its temporary name ("X.tmp") would be emptied by creating the
-  // temporary file: refused like any temporary file that cannot be created.
-  std::error_code ec;
-  bool isTheFont = std::filesystem::equivalent(dos::NativePath(name), dos::NativePath(fontName_), ec);
-  if (!isTheFont) {
-    try {
-      temp_.emplace(dos::ByteWriter::Create(name));
-      tempName_ = name;
-    } catch (const dos::RuntimeError&) {
-    }
-  }
-  if (!temp_) {
+  // The rename at the end replaces the real font, so a link to it stays a link, and the temporary
+  // file lies beside the real font: on its file system, and under the name every other run on that
+  // font uses too. A name that is no link keeps the user's spelling, which the complaint shows.
+  std::string target = dos::ResolveLinks(fontName_);
+  if (target == dos::NativePath(fontName_)) target = fontName_;
+  const std::string name = TempFontName(target);
+  try {
+    temp_.emplace(target, name);
+  } catch (const dos::RuntimeError& e) {
+    // Nothing was created or changed: a file held by another run, a folder or a link under the
+    // name, or the font itself ("X.tmp") all stay as they are.
     std::string complaint = Message(table_.tempFailed) + table_.tempFailedBracket + name + ")";
     if (table_.tempFailedAfter != 0) complaint += Message(table_.tempFailedAfter);
     WriteOwnLine(complaint);
+    if (e.code() == dos::kSharingViolation) WriteOwnLine(Text(ToolText::kTempInUse));
     return false;
   }
   return true;
@@ -150,7 +150,7 @@ bool ToolFrame::CreateTempFont() {
 ToolFrame::Header ToolFrame::CheckFontHeader(bool copy) {
   std::uint8_t signature[chr::kSignatureSize];
   std::size_t got = reader_->Read(signature, chr::kSignatureSize);
-  if (copy) temp_->Write(std::span(signature, got));
+  if (copy) temp_->writer().Write(std::span(signature, got));
   // A file shorter than the signature is no font, even when its first 17 bytes match.
   if (got < chr::kSignatureSize || !chr::HasSignature(signature)) return Header::kNotAFont;
   if (!copy) return Header::kFont;
@@ -159,10 +159,10 @@ ToolFrame::Header ToolFrame::CheckFontHeader(bool copy) {
   if (status == chr::ReadStatus::kEndOfFile) return Header::kFont;  // a font of no records
   ShowCode(record_.charCode);
   if (status != chr::ReadStatus::kRecord) {
-    WriteOwnLine(CutOffText(record_.charCode));
+    WriteOwnLine(Text(ToolText::kCutOff, std::to_string(record_.charCode)));
     return Header::kCutOff;
   }
-  chr::WriteCharRecord(*temp_, record_);
+  chr::WriteCharRecord(temp_->writer(), record_);
   return Header::kFont;
 }
 
@@ -181,22 +181,22 @@ bool ToolFrame::ReadCharRecord() {
   ShowCode(record_.charCode);
   switch (status) {
     case chr::ReadStatus::kRecord: return true;
-    case chr::ReadStatus::kTooLong: WriteOwnLine(TooLongText(record_.charCode)); return false;
-    default: WriteOwnLine(CutOffText(record_.charCode)); return false;
+    case chr::ReadStatus::kTooLong:
+      WriteOwnLine(Text(ToolText::kRecordTooLong, std::to_string(record_.charCode)));
+      return false;
+    default: WriteOwnLine(Text(ToolText::kCutOff, std::to_string(record_.charCode))); return false;
   }
 }
 
-void ToolFrame::WriteCharRecord() { chr::WriteCharRecord(*temp_, record_); }
+void ToolFrame::WriteCharRecord() { chr::WriteCharRecord(temp_->writer(), record_); }
 
 void ToolFrame::ReplaceFont() {
-  // The temporary file reaches the disk before it takes the font's place in one atomic rename:
-  // at no moment is the font missing or half-written.
-  temp_->Sync();
-  temp_->Close();
   reader_.reset();
   font_->Close();
   font_.reset();
-  dos::ReplaceFile(tempName_, fontName_);
+  // The temporary file reaches the disk before it takes the font's place in one atomic rename:
+  // at no moment is the font missing or half-written.
+  temp_->Commit();
   temp_.reset();
 }
 

@@ -5,14 +5,18 @@
 //
 // A font is never lost or half-written: the temporary file replaces the font in one atomic step,
 // after it is flushed to disk, and only at the very end. On every refusal and every failure the
-// font stays as it was, and a temporary file the frame created is deleted again.
+// font stays as it was, and a temporary file the frame created is deleted again. The temporary
+// file exists only from just before the copy starts, and this run holds it exclusively: a second
+// run that would use the same name is refused and touches nothing.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "fonttools/adjust/tool_texts.h"
 #include "fonttools/format/chr_format.h"
 #include "fonttools/settings/settings.h"
 #include "platform/dos/console.h"
@@ -59,13 +63,15 @@ inline constexpr int kProgressColumn = 24;
 // column 1.
 int TitleColumn(std::size_t length);
 
-// The temporary name of a font: its name up to and including the first "." anywhere, then "tmp".
+// The temporary name of a font: the font's path up to the first "." of its last component (all of
+// it when that has none), then ".tmp". It lies beside the font, whatever dots its folders hold.
 std::string TempFontName(const std::string& fontName);
 
 class ToolFrame {
  public:
   ToolFrame(const ToolTable& table, dos::Console& console);
-  // Deletes a temporary file that was created and not put in the font's place.
+  // Deletes a temporary file that was created and not put in the font's place, and ends the last
+  // line on screen so the shell's prompt does not land on the tool's text.
   ~ToolFrame();
   ToolFrame(const ToolFrame&) = delete;
   ToolFrame& operator=(const ToolFrame&) = delete;
@@ -74,9 +80,12 @@ class ToolFrame {
   bool StartUp();
   void ShowTitle();
   // Gets the font name (the first argument, or asked for) and opens the font for reading and
-  // writing; on false the complaint is on screen and the tool ends.
+  // writing; on false the complaint and its reason are on screen and the tool ends. Anything but a
+  // regular file is refused.
   bool OpenFont(const std::vector<std::string>& args);
-  // Creates the temporary file beside the font; on false the complaint is on screen.
+  // Creates the temporary file beside the font (beside the real font when the name is a link) and
+  // holds it for this run; on false the complaint is on screen and nothing was touched. Called
+  // only once the copy is about to start, so no run leaves one behind while it waits for an answer.
   bool CreateTempFont();
   enum class Header {
     kFont,      // the signature passed (and the first record was copied, when asked)
@@ -91,7 +100,7 @@ class ToolFrame {
   // read whole (cut off, or beyond the buffer) and the refusal is on screen.
   bool ReadCharRecord();
   void WriteCharRecord();
-  // Puts the temporary file in the font's place.
+  // Puts the temporary file in the font's place (the link's target, when the font is a link).
   void ReplaceFont();
 
   // The record pass: every record after the first goes through `process` and is written to the
@@ -101,11 +110,15 @@ class ToolFrame {
 
   // Message number n of the tool.
   std::string Message(int n) const { return settings_.MessageText(static_cast<std::int16_t>(n)); }
+  // A text no message number covers, in the installation's language, "%1" replaced by `value`.
+  std::string Text(ToolText text, std::string_view value = {}) const { return ToolTextFor(settings_, text, value); }
   // The tool's progress label at column 1 of row 12.
   void ShowProgressLabel();
   // Writes `text` on a line of its own.
   void WriteOwnLine(const std::string& text);
   void Write(const std::string& text);
+  // Ends the current line unless nothing stands on it.
+  void EndLine() { console_.EndLine(); }
   // Reads one typed answer of up to 255 characters.
   std::string ReadAnswer();
   void GotoXY(int column, int row);
@@ -119,18 +132,15 @@ class ToolFrame {
 
  private:
   void ShowCode(std::uint8_t code);
-  void Abandon();
 
   const ToolTable& table_;
   dos::Console& console_;
   settings::Settings settings_;
-  bool midLine_ = false;  // something stands on the current screen line
 
   std::string fontName_;
   std::optional<dos::PatchFile> font_;
   std::optional<dos::ByteReader> reader_;
-  std::string tempName_;
-  std::optional<dos::ByteWriter> temp_;
+  std::optional<dos::ReplacingFile> temp_;
   chr::CharRecord record_;
 };
 

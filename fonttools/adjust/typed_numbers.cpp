@@ -18,6 +18,12 @@ std::size_t SkipBlanks(std::string_view text) {
   return i;
 }
 
+// The answer without the blanks after it.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
   return i;
@@ -26,6 +32,7 @@ std::size_t SkipDigits(std::string_view text, std::size_t i) {
 }  // namespace
 
 std::optional<double> ParseReal(std::string_view answer) {
+  answer = WithoutTrailingBlanks(answer);
   std::size_t start = SkipBlanks(answer);
   std::size_t i = start;
   if (i < answer.size() && (answer[i] == '+' || answer[i] == '-')) ++i;
@@ -54,6 +61,7 @@ std::optional<double> ParseReal(std::string_view answer) {
 }
 
 std::optional<std::int64_t> ParseWhole(std::string_view answer) {
+  answer = WithoutTrailingBlanks(answer);
   std::size_t i = SkipBlanks(answer);
   bool negative = false;
   if (i < answer.size() && (answer[i] == '+' || answer[i] == '-')) negative = answer[i++] == '-';

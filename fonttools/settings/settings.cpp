@@ -41,33 +41,83 @@ bool Settings::InitSettings(std::string_view programKey, dos::Console& console) 
     console.WriteLine("ZORV.CFG nicht gefunden");
     return false;
   }
-  std::string languageDir = ResolveConfigDir(installDir_, "LANGUAGE");
-  messageFilePath_ = (languageDir + std::string(programKey) + ".MSG").substr(0, kMaxPathLength);
+  languageDir_ = ResolveConfigDir(installDir_, "LANGUAGE");
+  messageFilePath_ = (languageDir_ + std::string(programKey) + ".MSG").substr(0, kMaxPathLength);
   return true;
 }
 
-std::string Settings::MessageText(std::int16_t n) const {
+namespace {
+
+enum class RecordStatus { kFound, kNoFile, kIndexError, kPastEnd, kNoTerminator };
+
+RecordStatus LookUp(const std::string& path, std::int16_t n, std::string& text) {
   std::optional<dos::ByteReader> file;
   try {
-    file.emplace(dos::ByteReader::Open(messageFilePath_));
+    file.emplace(dos::ByteReader::Open(path));
   } catch (const dos::RuntimeError&) {
-    return "*** " + messageFilePath_ + " NICHT GEFUNDEN ***";
+    return RecordStatus::kNoFile;
   }
-  if (n < 1) return "*** INDEX FEHLER in " + messageFilePath_ + " ***";
+  if (n < 1) return RecordStatus::kIndexError;
 
   std::array<std::uint8_t, kRecordSize> record{};
   // Record 0 carries the terminator in its first byte. A file too short to hold it has no
   // usable record at all, and answers like a number past its end.
-  if (file->Read(record.data(), kRecordSize) < kRecordSize) return "[" + std::to_string(n) + "]";
+  if (file->Read(record.data(), kRecordSize) < kRecordSize) return RecordStatus::kPastEnd;
   const std::uint8_t terminator = record[0];
   // Message files are small: positioning at record n-1 is reading up to it.
   for (int k = 1; k < n; ++k) {
-    if (file->Read(record.data(), kRecordSize) < kRecordSize) return "[" + std::to_string(n) + "]";
+    if (file->Read(record.data(), kRecordSize) < kRecordSize) return RecordStatus::kPastEnd;
   }
-  auto text = std::span(record).subspan(1, kTextSize);
-  auto end = std::find(text.begin(), text.end(), terminator);
-  if (end == text.end()) return "";
-  return std::string(text.begin(), end);
+  auto bytes = std::span(record).subspan(1, kTextSize);
+  auto end = std::find(bytes.begin(), bytes.end(), terminator);
+  if (end == bytes.end()) return RecordStatus::kNoTerminator;
+  text.assign(bytes.begin(), end);
+  return RecordStatus::kFound;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadMessageRecord(const std::string& path, std::int16_t n) {
+  std::string text;
+  if (LookUp(path, n, text) != RecordStatus::kFound) return std::nullopt;
+  return text;
+}
+
+Language LanguageOfFolder(std::string_view languageDir) {
+  while (!languageDir.empty() && IsPathSeparator(languageDir.back())) languageDir.remove_suffix(1);
+  std::size_t start = languageDir.size();
+  while (start > 0 && !IsPathSeparator(languageDir[start - 1]) && languageDir[start - 1] != ':') --start;
+  const std::string name = UpperCase(languageDir.substr(start));
+  if (name.starts_with("EN") || name == "US" || name == "USA" || name == "UK" || name == "GB") {
+    return Language::kEnglish;
+  }
+  return Language::kGerman;
+}
+
+std::optional<std::string> Settings::LanguageText(std::string_view fileName, std::int16_t n) const {
+  auto text = ReadMessageRecord(languageDir_ + std::string(fileName), n);
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+std::string Settings::MessageText(std::int16_t n) const {
+  std::string text;
+  switch (LookUp(messageFilePath_, n, text)) {
+    case RecordStatus::kFound: return text;
+    case RecordStatus::kNoFile: return "*** " + messageFilePath_ + " NICHT GEFUNDEN ***";
+    case RecordStatus::kIndexError: return "*** INDEX FEHLER in " + messageFilePath_ + " ***";
+    case RecordStatus::kPastEnd: return "[" + std::to_string(n) + "]";
+    case RecordStatus::kNoTerminator: return "";
+  }
+  return "";
 }
 
 }  // namespace settings

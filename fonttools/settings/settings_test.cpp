@@ -212,5 +212,39 @@ TEST_F(DosInstallation, MessageTextByNumber) {
   EXPECT_EQ(s.MessageText(1), "[1]");
 }
 
+TEST(LanguageOfFolder, TheFoldersNameTellsTheLanguage) {
+  struct Case {
+    const char* dir;
+    Language language;
+  } cases[] = {
+      {"C:\\CAD\\ENG\\", Language::kEnglish}, {"C:\\CAD\\eng\\", Language::kEnglish},
+      {"D:\\TEXTS\\English", Language::kEnglish}, {"N:\\SHARE\\US", Language::kEnglish},
+      {"C:\\CAD\\DEU\\", Language::kGerman},  {"C:\\CAD\\", Language::kGerman},
+      {"C:\\ENG\\TXT\\", Language::kGerman},  // the language folder's own name counts
+      {"C:ENG\\", Language::kEnglish},          {"", Language::kGerman},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LanguageOfFolder(c.dir), c.language) << c.dir;
+}
+
+// Texts an installation words itself, in a file of the message layout in its language folder.
+TEST_F(DosInstallation, LanguageTextsFromTheLanguageFolder) {
+  Config("PATHLANGUAGE=ENG\r\n");
+  SetMorvia("C:\\CAD");
+  auto run = Init("FNTSPACE");
+  ASSERT_TRUE(run.ok);
+  const Settings& s = run.settings;
+  EXPECT_EQ(s.LanguageDir(), "C:\\CAD\\ENG\\");
+  EXPECT_EQ(s.language(), Language::kEnglish);
+  EXPECT_EQ(s.LanguageText("EXTRA.MSG", 1), std::nullopt);  // no such file
+
+  fs::create_directories("C:/CAD/ENG");
+  WriteText("C:/CAD/ENG/EXTRA.MSG", MessageFile('$', {"One", "", std::string(60, 'x')}));
+  EXPECT_EQ(s.LanguageText("EXTRA.MSG", 1), "One");
+  EXPECT_EQ(s.LanguageText("EXTRA.MSG", 2), std::nullopt);  // empty: the tool's own text serves
+  EXPECT_EQ(s.LanguageText("EXTRA.MSG", 3), std::nullopt);  // no terminator
+  EXPECT_EQ(s.LanguageText("EXTRA.MSG", 4), std::nullopt);  // past the end
+  EXPECT_EQ(s.LanguageText("EXTRA.MSG", 0), std::nullopt);
+}
+
 }  // namespace
 }  // namespace settings

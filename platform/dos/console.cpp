@@ -63,17 +63,23 @@ bool TextConsole::ReadLine(std::string& line, std::size_t maxLength) {
   Flush();
   line.clear();
   bool got = false;
+  bool lineBreak = false;
   int c;
   while ((c = std::fgetc(in_)) != EOF) {
     got = true;
-    if (c == '\n') break;
+    if (c == '\n') {
+      lineBreak = true;
+      break;
+    }
     if (line.size() < maxLength + 1) line.push_back(static_cast<char>(c));  // +1: a CR before LF
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > maxLength) line.resize(maxLength);
   if (options_.echoInput) buffer_.append(line);
-  // The user's Enter (or the end of the input) moves to the next row.
-  if (options_.echoInput || !options_.ansi) buffer_.push_back('\n');
+  // The user's Enter moves to the next row; a terminal's own echo shows it. The end of the input
+  // (Ctrl-D) echoes nothing there, so the line is ended here, or the next text would stand on
+  // the prompt's line.
+  if (options_.echoInput || !options_.ansi || !lineBreak) buffer_.push_back('\n');
   row_ = std::min(row_ + 1, kScreenRows);
   column_ = 1;
   Flush();

@@ -28,9 +28,17 @@ class Console {
     Write(text);
     Write("\n");
   }
+  // True when the cursor stands in column 1: nothing written since the last line break.
+  virtual bool AtLineStart() const = 0;
+  // Ends the current line unless nothing stands on it yet, so what follows starts on a line of
+  // its own (a refusal, a report, the shell's prompt after the program).
+  void EndLine() {
+    if (!AtLineStart()) Write("\n");
+  }
   // Reads one line of input and keeps its first maxLength characters; the rest of that line is
   // dropped. The line break (LF or CR LF) is not part of the line. Returns false, with an empty
-  // line, when the input is exhausted.
+  // line, when the input is exhausted. Afterwards the cursor is at the start of a new line, also
+  // when the input ended without a line break (Ctrl-D on a terminal echoes none).
   virtual bool ReadLine(std::string& line, std::size_t maxLength) = 0;
   virtual void Flush() = 0;
 };
@@ -53,6 +61,7 @@ class TextConsole : public Console {
   void Write(std::string_view text) override;
   bool ReadLine(std::string& line, std::size_t maxLength) override;
   void Flush() override;
+  bool AtLineStart() const override { return column_ == 1; }
 
   int column() const { return column_; }
   int row() const { return row_; }

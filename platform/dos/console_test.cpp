@@ -68,6 +68,43 @@ TEST(TextConsole, ReadLineKeepsTheFirstCharactersAndShowsPipedInput) {
   EXPECT_EQ(f.shown, "Name: FONTNAME\nsecond\nlast\n\n");
 }
 
+// On a terminal the user's Enter is echoed by the terminal itself; the end of the input
+// (Ctrl-D) is not, so the console ends the prompt's line, and what follows starts on a new line.
+TEST(TextConsole, EndOfInputOnATerminalEndsThePromptsLine) {
+  struct Case {
+    std::string input;
+    std::string shown;
+  } cases[] = {
+      {"3\n", "Value: "},        // the terminal showed the Enter
+      {"", "Value: \nrefused"},  // Ctrl-D at the prompt
+      {"3", "Value: \nrefused"}, // typed, then Ctrl-D
+  };
+  for (const auto& c : cases) {
+    Fixture f(c.input, {.ansi = true});
+    std::string line;
+    f.console.Write("Value: ");
+    f.console.ReadLine(line, 80);
+    EXPECT_TRUE(f.console.AtLineStart());
+    if (c.input.empty() || c.input.back() != '\n') f.console.Write("refused");
+    f.console.Flush();
+    EXPECT_EQ(f.shown, c.shown) << c.input;
+  }
+}
+
+TEST(TextConsole, EndLineOnlyWhenSomethingStandsOnTheLine) {
+  Fixture f("");
+  f.console.EndLine();  // nothing written yet
+  f.console.Write("80  ");
+  EXPECT_FALSE(f.console.AtLineStart());
+  f.console.EndLine();
+  EXPECT_TRUE(f.console.AtLineStart());
+  f.console.EndLine();
+  f.console.GotoXY(24, 12);
+  f.console.EndLine();
+  f.console.Flush();
+  EXPECT_EQ(f.shown, "80  \n" + std::string(23, ' ') + "\n");
+}
+
 TEST(TextConsole, CarriageReturnCountsOnlyBeforeLineFeed) {
   Fixture f("a\rb\r\n");
   std::string line;

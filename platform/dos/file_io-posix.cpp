@@ -254,17 +254,4 @@ void RemoveHeldFile(std::intptr_t held, const std::string& temp) {
   Unwatch(static_cast<int>(held));
 }
 
-void ReplaceFile(const std::string& source, const std::string& target) {
-  std::string from = NativePath(source);
-  std::string to = NativePath(target);
-  if (::rename(from.c_str(), to.c_str()) != 0) throw RuntimeError(ErrorFromErrno(errno, true), target);
-}
-
-bool RemoveFile(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
-
-bool FileExists(const std::string& path) {
-  struct stat st{};
-  return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace dos

@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// windows.h names its own ReplaceFile as a macro; ours is meant here.
-#undef ReplaceFile
 
 #include <atomic>
 #include <cstdio>
@@ -212,13 +210,6 @@ void RemoveHeldFile(std::intptr_t held, const std::string& temp) {
   // Removed as the handle closes: until then no other run can open the name.
   if (!MarkForDeletion(HandleOf(held), true)) DeleteFileW(WideFromAnsi(NativePath(temp)).c_str());
   Unwatch(held);
-}
-
-bool RemoveFile(const std::string& path) { return DeleteFileW(WideFromAnsi(NativePath(path)).c_str()) != 0; }
-
-bool FileExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(WideFromAnsi(NativePath(path)).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace dos

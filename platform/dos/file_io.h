@@ -177,10 +177,4 @@ class ReplacingFile {
 // link, or does not exist, comes back as it is.
 std::string ResolveLinks(const std::string& path);
 
-// Replaces `target` by `source` in one atomic step, after making `source` durable.
-void ReplaceFile(const std::string& source, const std::string& target);
-// Removes a file; false when it could not be removed.
-bool RemoveFile(const std::string& path);
-bool FileExists(const std::string& path);
-
 }  // namespace dos

@@ -222,7 +222,9 @@ TEST(ReplacingFile, PermissionsAndOwnerStay) {
     WriteText(target, "old");
     std::filesystem::permissions(target, mode);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    if (root) {
+      ASSERT_EQ(::chown(target.c_str(), 4321, 4322), 0);
+    }
     ReplacingFile file(target.string());
     file.writer().Write("new");
     file.Commit();

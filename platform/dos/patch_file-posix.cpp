@@ -11,14 +11,53 @@
 
 namespace dos {
 
-std::optional<PatchFile> PatchFile::TryOpen(const std::string& path) {
-  int fd = ::open(NativePath(path).c_str(), O_RDWR);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+OpenFailure FailureFromErrno(int err) {
+  switch (err) {
+    case ENOENT: return OpenFailure::kNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return OpenFailure::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return OpenFailure::kAccessDenied;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV: return OpenFailure::kNotRegularFile;
+    default: return OpenFailure::kOther;
+  }
+}
+
+}  // namespace
+
+std::optional<PatchFile> PatchFile::TryOpen(const std::string& path, OpenFailure* why) {
+  const std::string native = NativePath(path);
+  auto fail = [&](OpenFailure failure) -> std::optional<PatchFile> {
+    if (why) *why = failure;
+    return std::nullopt;
+  };
+  // Looked at before opening: opening a device may act on it, and a FIFO would wait for a writer.
   struct stat st{};
+  if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(OpenFailure::kNotRegularFile);
+  // O_NONBLOCK: should a FIFO take the name after the look, the open still does not wait.
+  int fd = ::open(native.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    OpenFailure failure = FailureFromErrno(errno);
+    // As DOS tells them apart: no such file (2), or no such folder on the way (3).
+    const auto slash = native.find_last_of('/');
+    if (failure == OpenFailure::kNotFound && slash != std::string::npos && slash > 0 &&
+        ::stat(native.substr(0, slash).c_str(), &st) != 0) {
+      failure = OpenFailure::kPathNotFound;
+    }
+    return fail(failure);
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return fail(OpenFailure::kNotRegularFile);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return PatchFile(fd, path);
 }
 

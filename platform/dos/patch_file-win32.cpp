@@ -22,15 +22,43 @@ OVERLAPPED At(std::uint64_t offset) {
 }
 }  // namespace
 
-std::optional<PatchFile> PatchFile::TryOpen(const std::string& path) {
+namespace {
+
+OpenFailure FailureFromWindows(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND: return OpenFailure::kNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE: return OpenFailure::kPathNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return OpenFailure::kAccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return OpenFailure::kInUse;
+    default: return OpenFailure::kOther;
+  }
+}
+
+}  // namespace
+
+std::optional<PatchFile> PatchFile::TryOpen(const std::string& path, OpenFailure* why) {
+  auto fail = [&](OpenFailure failure) -> std::optional<PatchFile> {
+    if (why) *why = failure;
+    return std::nullopt;
+  };
+  const std::wstring wide = WideFromAnsi(NativePath(path));
+  // A folder cannot be opened without backup semantics, and would be reported as access denied.
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return fail(OpenFailure::kNotRegularFile);
+  }
   // Readers may share the font; nobody else may write it while we patch it.
-  HANDLE handle = CreateFileW(WideFromAnsi(NativePath(path)).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return fail(FailureFromWindows(GetLastError()));
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    return std::nullopt;
+    return fail(OpenFailure::kNotRegularFile);
   }
   return PatchFile(reinterpret_cast<std::intptr_t>(handle), path);
 }

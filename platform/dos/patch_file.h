@@ -11,11 +11,22 @@
 
 namespace dos {
 
+// Why a file could not be opened for patching.
+enum class OpenFailure {
+  kNotFound,        // no file of that name
+  kPathNotFound,    // a folder on the way does not exist
+  kAccessDenied,    // read-only, or no permission
+  kNotRegularFile,  // a folder, a device, a FIFO: never patched, never replaced
+  kInUse,           // another program holds it (Windows)
+  kOther,
+};
+
 class PatchFile {
  public:
-  // Opens an existing file for reading and writing; nullopt when it cannot be opened that way
-  // (missing, read-only, a folder...).
-  static std::optional<PatchFile> TryOpen(const std::string& path);
+  // Opens an existing regular file for reading and writing; nullopt when it cannot be opened that
+  // way, with the reason in `why` when given. Anything but a regular file is refused before it is
+  // opened, so opening has no side effects on a device and never waits on a FIFO.
+  static std::optional<PatchFile> TryOpen(const std::string& path, OpenFailure* why = nullptr);
 
   PatchFile(PatchFile&& other) noexcept;
   PatchFile& operator=(PatchFile&& other) noexcept;

@@ -12,6 +12,7 @@ const char* ErrorText(int code) {
     case kFileNotFound: return "file not found";
     case kPathNotFound: return "path not found";
     case kAccessDenied: return "file access denied";
+    case kSharingViolation: return "file in use by another run";
     case kReadError: return "disk read error";
     case kWriteError: return "disk write error";
     case kInvalidNumericFormat: return "invalid numeric format";
@@ -48,6 +49,9 @@ int RunProgram(const std::function<int()>& body) {
     StdConsole().Flush();
     return rc;
   } catch (const RuntimeError& e) {
+    // The report starts on a line of its own: on a terminal stderr shares the screen, and the
+    // program may have stopped in the middle of a line (its progress display).
+    StdConsole().EndLine();
     StdConsole().Flush();
     std::fprintf(stderr, "%s\n", e.Report().c_str());
     std::fflush(stderr);
