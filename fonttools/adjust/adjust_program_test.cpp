@@ -767,14 +767,15 @@ TEST_F(AdjustProgram, AFontThatCannotBeOpenedIsRefusedWithTheReason) {
   EXPECT_NE(r.out.find("(PIPE.chr)\nNot a regular file (a folder or a device)\n"), std::string::npos) << r.out;
   EXPECT_EQ(fs::status(dir_ / "PIPE.chr").type(), fs::file_type::fifo);
   EXPECT_FALSE(fs::exists(dir_ / "PIPE.tmp"));
-  if (geteuid() == 0) return;  // permissions do not stop root
-#endif
+  // Permissions do not stop root, and Wine maps a read-only file onto them.
+  if (geteuid() == 0) return;
   WriteBytes(dir_ / "RO.chr", FontBytes({Header()}));
   fs::permissions(dir_ / "RO.chr", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   auto ro = Run("FNTSIZE", {"RO"}, "1\n2\n");
   EXPECT_NE(ro.out.find("(RO.chr)\nAccess denied (read-only, or no permission)\n"), std::string::npos) << ro.out;
   fs::permissions(dir_ / "RO.chr", fs::perms::owner_write, fs::perm_options::add);
+#endif
 }
 
 #ifndef _WIN32

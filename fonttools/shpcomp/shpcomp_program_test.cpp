@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ const std::string kPrompt = "Eingabe Zeichensatzname : ";
 
 Bytes FontOf(std::initializer_list<std::uint8_t> records) {
   std::string sig = "Zorvane font file. version 01.00.\x1a";
-  Bytes font(sig.begin(), sig.end());
-  font.insert(font.end(), records);
+  // Built in one go: GCC 12 takes an insert at the end of the signature for an overflow.
+  Bytes font(sig.size() + records.size());
+  std::copy(sig.begin(), sig.end(), font.begin());
+  std::copy(records.begin(), records.end(), font.begin() + static_cast<std::ptrdiff_t>(sig.size()));
   return font;
 }
 
