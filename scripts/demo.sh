@@ -31,11 +31,11 @@ od -A d -t x1 USERFONT.chr
 
 export MORVIA=$PWD/../../samples/install
 echo "== FNTSPACE USERFONT, spacing 2"
-echo 2 | "$bin/FNTSPACE" USERFONT; echo
+echo 2 | "$bin/FNTSPACE" USERFONT
 echo "== FNTLINE USERFONT, line spacing +50%"
-echo 0.5 | "$bin/FNTLINE" USERFONT; echo
+echo 0.5 | "$bin/FNTLINE" USERFONT
 echo "== FNTSIZE USERFONT, size 100 -> 150"
-printf '100\n150\n' | "$bin/FNTSIZE" USERFONT; echo
+printf '100\n150\n' | "$bin/FNTSIZE" USERFONT
 echo "== USERFONT.chr after FNTSPACE, FNTLINE and FNTSIZE ($(stat -c %s USERFONT.chr) bytes)"
 od -A d -t x1 USERFONT.chr
 
