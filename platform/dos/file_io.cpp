@@ -230,16 +230,18 @@ void ByteWriter::Close() {
 // ---- ReplacingFile ----
 
 ReplacingFile::ReplacingFile(const std::string& target, const std::string& tempName)
-    : target_(target), resolved_(ResolveLinks(target)), writer_(ByteWriter::ToMemory(nullptr)) {
+    : target_(target), writer_(ByteWriter::ToMemory(nullptr)) {
   // A user who named the temporary file knows it by that name; otherwise reports name the target.
   const std::string& report = tempName.empty() ? target : tempName;
-  switch (KindOfTarget(resolved_)) {
+  // What the name leads to decides first: a link the system resolves by magic (a process's own
+  // streams) has no path to rename onto, yet opens as what it stands for.
+  switch (KindOfTarget(target)) {
     case TargetKind::kFolder: throw RuntimeError(kAccessDenied, target);
     case TargetKind::kDevice: {
       // Renaming over a device would replace it for every program on the machine: it is written.
       direct_ = true;
       temp_ = target;
-      std::FILE* file = OpenNativeFile(resolved_, true, target);
+      std::FILE* file = OpenNativeFile(target, true, target);
       std::setvbuf(file, nullptr, _IONBF, 0);
       writer_ = ByteWriter(file, nullptr, target);
       return;
@@ -247,6 +249,7 @@ ReplacingFile::ReplacingFile(const std::string& target, const std::string& tempN
     case TargetKind::kMissing:
     case TargetKind::kRegular: break;
   }
+  resolved_ = ResolveLinks(target);
   temp_ = tempName.empty() ? resolved_ + ".tmp" : tempName;
   std::FILE* file = nullptr;
   try {
