@@ -5,7 +5,7 @@
 // thread that first used it, and calls from any other thread fail (null, false, empty). Objects,
 // arrays and array buffers belong to the current context (the entered one, or the running
 // script's); made outside any context they belong to the engine's own global, and may still be
-// handed to any context, since all contexts share one compartment.
+// handed to any context, since all contexts share one virtual machine.
 
 #include <vector>
 
@@ -32,8 +32,9 @@ class CefV8Handler : public virtual CefBaseRefCounted {
                        CefString& exception) = 0;
 };
 
-// Frees the memory of an array buffer made with CefV8Value::CreateArrayBuffer, once the engine no
-// longer needs it (on the engine's thread, during or after a garbage collection).
+// Frees the memory handed to CefV8Value::CreateArrayBuffer. The engine keeps its own copy of the
+// bytes (it never runs on memory it does not own), so this is called before CreateArrayBuffer
+// returns.
 class CefV8ArrayBufferReleaseCallback : public virtual CefBaseRefCounted {
  public:
   virtual void ReleaseBuffer(void* buffer) = 0;
@@ -75,7 +76,8 @@ class CefV8Value : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Value> CreateObject(std::nullptr_t accessor = nullptr,
                                             std::nullptr_t interceptor = nullptr);
   static CefRefPtr<CefV8Value> CreateArray(int length);
-  // An array buffer over `buffer` itself; `release_callback` frees it once the engine is done.
+  // An array buffer holding a copy of the `length` bytes at `buffer`; `release_callback` gets
+  // `buffer` back before this returns.
   static CefRefPtr<CefV8Value> CreateArrayBuffer(
       void* buffer, size_t length, CefRefPtr<CefV8ArrayBufferReleaseCallback> release_callback);
   // An array buffer holding its own copy of `length` bytes at `buffer`.

@@ -177,6 +177,70 @@ TEST_F(Page, KeysPropertiesAndArrays) {
   EXPECT_EQ(seven->ExecuteFunction(nullptr, {}), nullptr);
 }
 
+TEST_F(Page, StringsKeepEveryCharacter) {
+  Load("function codes(s) { return typeof s + ':' + Array.from(s, c => c.codePointAt(0)).join(); }");
+  auto codes = [&](CefRefPtr<CefV8Value> text) {
+    CefRefPtr<CefV8Value> shown = Global("codes")->ExecuteFunction(nullptr, {text});
+    return shown ? shown->GetStringValue().ToString() : std::string("<threw>");
+  };
+  EXPECT_EQ(codes(CefV8Value::CreateString(std::string("a\0b", 3))), "string:97,0,98");
+  // Bytes that are not UTF-8 still arrive as text, each malformed part as U+FFFD.
+  EXPECT_EQ(codes(CefV8Value::CreateString("a\xff" "b\xe2\x82")), "string:97,65533,98,65533");
+  EXPECT_EQ(Eval("'x\\0y\\u00e4'")->GetStringValue().ToString(), std::string("x\0y\xc3\xa4", 5));
+  // An unpaired surrogate reads as U+FFFD; the text after it is kept.
+  EXPECT_EQ(Eval("'a\\ud800b'")->GetStringValue().ToString(), "a\xef\xbf\xbd" "b");
+
+  // Property names keep theirs too.
+  const std::string odd("k\0", 2);
+  ASSERT_TRUE(context->Enter());
+  CefRefPtr<CefV8Value> object = CefV8Value::CreateObject(nullptr, nullptr);
+  EXPECT_TRUE(object->SetValue(odd, CefV8Value::CreateInt(1), V8_PROPERTY_ATTRIBUTE_NONE));
+  EXPECT_TRUE(object->SetValue("k", CefV8Value::CreateInt(2), V8_PROPERTY_ATTRIBUTE_NONE));
+  ASSERT_TRUE(context->Exit());
+  std::vector<CefString> keys;
+  ASSERT_TRUE(object->GetKeys(keys));
+  EXPECT_EQ(keys, (std::vector<CefString>{odd, "k"}));
+  EXPECT_EQ(object->GetValue(odd)->GetIntValue(), 1);
+  EXPECT_TRUE(object->DeleteValue(odd));
+  EXPECT_FALSE(object->HasValue(odd));
+  EXPECT_EQ(object->GetValue("k")->GetIntValue(), 2);
+}
+
+TEST_F(Page, ValuesPassBetweenFrames) {
+  Load("var where = 'main', box = {n: 1}; function bump(o) { o.n += 1; return o; }"
+       "function whose() { return this.where; }");
+  CefRefPtr<CefFrame> sub = CefTestCreateSubFrame(browser, "sub");
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(CefTestRunScript(sub, "var where = 'sub', stamp = new Date(5), got;"
+                                    "function keep(o) { got = o; return o.n; }"));
+  CefRefPtr<CefV8Context> other = sub->GetV8Context();
+  CefRefPtr<CefV8Value> keep = other->GetGlobal()->GetValue("keep");
+
+  // A main-frame object in a sub-frame function, and back into a main-frame function.
+  EXPECT_EQ(keep->ExecuteFunction(nullptr, {Global("box")})->GetIntValue(), 1);
+  CefRefPtr<CefV8Value> bumped = Global("bump")->ExecuteFunction(nullptr, {other->GetGlobal()->GetValue("got")});
+  ASSERT_NE(bumped, nullptr);
+  EXPECT_TRUE(bumped->IsSame(Global("box")));
+  EXPECT_FALSE(bumped->IsSame(other->GetGlobal()->GetValue("stamp")));
+  EXPECT_EQ(Eval("box.n")->GetIntValue(), 2);
+  // Made outside any context, a value goes to every frame.
+  CefRefPtr<CefV8Value> loose = CefV8Value::CreateObject(nullptr, nullptr);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_TRUE(loose->SetValue("n", CefV8Value::CreateInt(7), V8_PROPERTY_ATTRIBUTE_NONE));
+  EXPECT_EQ(keep->ExecuteFunction(nullptr, {loose})->GetIntValue(), 7);
+  EXPECT_EQ(Global("bump")->ExecuteFunction(nullptr, {loose})->GetValue("n")->GetIntValue(), 8);
+
+  // No receiver means the function's own global, whichever context the call is made in.
+  CefRefPtr<CefV8Value> whose = Global("whose");
+  EXPECT_EQ(whose->ExecuteFunction(nullptr, {})->GetStringValue().ToString(), "main");
+  EXPECT_EQ(whose->ExecuteFunctionWithContext(other, nullptr, {})->GetStringValue().ToString(), "main");
+  EXPECT_EQ(whose->ExecuteFunction(other->GetGlobal(), {})->GetStringValue().ToString(), "sub");
+
+  // A Date of another frame is a Date; an object that only claims to be one is not.
+  EXPECT_TRUE(other->GetGlobal()->GetValue("stamp")->IsDate());
+  EXPECT_FALSE(Eval("({[Symbol.toStringTag]: 'Date', getTime() { return 5; }})")->IsDate());
+}
+
 TEST_F(Page, CallsUseTheGlobalAsReceiverAndReportExceptions) {
   Load("var seen; function who(a, b) { seen = (this === globalThis) + ':' + a + ':' + b; return a + b; }"
        "function boom() { throw new Error('boom'); }");
@@ -190,7 +254,8 @@ TEST_F(Page, CallsUseTheGlobalAsReceiverAndReportExceptions) {
   CefRefPtr<CefV8Value> boom = Global("boom");
   EXPECT_EQ(boom->ExecuteFunction(nullptr, {}), nullptr);
   ASSERT_TRUE(boom->HasException());
-  EXPECT_NE(boom->GetException()->GetMessage().ToString().find("boom"), std::string::npos);
+  EXPECT_EQ(boom->GetException()->GetMessage().ToString(), "Error: boom");
+  EXPECT_EQ(boom->GetException()->GetScriptResourceName().ToString(), "app://ui/index.html");
   EXPECT_EQ(boom->GetException()->GetLineNumber(), 1);
   // The engine is left clean: the next call runs normally.
   EXPECT_NE(who->ExecuteFunction(nullptr, {}), nullptr);
@@ -203,6 +268,10 @@ TEST_F(Page, CallsUseTheGlobalAsReceiverAndReportExceptions) {
   ASSERT_NE(exception, nullptr);
   EXPECT_EQ(exception->GetScriptResourceName().ToString(), "bad.js");
   EXPECT_EQ(exception->GetLineNumber(), 3);
+  // Anything else thrown reads as its string form.
+  EXPECT_FALSE(context->Eval("throw 'plain'", "t.js", 1, result, exception));
+  ASSERT_NE(exception, nullptr);
+  EXPECT_EQ(exception->GetMessage().ToString(), "plain");
 }
 
 TEST_F(Page, ExtensionNativesReachTheHandler) {
@@ -279,6 +348,9 @@ TEST_F(Page, ArrayBuffersThePageKeepsSurviveCollection) {
     CefRefPtr<CefV8Value> copy = CefV8Value::CreateArrayBufferWithCopy(bytes, sizeof bytes);
     auto* owned = new unsigned char[2]{9, 8};
     CefRefPtr<CefV8Value> external = CefV8Value::CreateArrayBuffer(owned, 2, new FreeOnRelease(&released));
+    // The engine never works on memory it was handed: it keeps a copy, and the caller's memory goes
+    // back before the call returns (the page's reads below would touch freed memory otherwise).
+    EXPECT_EQ(released, 1);
     CefRefPtr<CefV8Value> empty = CefV8Value::CreateArrayBufferWithCopy(nullptr, 0);
     ASSERT_TRUE(context->Exit());
     EXPECT_EQ(copy->GetArrayBufferByteLength(), 3u);
@@ -287,13 +359,12 @@ TEST_F(Page, ArrayBuffersThePageKeepsSurviveCollection) {
     bytes[0] = 99;  // the copy is the engine's own
   }
   CefTestCollectGarbage();
-  EXPECT_EQ(released, 0);  // the page still holds it
   EXPECT_EQ(Global("read")->ExecuteFunction(nullptr, {CefV8Value::CreateInt(0)})->GetStringValue().ToString(), "1,2,3");
   EXPECT_EQ(Global("read")->ExecuteFunction(nullptr, {CefV8Value::CreateInt(1)})->GetStringValue().ToString(), "9,8");
   EXPECT_EQ(Global("read")->ExecuteFunction(nullptr, {CefV8Value::CreateInt(2)})->GetStringValue().ToString(), "");
   Eval("kept = null;");
   CefTestCollectGarbage();
-  EXPECT_EQ(released, 1);
+  EXPECT_EQ(released, 1);  // once only
 }
 
 TEST_F(Page, FramesSendMessagesThatTheBrowserReceives) {

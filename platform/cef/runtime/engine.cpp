@@ -1,113 +1,176 @@
 #include "platform/cef/runtime/engine.h"
 
-#include <jsfriendapi.h>  // functions with reserved slots
-#include <js/CompilationAndEvaluation.h>
-#include <js/ErrorReport.h>
-#include <js/Exception.h>
-#include <js/GlobalObject.h>
-#include <js/Initialization.h>
-#include <js/PropertyAndElement.h>
-#include <js/SourceText.h>
+#include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/cef/runtime/js_text.h"
 #include "platform/cef/runtime/native_rewrite.h"
 #include "platform/cef/runtime/render_side.h"
 
 namespace cefrt {
 namespace {
 
-// Large scenes travel as array buffers; the engine's default 32 MB heap limit is far too small.
-constexpr uint32_t kHeapLimitBytes = 2u << 30;
 constexpr const char* kFactoryName = "__cefNative";
-// Slot of a script global that points at its Context (absent in the engine's own global). Slots
-// below JSCLASS_GLOBAL_APPLICATION_SLOTS are the embedder's; the ones after belong to the engine.
-constexpr uint32_t kContextSlot = 0;
 
-const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+// Run in every new global before the extensions: defines __cefNative(extension, "NAME"), which the
+// rewritten `native function` declarations call, given `bind`, the engine's maker of bare native
+// functions. The GLib API's native functions do not see their receiver, so each is wrapped once per
+// global in a sloppy-mode function that passes it on: a plain call hands the handler this frame's
+// global, as in the framework. That common case takes a bare function of its own, which spares
+// making an engine value for the receiver on every call. The builtins used later are taken now,
+// before any page script can replace them.
+constexpr const char* kNativeFactory = R"JS((function (bind) {
+  var define = Object.defineProperty, global = globalThis, made = Object.create(null);
+  define(global, '__cefNative', {writable: true, configurable: true, value: function (extension, name) {
+    var key = extension + '/' + name, native = made[key];
+    if (native === undefined) {
+      var plain = bind(extension, name, false), withReceiver = bind(extension, name, true);
+      native = function () {
+        return this === global ? plain(...arguments) : withReceiver(this, ...arguments);
+      };
+      define(native, 'name', {value: name});
+      made[key] = native;
+    }
+    return native;
+  }});
+}))JS";
+
+// The engine's own global keeps the builtins its helpers use from before anything else ran there.
+constexpr const char* kIsDate = R"JS((function (apply, getTime) {
+  return function (v) { try { apply(getTime, v, []); return true; } catch (e) { return false; } };
+})(Reflect.apply, Date.prototype.getTime))JS";
+constexpr const char* kDefine = R"JS((function (define) {
+  return function (o, k, v, e, w, c) {
+    return define(o, k, {__proto__: null, value: v, enumerable: e, writable: w, configurable: c});
+  };
+})(Reflect.defineProperty))JS";
+
+// A full collection is not part of the GLib API; the library exports the one WebKit's own tests
+// use. Looked up at run time so that a library without it still loads (collection then waits for
+// the engine's own schedule).
+using CollectNow = void (*)(JSCContext*, bool);
+CollectNow FindCollector() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&jsc_context_new), &info) || !info.dli_fname) return nullptr;
+  void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (!library) return nullptr;
+  auto collect = reinterpret_cast<CollectNow>(dlsym(library, "_Z24jscContextGarbageCollectP11_JSCContextb"));
+  dlclose(library);  // the library stays loaded: the runtime links it
+  return collect;
+}
+
+// LeakSanitizer's check at exit misreads the dynamic thread-local storage of the engine's helper
+// threads that compile (JITWorker) and mark in parallel: its tracer crashes on them and the check
+// fails. Sanitized builds therefore compile on the engine's own thread and mark on one. The options
+// must be set before the first virtual machine starts the engine library.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 Engine* g_engine = nullptr;
 std::once_flag g_engine_once;
 
-std::string Utf8(JSContext* cx, JSString* str) {
-  JS::RootedString s(cx, str);
-  JS::UniqueChars chars = JS_EncodeStringToUTF8(cx, s);
-  return chars ? std::string(chars.get()) : std::string();
+GRef<JSCValue> Evaluate(JSCContext* context, const char* code) {
+  return GRef<JSCValue>::Adopt(jsc_context_evaluate(context, code, -1));
 }
 
-// Every `native function` becomes one of these; reserved slot 0 points at its NativeBinding.
-bool NativeTrampoline(JSContext* cx, unsigned argc, JS::Value* vp) {
-  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-  auto* binding = static_cast<NativeBinding*>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
+JSCValue* Undefined(JSCContext* context) { return jsc_value_new_undefined(context); }
+
+// Every `native function` becomes one of these, with an entry of its NativeBinding (see
+// kNativeFactory for the receiver).
+JSCValue* NativeTrampoline(GPtrArray* args, gpointer user_data) {
+  const auto* entry = static_cast<const NativeBinding::Entry*>(user_data);
+  NativeBinding* binding = entry->binding;
+  JSCContext* jsc = jsc_context_get_current();
   Engine* engine = Engine::Existing();
-  args.rval().setUndefined();
-  if (!binding->handler || !engine) return true;
-  JS::RootedObject self(cx);
-  if (!args.computeThis(cx, &self)) return false;  // an undefined receiver becomes the global
+  CefRefPtr<CefV8Handler> handler = binding->handler;  // the handler may forget itself meanwhile
+  if (!handler || !engine || !jsc) return jsc ? Undefined(jsc) : nullptr;
+  Context* context = engine->ContextOf(jsc);
+  CefRefPtr<CefV8Value> object;
   CefV8ValueList arguments;
-  arguments.reserve(args.length());
-  for (unsigned i = 0; i < args.length(); ++i) arguments.push_back(Value::Make(engine, args[i]));
-  JS::RootedValue receiver(cx, JS::ObjectValue(*self));
-  CefRefPtr<CefV8Value> object = Value::Make(engine, receiver);
+  arguments.reserve(args->len);
+  for (guint i = 0; i < args->len; ++i) {
+    CefRefPtr<CefV8Value> v = Value::Make(engine, GRef<JSCValue>(JSC_VALUE(g_ptr_array_index(args, i))));
+    if (entry->receiver && i == 0)
+      object = v;
+    else
+      arguments.push_back(v);
+  }
+  if (!object)
+    object = context ? context->GetGlobal()
+                     : Value::Make(engine, GRef<JSCValue>::Adopt(jsc_context_get_global_object(jsc)));
   CefRefPtr<CefV8Value> retval;
   CefString exception;
-  CefRefPtr<CefV8Handler> handler = binding->handler;  // the handler may forget itself meanwhile
-  if (!handler->Execute(binding->name, object, arguments, retval, exception)) return true;
-  if (!exception.empty()) {
-    JS_ReportErrorUTF8(cx, "%s", exception.c_str());
-    return false;
-  }
-  if (retval) args.rval().set(Value::Of(retval));
-  return true;
+  size_t call = engine->BeginNativeCall(context);
+  bool handled = handler->Execute(binding->name, object, arguments, retval, exception);
+  engine->EndNativeCall(call);
+  // Whatever the handler did through the API left no exception behind; only its own is thrown.
+  jsc_context_clear_exception(jsc);
+  if (handled && !exception.empty()) jsc_context_throw(jsc, RepairUtf8(exception.ToString()).c_str());
+  JSCValue* result = handled && exception.empty() ? Value::Of(retval) : nullptr;
+  return JSC_VALUE(g_object_ref(result ? result : engine->Undefined()));
 }
 
-// __cefNative(extension, "NAME"): the function bound to NAME. Made once per global; reserved
-// slot 0 of the factory holds the cache, so the engine traces it.
-bool NativeFactory(JSContext* cx, unsigned argc, JS::Value* vp) {
-  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+// bind(extension, "NAME", receiver) for kNativeFactory: a bare native function for NAME of the
+// extension, which takes the receiver as its first argument when `receiver` is true.
+JSCValue* BindNative(GPtrArray* args, gpointer) {
+  JSCContext* jsc = jsc_context_get_current();
   Engine* engine = Engine::Existing();
-  if (!engine || !args.get(0).isInt32() || !args.get(1).isString()) {
-    JS_ReportErrorASCII(cx, "%s: extension and name expected", kFactoryName);
-    return false;
+  if (!jsc) return nullptr;
+  JSCValue* extension = args->len > 0 ? JSC_VALUE(g_ptr_array_index(args, 0)) : nullptr;
+  JSCValue* name = args->len > 1 ? JSC_VALUE(g_ptr_array_index(args, 1)) : nullptr;
+  double id = extension && jsc_value_is_number(extension) ? jsc_value_to_double(extension) : -1;
+  if (!engine || !name || !jsc_value_is_string(name) || id != std::floor(id) || id < 0 || id > 1e9) {
+    jsc_context_throw(jsc, (std::string(kFactoryName) + ": extension and name expected").c_str());
+    return Undefined(jsc);
   }
-  int extension = args[0].toInt32();
-  std::string name = Utf8(cx, args[1].toString());
-  NativeBinding* binding = engine->Binding(extension, name);
+  NativeBinding* binding = engine->Binding(static_cast<int>(id), StringOf(name));
   if (!binding) {
-    JS_ReportErrorASCII(cx, "%s: no such native function", kFactoryName);
-    return false;
+    jsc_context_throw(jsc, (std::string(kFactoryName) + ": no such native function").c_str());
+    return Undefined(jsc);
   }
-  JS::RootedObject cache(cx, &js::GetFunctionNativeReserved(&args.callee(), 0).toObject());
-  std::string key = std::to_string(extension) + "/" + name;
-  JS::RootedValue hit(cx);
-  if (!JS_GetProperty(cx, cache, key.c_str(), &hit)) return false;
-  if (hit.isObject()) {
-    args.rval().set(hit);
-    return true;
-  }
-  JSFunction* fn = js::NewFunctionWithReserved(cx, NativeTrampoline, 0, 0, name.c_str());
-  if (!fn) return false;
-  JS::RootedObject fobj(cx, JS_GetFunctionObject(fn));
-  js::SetFunctionNativeReserved(fobj, 0, JS::PrivateValue(binding));
-  args.rval().setObject(*fobj);
-  return JS_SetProperty(cx, cache, key.c_str(), args.rval());
+  JSCValue* receiver = args->len > 2 ? JSC_VALUE(g_ptr_array_index(args, 2)) : nullptr;
+  NativeBinding::Entry* entry =
+      receiver && jsc_value_is_boolean(receiver) && jsc_value_to_boolean(receiver) ? &binding->with_receiver
+                                                                                   : &binding->plain;
+  return jsc_value_new_function_variadic(jsc, binding->name.c_str(), G_CALLBACK(NativeTrampoline), entry, nullptr,
+                                         JSC_TYPE_VALUE);
 }
 
 }  // namespace
 
-CefRefPtr<CefV8Exception> TakeException(JSContext* cx) {
-  if (!JS_IsExceptionPending(cx)) return new Exception("uncatchable error", "", 0);
-  JS::ExceptionStack stack(cx);
-  if (!JS::StealPendingExceptionStack(cx, &stack)) return new Exception("unknown error", "", 0);
-  JS::ErrorReportBuilder report(cx);
-  if (!report.init(cx, stack, JS::ErrorReportBuilder::WithSideEffects)) {
-    JS_ClearPendingException(cx);
-    return new Exception("unknown error", "", 0);
+CefRefPtr<CefV8Exception> TakeException(JSCContext* context) {
+  JSCException* pending = context ? jsc_context_get_exception(context) : nullptr;
+  if (!pending) return nullptr;
+  GRef<JSCException> exception(pending);
+  jsc_context_clear_exception(context);
+  // Errors read as Error.prototype.toString would show them ("TypeError: x"); anything else thrown
+  // as its string form.
+  const char* name = jsc_exception_get_name(exception.get());
+  const char* message = jsc_exception_get_message(exception.get());
+  std::string text;
+  if (name && message) {
+    text = !*name ? message : !*message ? name : std::string(name) + ": " + message;
+  } else if (char* shown = jsc_exception_to_string(exception.get())) {
+    text = shown;
+    g_free(shown);
   }
-  const char* message = report.toStringResult().c_str();
-  JSErrorReport* r = report.report();
-  return new Exception(message ? message : "", r && r->filename ? r->filename : "", r ? int(r->lineno) : 0);
+  const char* file = jsc_exception_get_source_uri(exception.get());
+  int line = static_cast<int>(jsc_exception_get_line_number(exception.get()));
+  jsc_context_clear_exception(context);  // reading the error's properties may have thrown again
+  return new Exception(text, file ? file : "", line);
 }
 
 Engine* Engine::Get() {
@@ -120,40 +183,77 @@ Engine* Engine::Get() {
 
 Engine* Engine::Existing() { return g_engine && g_engine->OnEngineThread() ? g_engine : nullptr; }
 
-// The engine lives until the process ends: JS_ShutDown cannot be undone, and tests and processes
-// may create contexts until they end. It must be shut down before the engine library's own static
-// destructors run, though, or they find its helper threads still holding their locks; an exit
-// handler registered after the library was loaded runs before them.
+// The engine lives until the process ends, as tests and processes may create contexts until then.
+// At exit every reference to the engine's objects is dropped, values and contexts C++ still holds
+// included (they become empty), so that the virtual machine is destroyed and the memory its
+// objects own (native function closures, strings) is freed rather than reported as leaked.
 void Engine::ShutDownAtExit() {
   Engine* engine = g_engine;
   if (!engine || !engine->OnEngineThread()) return;  // exit from another thread: leave it be
   RenderSide::Get().Reset();
   engine->ForgetExtensions();
-  engine->system_global_.reset();
-  // Values C++ still holds are unrooted by the engine here; their later release is harmless.
-  JS_DestroyContext(engine->cx_);
-  JS_ShutDown();
+  engine->stack_.clear();
+  for (Value* v = engine->values_; v;) {
+    Value* next = v->next_;
+    v->prev_ = v->next_ = nullptr;
+    v->LetGo();
+    v = next;
+  }
+  engine->values_ = nullptr;
+  for (auto& [jsc, context] : engine->contexts_) context->LetGo();
+  engine->contexts_.clear();
+  engine->system_helpers_ = {};
+  for (GRef<JSCValue>* helper : {&engine->is_date_, &engine->same_value_, &engine->keys_, &engine->get_,
+                                 &engine->has_, &engine->delete_, &engine->define_, &engine->undefined_,
+                                 &engine->null_, &engine->true_, &engine->false_})
+    helper->reset();
+  engine->system_.reset();
+  engine->vm_.reset();
   g_engine = nullptr;
   delete engine;
 }
 
 bool Engine::Start() {
   thread_ = std::this_thread::get_id();
-  if (!JS_Init()) return false;
-  cx_ = JS_NewContext(kHeapLimitBytes);
-  if (!cx_) return false;
-  JS_SetGCParameter(cx_, JSGC_MAX_BYTES, kHeapLimitBytes);
-  if (!JS::InitSelfHostedCode(cx_)) return false;
-  JS::RealmOptions options;
-  JS::RootedObject global(cx_, JS_NewGlobalObject(cx_, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
-  if (!global) return false;
-  {
-    JSAutoRealm realm(cx_, global);
-    if (!JS::InitRealmStandardClasses(cx_)) return false;
+  if (kSanitized) {
+    jsc_options_set_boolean("useConcurrentJIT", FALSE);
+    jsc_options_set_uint("numberOfGCMarkers", 1);
   }
-  system_global_ = std::make_unique<JS::PersistentRootedObject>(cx_, global);
+  vm_ = GRef<JSCVirtualMachine>::Adopt(jsc_virtual_machine_new());
+  if (!vm_) return false;
+  system_ = GRef<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm_.get()));
+  if (!system_) return false;
+  JSCContext* jsc = system_.get();
+  system_helpers_ = MakeHelpers(jsc);
+  is_date_ = Evaluate(jsc, kIsDate);
+  same_value_ = Evaluate(jsc, "Object.is");
+  keys_ = Evaluate(jsc, "Object.keys");
+  get_ = Evaluate(jsc, "Reflect.get");
+  has_ = Evaluate(jsc, "Reflect.has");
+  delete_ = Evaluate(jsc, "Reflect.deleteProperty");
+  define_ = Evaluate(jsc, kDefine);
+  undefined_ = GRef<JSCValue>::Adopt(jsc_value_new_undefined(jsc));
+  null_ = GRef<JSCValue>::Adopt(jsc_value_new_null(jsc));
+  true_ = GRef<JSCValue>::Adopt(jsc_value_new_boolean(jsc, TRUE));
+  false_ = GRef<JSCValue>::Adopt(jsc_value_new_boolean(jsc, FALSE));
+  if (TakeException(jsc) || !system_helpers_.apply) return false;
+  for (JSCValue* helper : {is_date_.get(), same_value_.get(), keys_.get(), get_.get(), has_.get(), delete_.get(),
+                           define_.get()})
+    if (!helper || !jsc_value_is_function(helper)) return false;
   std::atexit(ShutDownAtExit);
   return true;
+}
+
+Helpers Engine::MakeHelpers(JSCContext* context) { return Helpers{Evaluate(context, "Reflect.apply")}; }
+
+JSCContext* Engine::CreationContext() {
+  Context* current = CurrentContext();
+  return current && current->Jsc() ? current->Jsc() : system_.get();
+}
+
+const Helpers& Engine::HelpersOf(JSCContext* context) {
+  Context* c = ContextOf(context);
+  return c && c->helpers_.apply ? c->helpers_ : system_helpers_;
 }
 
 bool Engine::RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler) {
@@ -161,10 +261,10 @@ bool Engine::RegisterExtension(const CefString& name, const CefString& code, Cef
   for (const Extension& e : extensions_)
     if (e.name == name.ToString()) return false;
   int id = static_cast<int>(extensions_.size());
-  RewrittenExtension rewritten = RewriteNativeDeclarations(code, kFactoryName, id);
-  Extension extension{name, std::move(rewritten.code), {}};
+  RewrittenExtension rewritten = RewriteNativeDeclarations(RepairUtf8(code.ToString()), kFactoryName, id);
+  Extension extension{RepairUtf8(name.ToString()), std::move(rewritten.code), {}};
   for (const std::string& native : rewritten.natives) {
-    bindings_.push_back(std::make_unique<NativeBinding>(NativeBinding{native, handler}));
+    bindings_.push_back(std::make_unique<NativeBinding>(native, handler));
     extension.natives.push_back(bindings_.back().get());
   }
   extensions_.push_back(std::move(extension));
@@ -184,92 +284,140 @@ NativeBinding* Engine::Binding(int extension, const std::string& name) {
 }
 
 CefRefPtr<Context> Engine::CreateContext(CefFrame* frame) {
-  JS::RealmOptions options;
-  // One compartment for all: values cross between frames as they are.
-  options.creationOptions().setExistingCompartment(*system_global_);
-  JS::RootedObject global(cx_, JS_NewGlobalObject(cx_, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
-  if (!global) return nullptr;
-  JSAutoRealm realm(cx_, global);
-  if (!JS::InitRealmStandardClasses(cx_)) return nullptr;
-  JSFunction* factory = js::DefineFunctionWithReserved(cx_, global, kFactoryName, NativeFactory, 2, 0);
-  if (!factory) return nullptr;
-  JS::RootedObject factory_object(cx_, JS_GetFunctionObject(factory));
-  JS::RootedObject cache(cx_, JS_NewObjectWithGivenProto(cx_, nullptr, nullptr));
-  if (!cache) return nullptr;
-  js::SetFunctionNativeReserved(factory_object, 0, JS::ObjectValue(*cache));
-  CefRefPtr<Context> context = new Context(this, global, frame);
+  auto jsc = GRef<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm_.get()));
+  if (!jsc) return nullptr;
+  CefRefPtr<Context> context = new Context(this, jsc, frame);
+  GRef<JSCValue> install = Evaluate(jsc.get(), kNativeFactory);
+  auto bind = GRef<JSCValue>::Adopt(
+      jsc_value_new_function_variadic(jsc.get(), "bind", G_CALLBACK(BindNative), nullptr, nullptr, JSC_TYPE_VALUE));
+  if (!context->Global() || !context->helpers_.apply || !install || !bind || TakeException(jsc.get()))
+    return nullptr;
+  JSCValue* parameters[] = {bind.get()};
+  GRef<JSCValue>::Adopt(jsc_value_function_callv(install.get(), 1, parameters));
+  if (TakeException(jsc.get())) return nullptr;
   for (const Extension& extension : extensions_) {
-    JS::CompileOptions compile(cx_);
-    compile.setFileAndLine(extension.name.c_str(), 1);
-    JS::SourceText<mozilla::Utf8Unit> source;
-    JS::RootedValue ignored(cx_);
-    if (!source.init(cx_, extension.code.data(), extension.code.size(), JS::SourceOwnership::Borrowed) ||
-        !JS::Evaluate(cx_, compile, source, &ignored)) {
-      TakeException(cx_);  // a broken extension must not keep the page from running
-    }
+    GRef<JSCValue>::Adopt(jsc_context_evaluate_with_source_uri(jsc.get(), extension.code.data(),
+                                                               static_cast<gssize>(extension.code.size()),
+                                                               extension.name.c_str(), 1));
+    TakeException(jsc.get());  // a broken extension must not keep the page from running
   }
   return context;
 }
 
+void Engine::Track(Context* context) { contexts_[context->Jsc()] = context; }
+
+void Engine::Untrack(Context* context) {
+  auto it = contexts_.find(context->Jsc());
+  if (it != contexts_.end() && it->second == context) contexts_.erase(it);
+}
+
+Context* Engine::ContextOf(JSCContext* context) {
+  auto it = contexts_.find(context);
+  return it == contexts_.end() ? nullptr : it->second;
+}
+
+void Engine::Track(Value* value) {
+  value->next_ = values_;
+  if (values_) values_->prev_ = value;
+  values_ = value;
+}
+
+void Engine::Untrack(Value* value) {
+  if (value->prev_)
+    value->prev_->next_ = value->next_;
+  else if (values_ == value)
+    values_ = value->next_;
+  if (value->next_) value->next_->prev_ = value->prev_;
+  value->prev_ = value->next_ = nullptr;
+}
+
+size_t Engine::BeginNativeCall(Context* context) {
+  stack_.push_back({context, false});
+  return stack_.size() - 1;
+}
+
+void Engine::EndNativeCall(size_t at) {
+  // Contexts the handler entered and did not exit stay entered, above where the call was.
+  if (at < stack_.size()) stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 Context* Engine::CurrentContext() {
-  if (JS::GetCurrentRealmOrNull(cx_)) {
-    if (Context* c = Context::FromGlobal(JS::CurrentGlobalOrNull(cx_))) return c;
-  }
-  return EnteredContext();
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (it->context) return it->context.get();
+  return nullptr;
+}
+
+Context* Engine::EnteredContext() {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (it->entered) return it->context.get();
+  return nullptr;
 }
 
 bool Engine::Enter(Context* context) {
-  entered_.push_back({context, JS::EnterRealm(cx_, context->Global())});
+  stack_.push_back({context, true});
   return true;
 }
 
 bool Engine::Exit(Context* context) {
-  if (entered_.empty() || entered_.back().context != context) return false;  // brackets must nest
-  JS::LeaveRealm(cx_, entered_.back().previous);
-  entered_.pop_back();
-  return true;
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    if (!it->entered) continue;
+    if (it->context.get() != context) return false;  // brackets must nest
+    stack_.erase(std::next(it).base());
+    return true;
+  }
+  return false;
 }
 
-Context::Context(Engine* engine, JS::HandleObject global, CefFrame* frame)
-    : engine_(engine), global_(engine->cx(), global), frame_(frame) {
-  JS::SetReservedSlot(global_, kContextSlot, JS::PrivateValue(this));
+void Engine::CollectGarbage() {
+  static const CollectNow collect = FindCollector();
+  // The stack is cleared of stale references first, so only what is really held survives.
+  if (collect) collect(system_.get(), true);
 }
 
-Context::~Context() { JS::SetReservedSlot(global_, kContextSlot, JS::UndefinedValue()); }
+Context::Context(Engine* engine, GRef<JSCContext> context, CefFrame* frame)
+    : engine_(engine), context_(std::move(context)), frame_(frame) {
+  global_ = GRef<JSCValue>::Adopt(jsc_context_get_global_object(context_.get()));
+  helpers_ = engine_->MakeHelpers(context_.get());
+  engine_->Track(this);
+}
 
-Context* Context::FromGlobal(JSObject* global) {
-  if (!global || JS::GetClass(global) != &kGlobalClass) return nullptr;
-  JS::Value slot = JS::GetReservedSlot(global, kContextSlot);
-  return slot.isUndefined() ? nullptr : static_cast<Context*>(slot.toPrivate());
+Context::~Context() {
+  if (engine_) engine_->Untrack(this);
+}
+
+void Context::LetGo() {
+  helpers_ = {};
+  global_.reset();
+  context_.reset();
+  engine_ = nullptr;
 }
 
 CefRefPtr<CefV8Value> Context::GetGlobal() {
-  if (!engine_->OnEngineThread()) return nullptr;
-  JS::RootedValue v(engine_->cx(), JS::ObjectValue(*global_));
-  return Value::Make(engine_, v);
+  if (!engine_ || !engine_->OnEngineThread()) return nullptr;
+  return Value::Make(engine_, global_);
 }
 
-bool Context::Enter() { return engine_->OnEngineThread() && engine_->Enter(this); }
-bool Context::Exit() { return engine_->OnEngineThread() && engine_->Exit(this); }
+bool Context::Enter() { return engine_ && engine_->OnEngineThread() && engine_->Enter(this); }
+bool Context::Exit() { return engine_ && engine_->OnEngineThread() && engine_->Exit(this); }
 
 bool Context::Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
                    CefRefPtr<CefV8Exception>& exception) {
   retval = nullptr;
   exception = nullptr;
-  if (!engine_->OnEngineThread()) return false;
-  JSContext* cx = engine_->cx();
-  JSAutoRealm realm(cx, global_);
-  JS::CompileOptions options(cx);
-  options.setFileAndLine(script_url.c_str(), start_line > 0 ? unsigned(start_line) : 1);
-  JS::SourceText<mozilla::Utf8Unit> source;
-  JS::RootedValue result(cx);
-  if (!source.init(cx, code.c_str(), code.length(), JS::SourceOwnership::Borrowed) ||
-      !JS::Evaluate(cx, options, source, &result)) {
-    exception = TakeException(cx);
-    return false;
-  }
-  retval = Value::Make(engine_, result);
-  return true;
+  if (!engine_ || !engine_->OnEngineThread() || !context_) return false;
+  JSCContext* jsc = context_.get();
+  // The engine reads malformed UTF-8 as no script at all; a page's stray bytes become U+FFFD.
+  const std::string& text = code.ToString();
+  std::string repaired;
+  if (!IsWellFormedUtf8(text)) repaired = RepairUtf8(text);
+  const std::string& source = repaired.empty() ? text : repaired;
+  jsc_context_clear_exception(jsc);
+  auto result = GRef<JSCValue>::Adopt(jsc_context_evaluate_with_source_uri(
+      jsc, source.data(), static_cast<gssize>(source.size()), RepairUtf8(script_url.ToString()).c_str(),
+      start_line > 0 ? unsigned(start_line) : 1u));
+  if ((exception = TakeException(jsc))) return false;
+  retval = Value::Make(engine_, std::move(result));
+  return retval != nullptr;
 }
 
 }  // namespace cefrt

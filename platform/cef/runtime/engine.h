@@ -1,13 +1,24 @@
 #pragma once
-// The JavaScript engine behind the V8 API: SpiderMonkey, one engine per process, owned by the
-// thread that first uses it. All script globals share one compartment, so values pass between
-// contexts without wrappers.
+// The JavaScript engine behind the V8 API: JavaScriptCore through its GLib API. One engine per
+// process, owned by the thread that first uses it: calls from any other thread fail (null, false,
+// empty), and values and contexts are released on that thread too.
+//
+// Every script global (CreateContext) is a JSCContext of the engine's one JSCVirtualMachine, and the
+// engine has one global of its own for values made outside any context. They share one heap, so
+// values pass between contexts as they are; a JSCValue is tied to the context it was reached
+// through only for where its operations report exceptions and which global a call without a
+// receiver gets.
+//
+// JSCValue and JSCContext are GObjects, held here through GRef; a held JSCValue keeps its value from
+// collection. At exit the engine lets go of every one of them, those of values C++ still holds
+// included, so that the virtual machine and all its objects own are freed.
 
-#include <jsapi.h>
+#include <jsc/jsc.h>
 
 #include <memory>
-#include <optional>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/cef/cef_browser.h"
@@ -16,12 +27,61 @@
 namespace cefrt {
 
 class Context;
+class Value;
+
+// One strong reference to a GObject (JSCValue, JSCContext, ...).
+template <class T>
+class GRef {
+ public:
+  GRef() = default;
+  static GRef Adopt(T* p) {
+    GRef r;
+    r.p_ = p;
+    return r;
+  }
+  explicit GRef(T* p) : p_(p) {
+    if (p_) g_object_ref(p_);
+  }
+  GRef(const GRef& other) : GRef(other.p_) {}
+  GRef(GRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  GRef& operator=(GRef other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+  ~GRef() { reset(); }
+  void reset() {
+    if (T* p = std::exchange(p_, nullptr)) g_object_unref(p);
+  }
+  T* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
 
 // One `native function` of an extension. Kept for the life of the process once made: functions
 // in live globals point at it even after the extensions are forgotten (then it does nothing).
 struct NativeBinding {
+  // What an engine function for the binding knows: whether the script passes the receiver as its
+  // first argument (any receiver but the calling frame's global).
+  struct Entry {
+    NativeBinding* binding;
+    bool receiver;
+  };
+  NativeBinding(std::string name, CefRefPtr<CefV8Handler> handler)
+      : name(std::move(name)), handler(std::move(handler)) {}
+  NativeBinding(const NativeBinding&) = delete;
+  NativeBinding& operator=(const NativeBinding&) = delete;
+
   std::string name;
   CefRefPtr<CefV8Handler> handler;
+  Entry plain{this, false}, with_receiver{this, true};
+};
+
+// Script functions the engine calls to do what the GLib API has no call for. Each global has its
+// own, so what they return is reached through that global's context.
+struct Helpers {
+  GRef<JSCValue> apply;  // Reflect.apply: a call with a given receiver
 };
 
 class Engine {
@@ -31,9 +91,23 @@ class Engine {
   // The engine if it exists and the caller is on its thread.
   static Engine* Existing();
 
-  JSContext* cx() const { return cx_; }
-  JSObject* SystemGlobal() const { return *system_global_; }
   bool OnEngineThread() const { return std::this_thread::get_id() == thread_; }
+  // Where values made now belong: the current context's global, else the engine's own.
+  JSCContext* CreationContext();
+  // The helpers of the global behind `context` (the engine's own for any other).
+  const Helpers& HelpersOf(JSCContext* context);
+  // System-wide helpers, made in the engine's own global.
+  JSCValue* IsDateHelper() const { return is_date_.get(); }
+  JSCValue* SameValueHelper() const { return same_value_.get(); }
+  JSCValue* KeysHelper() const { return keys_.get(); }
+  JSCValue* GetHelper() const { return get_.get(); }
+  JSCValue* HasHelper() const { return has_.get(); }
+  JSCValue* DeleteHelper() const { return delete_.get(); }
+  JSCValue* DefineHelper() const { return define_.get(); }
+  // Primitives made once: their values do not depend on the global they are reached through.
+  JSCValue* Undefined() const { return undefined_.get(); }
+  JSCValue* Null() const { return null_.get(); }
+  JSCValue* Bool(bool value) const { return value ? true_.get() : false_.get(); }
 
   // False for an empty or taken name.
   bool RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler);
@@ -42,15 +116,32 @@ class Engine {
   // An extension that throws is skipped. Null when the global cannot be made.
   CefRefPtr<Context> CreateContext(CefFrame* frame);
 
-  // The context of the running script or, failing that, the innermost entered one.
+  // The context of the running script (the one whose native function is being called) or of the
+  // innermost Enter(), whichever began last; null when none.
   Context* CurrentContext();
-  Context* EnteredContext() { return entered_.empty() ? nullptr : entered_.back().context.get(); }
+  Context* EnteredContext();
   bool Enter(Context* context);
   bool Exit(Context* context);
 
-  void CollectGarbage() { JS_GC(cx_); }
+  // A full, synchronous collection. Does nothing when the engine library does not offer one.
+  void CollectGarbage();
 
   NativeBinding* Binding(int extension, const std::string& name);
+
+  // Bookkeeping of what holds engine references, so that the engine can let go of all of them at
+  // exit (values and contexts C++ still holds then become empty).
+  void Track(Context* context);
+  void Untrack(Context* context);
+  Context* ContextOf(JSCContext* context);
+  void Track(Value* value);
+  void Untrack(Value* value);
+
+  // A native function runs in `context` (null: a global the engine no longer knows) from Begin to
+  // End, which takes what Begin returned.
+  size_t BeginNativeCall(Context* context);
+  void EndNativeCall(size_t call);
+
+  Helpers MakeHelpers(JSCContext* context);
 
  private:
   Engine() = default;
@@ -62,28 +153,21 @@ class Engine {
     std::string code;  // rewritten
     std::vector<NativeBinding*> natives;
   };
-  struct Entered {
-    CefRefPtr<Context> context;  // kept alive while entered
-    JS::Realm* previous;
+  struct Current {
+    CefRefPtr<Context> context;  // kept alive while it runs or is entered
+    bool entered;
   };
 
-  JSContext* cx_ = nullptr;
-  std::unique_ptr<JS::PersistentRootedObject> system_global_;
+  GRef<JSCVirtualMachine> vm_;
+  GRef<JSCContext> system_;
+  Helpers system_helpers_;
+  GRef<JSCValue> is_date_, same_value_, keys_, get_, has_, delete_, define_, undefined_, null_, true_, false_;
   std::thread::id thread_;
   std::vector<Extension> extensions_;
   std::vector<std::unique_ptr<NativeBinding>> bindings_;  // never shrinks; see NativeBinding
-  std::vector<Entered> entered_;
-};
-
-// Makes sure the engine is in some realm: the current one, or else the engine's own global.
-class AnyRealm {
- public:
-  explicit AnyRealm(Engine* engine) {
-    if (!JS::GetCurrentRealmOrNull(engine->cx())) realm_.emplace(engine->cx(), engine->SystemGlobal());
-  }
-
- private:
-  std::optional<JSAutoRealm> realm_;
+  std::vector<Current> stack_;
+  std::unordered_map<JSCContext*, Context*> contexts_;
+  Value* values_ = nullptr;  // every live Value, linked through Value::next_
 };
 
 class Exception : public CefV8Exception {
@@ -100,12 +184,15 @@ class Exception : public CefV8Exception {
   IMPLEMENT_REFCOUNTING(Exception);
 };
 
-// Takes the pending exception off the engine, as a report for C++.
-CefRefPtr<CefV8Exception> TakeException(JSContext* cx);
+// The text of a JavaScript string, as UTF-8 (NUL characters kept, unpaired surrogates as U+FFFD).
+std::string StringOf(JSCValue* string);
+
+// Takes the exception `context` holds, if any, as a report for C++; the context is left without one.
+CefRefPtr<CefV8Exception> TakeException(JSCContext* context);
 
 class Context : public CefV8Context {
  public:
-  Context(Engine* engine, JS::HandleObject global, CefFrame* frame);
+  Context(Engine* engine, GRef<JSCContext> context, CefFrame* frame);
   ~Context() override;
 
   bool IsValid() override { return frame_ != nullptr; }
@@ -117,45 +204,69 @@ class Context : public CefV8Context {
   bool Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
             CefRefPtr<CefV8Exception>& exception) override;
 
-  JSObject* Global() const { return global_; }
+  JSCContext* Jsc() const { return context_.get(); }
+  JSCValue* Global() const { return global_.get(); }
+  const Helpers& GetHelpers() const { return helpers_; }
   // The frame is going away: the context stays usable for values held, but is no longer valid.
   void Detach() { frame_ = nullptr; }
-  static Context* FromGlobal(JSObject* global);
+  // The engine is shutting down: every engine reference goes.
+  void LetGo();
 
  private:
+  friend class Engine;
   Engine* engine_;
-  JS::PersistentRootedObject global_;
+  GRef<JSCContext> context_;
+  GRef<JSCValue> global_;
+  Helpers helpers_;
   CefFrame* frame_;  // not counted: the frame owns the context and detaches it
   IMPLEMENT_REFCOUNTING(Context);
 };
 
 class Value : public CefV8Value {
  public:
-  Value(Engine* engine, JS::HandleValue value) : engine_(engine), value_(engine->cx(), value) {}
-  static CefRefPtr<CefV8Value> Make(Engine* engine, JS::HandleValue value) { return new Value(engine, value); }
-  // The engine value of an API value (undefined for null).
-  static JS::Value Of(const CefRefPtr<CefV8Value>& value) {
-    return value ? static_cast<Value*>(value.get())->value_.get() : JS::UndefinedValue();
+  // What a value is, found once: every question about a value is a call into the engine, and a
+  // value's kind never changes.
+  enum class Kind : uint8_t { kUnknown, kUndefined, kNull, kBool, kNumber, kString, kObject };
+
+  // Takes over the reference `value` holds.
+  Value(Engine* engine, GRef<JSCValue> value);
+  ~Value() override;
+  static CefRefPtr<CefV8Value> Make(Engine* engine, GRef<JSCValue> value) {
+    return value ? new Value(engine, std::move(value)) : nullptr;
+  }
+  // A value whose kind the caller knows (with its number or boolean).
+  static CefRefPtr<CefV8Value> MakeKnown(Engine* engine, GRef<JSCValue> value, Kind kind, double number = 0,
+                                         bool flag = false) {
+    if (!value) return nullptr;
+    auto* v = new Value(engine, std::move(value));
+    v->kind_ = kind;
+    v->number_ = number;
+    v->flag_ = flag;
+    return v;
+  }
+  // The engine value of an API value (null for null or a value the engine has let go of).
+  static JSCValue* Of(const CefRefPtr<CefV8Value>& value) {
+    return value ? static_cast<Value*>(value.get())->value_.get() : nullptr;
   }
 
-  bool IsValid() override { return true; }
-  bool IsUndefined() override { return value_.isUndefined(); }
-  bool IsNull() override { return value_.isNull(); }
-  bool IsBool() override { return value_.isBoolean(); }
+  bool IsValid() override { return value_ && engine_ && engine_->OnEngineThread(); }
+  bool IsUndefined() override;
+  bool IsNull() override;
+  bool IsBool() override;
   bool IsInt() override;
   bool IsUInt() override;
-  bool IsDouble() override { return value_.isNumber(); }
+  bool IsDouble() override;
   bool IsDate() override;
-  bool IsString() override { return value_.isString(); }
-  bool IsObject() override { return value_.isObject(); }
+  bool IsString() override;
+  bool IsObject() override;
   bool IsArray() override;
   bool IsArrayBuffer() override;
   bool IsFunction() override;
   bool IsSame(CefRefPtr<CefV8Value> that) override;
-  bool GetBoolValue() override { return value_.isBoolean() && value_.toBoolean(); }
+  bool GetBoolValue() override;
   int32_t GetIntValue() override;
   uint32_t GetUIntValue() override { return static_cast<uint32_t>(GetIntValue()); }
-  double GetDoubleValue() override { return value_.isNumber() ? value_.toNumber() : 0.0; }
+  double GetDoubleValue() override;
   CefString GetStringValue() override;
   bool HasValue(const CefString& key) override;
   bool DeleteValue(const CefString& key) override;
@@ -179,13 +290,30 @@ class Value : public CefV8Value {
     return true;
   }
 
+  // The engine is shutting down: the value lets go of the engine's.
+  void LetGo() {
+    value_.reset();
+    engine_ = nullptr;
+  }
+
  private:
-  // The object, when this is one and the caller is on the engine's thread.
-  JSObject* Object() const;
+  friend class Engine;
+  // The value, when the caller is on the engine's thread and the engine still holds it.
+  JSCValue* Live() const { return IsLive() ? value_.get() : nullptr; }
+  bool IsLive() const { return value_ && engine_ && engine_->OnEngineThread(); }
+  // Its kind; kUnknown when it is not live.
+  Kind KindOf();
+  // The object, when this is one.
+  JSCValue* Object() { return KindOf() == Kind::kObject ? value_.get() : nullptr; }
 
   Engine* engine_;
-  JS::PersistentRootedValue value_;
+  GRef<JSCValue> value_;
+  Kind kind_ = Kind::kUnknown;
+  double number_ = 0;  // kNumber
+  bool flag_ = false;  // kBool
   CefRefPtr<CefV8Exception> exception_;
+  Value* prev_ = nullptr;  // the engine's list of live values
+  Value* next_ = nullptr;
   IMPLEMENT_REFCOUNTING(Value);
 };
 
@@ -199,6 +327,8 @@ CefRefPtr<CefV8Value> MakeDouble(double value);
 CefRefPtr<CefV8Value> MakeString(const CefString& value);
 CefRefPtr<CefV8Value> MakeObject();
 CefRefPtr<CefV8Value> MakeArray(int length);
+// The engine never works on memory it does not own: the bytes are copied into a buffer of the
+// engine's, and `release` gets `buffer` back before this returns.
 CefRefPtr<CefV8Value> MakeArrayBuffer(void* buffer, size_t length, CefRefPtr<CefV8ArrayBufferReleaseCallback> release);
 CefRefPtr<CefV8Value> MakeArrayBufferCopy(const void* buffer, size_t length);
 
