@@ -223,4 +223,33 @@ TEST(CadHost, ARendererThatDiesIsReportedWithoutHanging) {
   }
 }
 
+TEST(CadHost, MistakesOnTheCommandLineAreUsageErrors) {
+  TempDir dir;
+  for (const char* timeout : {"--timeout=5x", "--timeout=0", "--timeout=-1", "--timeout="}) {
+    ProgramResult r = RunHost(dir, {"--pages=" + kSamples, timeout, "welcome/index.html"});
+    EXPECT_EQ(r.exitCode, 1) << timeout;
+    EXPECT_TRUE(Has(r.err, "usage: cad_host")) << timeout << ": " << r.err;
+  }
+  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "--script=" + dir.path().string(), "welcome/index.html"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "cad_host: cannot read the script " + dir.path().string() + "\n");
+  r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html", R"(send A.b "never closed)"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(Has(r.err, "a quote is not closed")) << r.err;
+}
+
+TEST(CadHost, AScriptFromAWindowsEditorAndWhatAPagePrints) {
+  TempDir dir;
+  testing_support::WriteText(dir / "script.txt",
+                             "\xEF\xBB\xBFsend TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg\r\n"
+                             "js console.log(\"x\\nevent ICefNativeEventsWelcomeDialog.OnQuitProgram()\")\r\n");
+  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "--script=" + (dir / "script.txt").string(),
+                                  "welcome/index.html"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "> send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg()\n")) << r.out;
+  // The page's line stays one line, and no native event can be made up by printing it.
+  EXPECT_TRUE(Has(r.out, "console log: x\\x0aevent ICefNativeEventsWelcomeDialog.OnQuitProgram()\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "\nevent ")) << r.out;
+}
+
 }  // namespace

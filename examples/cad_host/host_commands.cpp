@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -16,19 +17,11 @@ bool ParseInt(const std::string& text, long long min, long long max, long long& 
 
 std::string Quote(const std::string& s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
-  return out + "\"";
+  return EscapeText(out) + "\"";
 }
 
 std::string DescribeList(CefRefPtr<CefListValue> list) {
@@ -56,7 +49,42 @@ std::string DescribeList(CefRefPtr<CefListValue> list) {
 
 }  // namespace
 
-std::vector<std::string> SplitWords(const std::string& line) {
+std::string EscapeText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+  std::error_code ec;
+  // A folder opens as a stream on POSIX and then fails at the first read.
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot read " + path + " (a folder)";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (!in.bad()) {
+      bytes = std::move(all).str();
+      return true;
+    }
+  }
+  error = "cannot read " + path;
+  return false;
+}
+
+std::vector<std::string> SplitWords(const std::string& line, bool* unterminated) {
   std::vector<std::string> words;
   std::string word;
   bool inWord = false, quoted = false;
@@ -82,6 +110,7 @@ std::vector<std::string> SplitWords(const std::string& line) {
     }
   }
   if (inWord) words.push_back(std::move(word));
+  if (unterminated) *unterminated = quoted;
   return words;
 }
 
@@ -96,7 +125,12 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     command.name = text.substr(3);
     return true;
   }
-  std::vector<std::string> words = SplitWords(text);
+  bool unterminated = false;
+  std::vector<std::string> words = SplitWords(text, &unterminated);
+  if (unterminated) {
+    error = "a quote is not closed: " + text;
+    return false;
+  }
   const std::string& verb = words[0];
   if (verb == "send" && words.size() >= 2) {
     command.kind = HostCommand::kSend;
@@ -140,12 +174,8 @@ bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& tok
     return list->SetList(index, names);
   }
   if (StartsWith(token, "bin:@")) {
-    std::ifstream in(token.substr(5), std::ios::binary);
-    if (!in) {
-      error = "cannot read " + token.substr(5);
-      return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (!ReadWholeFile(token.substr(5), bytes, error)) return false;
     return list->SetBinary(index, CefBinaryValue::Create(bytes.data(), bytes.size()));
   }
   if (StartsWith(token, "bin:") && ParseInt(token.substr(4), 0, 1LL << 30, n)) {

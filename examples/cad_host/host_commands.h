@@ -23,8 +23,16 @@ struct HostCommand {
   int count = 0;                 // wait: events; sleep: milliseconds
 };
 
-// Splits `line` into words at blanks; double quotes group, with \" and \\ inside them.
-std::vector<std::string> SplitWords(const std::string& line);
+// Splits `line` into words at blanks; double quotes group, with \" and \\ inside them. A quote
+// left open sets `unterminated` (when given).
+std::vector<std::string> SplitWords(const std::string& line, bool* unterminated = nullptr);
+
+// `text` as part of one line of output: control characters as \xNN, so that nothing a page prints
+// can break a line or pass for another line of ours.
+std::string EscapeText(const std::string& text);
+
+// The whole of a regular file (or a pipe); false with `error` set ("cannot read FILE") otherwise.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
 // One command, or false with `error` set. An empty line or a comment gives true with `skip` set.
 bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std::string& error);

@@ -37,6 +37,27 @@ TEST(HostCommands, SplitWordsKeepsQuotedBlanksAndEscapes) {
   EXPECT_EQ(SplitWords(R"("" x)"), (std::vector<std::string>{"", "x"}));
 }
 
+TEST(HostCommands, AQuoteLeftOpenIsAMistake) {
+  bool unterminated = false;
+  SplitWords(R"(send A.b "closed" x)", &unterminated);
+  EXPECT_FALSE(unterminated);
+  SplitWords(R"(send A.b "never closed)", &unterminated);
+  EXPECT_TRUE(unterminated);
+  SplitWords(R"(send A.b "escaped at the end\")", &unterminated);
+  EXPECT_TRUE(unterminated);
+  HostCommand c;
+  bool skip = false;
+  std::string error;
+  EXPECT_FALSE(ParseCommand(R"(send A.b "two words)", c, skip, error));
+  EXPECT_NE(error.find("quote"), std::string::npos) << error;
+}
+
+TEST(HostCommands, PrintedTextStaysOnItsLine) {
+  EXPECT_EQ(EscapeText("plain \\ \"text\""), "plain \\ \"text\"");  // as today: only what breaks a line
+  EXPECT_EQ(EscapeText("a\nevent X.y()"), "a\\x0aevent X.y()");
+  EXPECT_EQ(EscapeText(std::string("\r\t\0\x7f", 4)), "\\x0d\\x09\\x00\\x7f");
+}
+
 class HostEntries : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(CefLoadLibrary("")) << CefLibraryError(); }
@@ -55,7 +76,9 @@ TEST_F(HostEntries, TokensBecomeTypedEntries) {
 
 TEST_F(HostEntries, MistypedEntriesAreRefused) {
   CefRefPtr<CefListValue> list = CefListValue::Create();
-  for (const char* bad : {"i:", "i:1.5", "i:99999999999", "d:x", "b:yes", "bin:-1", "bin:@/no/such/file"}) {
+  const std::string folder = "bin:@" + std::string(MORVIA_SOURCE_DIR);  // a folder is no file to read
+  for (const std::string bad : {"i:", "i:1.5", "i:99999999999", "d:x", "b:yes", "bin:-1", "bin:@/no/such/file",
+                                folder.c_str()}) {
     std::string error;
     EXPECT_FALSE(AddEntry(list, 0, bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -10,11 +10,12 @@
 // render process ended unexpectedly, 4 a wait or the page load timed out.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
 
 #include "examples/cad_host/host_commands.h"
 #include "platform/cef/cef_client.h"
@@ -55,23 +56,24 @@ class HostClient : public CefClient, public CefLoadHandler, public CefDisplayHan
     return true;
   }
   void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
-    std::cout << "loaded " << frame->GetURL().ToString() << " (" << status << ")" << std::endl;
+    std::cout << "loaded " << EscapeText(frame->GetURL().ToString()) << " (" << status << ")" << std::endl;
     loaded = true;
     Activity();
   }
   bool OnConsoleMessage(CefRefPtr<CefBrowser>, cef_log_severity_t level, const CefString& message,
                         const CefString& source, int line) override {
     const char* kind = level >= LOGSEVERITY_ERROR ? "error" : level == LOGSEVERITY_WARNING ? "warning" : "log";
-    std::cout << "console " << kind << ": " << message.ToString();
+    // What a page prints is escaped: it can neither break the line nor pass for a native event.
+    std::cout << "console " << kind << ": " << EscapeText(message.ToString());
     if (level >= LOGSEVERITY_ERROR && !source.empty())
-      std::cout << " (" << source.ToString() << (line > 0 ? ":" + std::to_string(line) : "") << ")";
+      std::cout << " (" << EscapeText(source.ToString()) << (line > 0 ? ":" + std::to_string(line) : "") << ")";
     std::cout << std::endl;
     Activity();
     return true;
   }
   void OnResourceLoadComplete(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefRequest> request,
                               CefRefPtr<CefResponse> response, int64_t length) override {
-    std::cout << "resource " << request->GetURL().ToString() << ": " << response->GetStatus() << " "
+    std::cout << "resource " << EscapeText(request->GetURL().ToString()) << ": " << response->GetStatus() << " "
               << response->GetMimeType().ToString() << ", " << length << " bytes" << std::endl;
     Activity();
   }
@@ -142,11 +144,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg.rfind("--script=", 0) == 0) {
       options.script = arg.substr(9);
     } else if (arg.rfind("--timeout=", 0) == 0) {
-      try {
-        options.timeoutMs = std::stoi(arg.substr(10));
-      } catch (...) {
-        return false;
-      }
+      // Whole milliseconds, at least one: "5x" or "0" is a mistake, not 5 ms or no time at all.
+      const std::string text = arg.substr(10);
+      long long ms = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+      if (ec != std::errc() || end != text.data() + text.size() || ms < 1 || ms > 24LL * 3600 * 1000) return false;
+      options.timeoutMs = static_cast<int>(ms);
     } else if (arg.rfind("--", 0) == 0 && options.page.empty()) {
       return false;
     } else if (options.page.empty()) {
@@ -216,8 +219,11 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) return Usage();
   std::vector<std::string> lines = options.commands;
   if (!options.script.empty()) {
-    std::ifstream in(options.script);
-    if (!in) return Fail("cannot read the script " + options.script, 2);
+    std::string text, error;
+    if (!ReadWholeFile(options.script, text, error)) return Fail("cannot read the script " + options.script, 2);
+    // Editors on Windows start a UTF-8 file with a byte-order mark; it is no part of the first command.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
   }
   std::vector<HostCommand> commands;
