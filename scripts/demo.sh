@@ -2,13 +2,14 @@
 # The main job on the shipped samples, in build/demo/ (the samples themselves stay untouched):
 # builds the font tools, compiles the sample shape text, converts the sample digitized font into
 # shape text and on into a vector font, then widens that font, changes its line spacing and its
-# size with the sample installation (answers given on standard input), and draws the result. Then
-# the web host: the stand-in CAD application opens the sample welcome and 3D viewer pages in
-# MorviaWebHost render processes and exchanges messages and native events with them.
+# size with the sample installation (answers given on standard input), and draws the result; then
+# converts Debian's Hershey stroke fonts with JHFCONV and draws them. Then the web host: the
+# stand-in CAD application opens the sample welcome and 3D viewer pages in MorviaWebHost render
+# processes and exchanges messages and native events with them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-bash scripts/setup.sh
+bash scripts/setup.sh hershey-fonts-data
 cmake --preset release >/dev/null
 cmake --build --preset release
 bin=$PWD/build/release/bin
@@ -43,6 +44,27 @@ echo "== CHRVIEW USERFONT.chr -o USERFONT.svg (and a line of text as USERFONT-te
 "$bin/CHRVIEW" USERFONT.chr -o USERFONT.svg
 "$bin/CHRVIEW" USERFONT.chr --text 'AHOW-1\nWHO' -o USERFONT-text.svg
 echo "   $work/USERFONT.svg, $work/USERFONT-text.svg"
+
+hershey=/usr/share/hershey-fonts
+echo "== JHFCONV $hershey/rowmans.jhf ROMANS (the Roman simplex of Debian's hershey-fonts-data)"
+"$bin/JHFCONV" "$hershey/rowmans.jhf" ROMANS
+"$bin/CHRVIEW" ROMANS.chr -o ROMANS.svg
+"$bin/CHRVIEW" ROMANS.chr --text 'Hershey Roman simplex\nconverted by JHFCONV' -o ROMANS-text.svg
+echo "   $work/ROMANS.svg, $work/ROMANS-text.svg"
+# The sheet in docs/hershey-sheet.svg: a row of markers, then capitals A-P and small letters a-p of
+# the Roman, Script, Gothic and Greek fonts (one glyph a line, from code 32: lines 34-49 and 66-81
+# are codes 65-80 and 97-112); 15 markers, so that each font fills two whole rows after the
+# line-feed cell.
+{
+  awk 'NR >= 34 && NR <= 48' "$hershey/markers.jhf"
+  for font in rowmans scripts gothgbt greeks; do
+    awk '(NR >= 34 && NR <= 49) || (NR >= 66 && NR <= 81)' "$hershey/$font.jhf"
+  done
+} >HERSHEY.jhf
+echo "== JHFCONV HERSHEY.jhf (five fonts in one), CHRVIEW HERSHEY.chr -o hershey-sheet.svg"
+"$bin/JHFCONV" HERSHEY.jhf
+"$bin/CHRVIEW" HERSHEY.chr -o hershey-sheet.svg
+echo "   $work/hershey-sheet.svg"
 
 echo
 cd "$root"

@@ -3,7 +3,7 @@
 # Windows programs with MinGW-w64 and runs their tests, and the font tools end to end, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh wine64 g++-mingw-w64-x86-64-posix googletest
+bash scripts/setup.sh wine64 g++-mingw-w64-x86-64-posix googletest hershey-fonts-data
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev

@@ -2,9 +2,10 @@
 # The Windows programs end to end under Wine, as a user runs them at a Windows console. They must be
 # linked statically (importing only Windows' own DLLs). FNTCONV.exe converts the sample digitized
 # font and starts SHPCOMP.exe beside it; FNTSPACE.exe, FNTLINE.exe and FNTSIZE.exe adjust the result
-# with MORVIA naming the sample installation as a Windows path; CHRVIEW.exe draws it. Every file must come out byte for byte as the same steps give
-# with the native programs. Then MorviaWebHost.exe is started by hand: without its framework
-# library (there is none on Windows) it must end cleanly, with exit code 0.
+# with MORVIA naming the sample installation as a Windows path; CHRVIEW.exe draws it; JHFCONV.exe
+# converts a Hershey font, drawn by CHRVIEW.exe too. Every file must come out byte for byte as the
+# same steps give with the native programs. Then MorviaWebHost.exe is started by hand: without its
+# framework library (there is none on Windows) it must end cleanly, with exit code 0.
 #
 #   font_pipeline.sh WINDOWS_BIN NATIVE_BIN
 set -euo pipefail
@@ -57,12 +58,27 @@ pipeline() {  # pipeline KIND DIR PROGRAM-PREFIX EXE-SUFFIX MORVIA
   MORVIA=$morvia run "$kind-fntline" "$dir" '0.5\n' "${prefix[@]}" "$bin/FNTLINE$suffix" USERFONT
   MORVIA=$morvia run "$kind-fntsize" "$dir" '100\n150\n' "${prefix[@]}" "$bin/FNTSIZE$suffix" USERFONT
   run "$kind-chrview" "$dir" '' "${prefix[@]}" "$bin/CHRVIEW$suffix" USERFONT.chr -o USERFONT.svg
+  if [ -f "$hershey" ]; then
+    cp "$hershey" "$dir/ROWMANS.jhf"
+    run "$kind-jhfconv" "$dir" '' "${prefix[@]}" "$bin/JHFCONV$suffix" ROWMANS.jhf --scale 2.5 --spacing 2
+    run "$kind-jhfview" "$dir" '' "${prefix[@]}" "$bin/CHRVIEW$suffix" ROWMANS.chr -o ROWMANS.svg
+  fi
 }
+
+# JHFCONV converts a Hershey font of Debian's hershey-fonts-data (scripts/test.sh installs it) at a
+# scale that rounds; without the package that step is left out.
+hershey=/usr/share/hershey-fonts/rowmans.jhf
+hershey_files=()
+if [ -f "$hershey" ]; then
+  hershey_files=(ROWMANS.chr ROWMANS.svg)
+else
+  echo "JHFCONV: $hershey is missing (Debian's hershey-fonts-data), not run" >&2
+fi
 
 pipeline native "$work/native" "" "" "$root/samples/install"
 pipeline windows "$work/windows" "$wine" ".exe" "$(winpath "$root/samples/install")"
 
-for file in SAMPLE.chr USERFONT.shp USERFONT.chr USERFONT.svg; do
+for file in SAMPLE.chr USERFONT.shp USERFONT.chr USERFONT.svg "${hershey_files[@]}"; do
   cmp "$work/native/$file" "$work/windows/$file" || fail "$file differs between the native and the Windows programs"
 done
 # The tools found the installation and their messages in it (a missing message file shows
@@ -75,9 +91,9 @@ for tool in fntspace fntline fntsize; do
 done
 ! cmp -s "$work/windows-converted.chr" "$work/windows/USERFONT.chr" || fail "the adjustment tools left the font unchanged"
 # No temporary file is left beside the font.
-leftovers=$(cd "$work/windows" && ls | grep -v -x -E 'SAMPLE\.shp|SAMPLE\.chr|USERFONT\.(fnt|shp|chr|svg)' || true)
+leftovers=$(cd "$work/windows" && ls | grep -v -x -E 'SAMPLE\.shp|SAMPLE\.chr|USERFONT\.(fnt|shp|chr|svg)|ROWMANS\.(jhf|chr|svg)' || true)
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
-echo "font tools: SHPCOMP, FNTCONV, FNTSPACE, FNTLINE, FNTSIZE, CHRVIEW agree byte for byte with the native build"
+echo "font tools: SHPCOMP, FNTCONV, FNTSPACE, FNTLINE, FNTSIZE, CHRVIEW${hershey_files:+, JHFCONV} agree byte for byte with the native build"
 
 # MorviaWebHost.exe by hand: no arguments, and as a render process without its library.
 for args in "" "--type=renderer --lang=fr-FR" "--type=gpu-process"; do

@@ -1,0 +1,272 @@
+#include "fonttools/jhfconv/font_converter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "fonttools/format/pen_commands.h"
+#include "fonttools/format/rounding.h"
+
+namespace jhfconv {
+
+namespace {
+
+std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(value)); }
+
+int Grid(int hersheyUnits, double scale) { return static_cast<int>(chr::RoundHalfEven(hersheyUnits * scale)); }
+
+// Room for the shape bytes of one glyph, reused from glyph to glyph: a record's worth.
+struct ShapeBuffer {
+  std::array<std::uint8_t, chr::kMaxWrittenShapeBytes> data;
+  std::size_t size = 0;  // may be more than data holds: then the glyph is too long for a record
+  const std::uint8_t* begin() const { return data.data(); }
+  const std::uint8_t* end() const { return data.data() + std::min(size, data.size()); }
+};
+
+// Puts the shape bytes of one glyph into a ShapeBuffer's room: what fits is kept, the rest only
+// counted. A local object whose count the compiler keeps in a register: a count in memory would be
+// reloaded after every byte stored, as a byte store may alias anything.
+class ShapeWriter {
+ public:
+  explicit ShapeWriter(ShapeBuffer& buffer) : data_(buffer.data.data()) {}
+  void Put(std::uint8_t byte) {
+    if (size_ < kCapacity) data_[size_] = byte;
+    ++size_;
+  }
+  // Two bytes at once, one check: the displacement pair of a line.
+  void PutPair(std::uint8_t first, std::uint8_t second) {
+    if (size_ + 2 <= kCapacity) {
+      data_[size_] = first;
+      data_[size_ + 1] = second;
+    }
+    size_ += 2;
+  }
+  std::size_t size() const { return size_; }
+  // Changes the byte at `at`, which was put (when it was kept).
+  void Set(std::size_t at, std::uint8_t byte) {
+    if (at < kCapacity) data_[at] = byte;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = chr::kMaxWrittenShapeBytes;
+  std::uint8_t* data_;
+  std::size_t size_ = 0;
+};
+
+struct VectorSink {
+  std::vector<std::uint8_t>& bytes;
+  void Put(std::uint8_t byte) { bytes.push_back(byte); }
+};
+
+// The displacement pairs of a move too long for one pair (AppendMove).
+template <typename Out>
+void AppendSplitSteps(Out& out, int dx, int dy) {
+  // Every step stays on the line from the start: its ends are the exact points j/count of the way,
+  // rounded. The longer axis moves longest/count > 63 units a step, so no step is (0, 0), which
+  // would close a displacement list.
+  const int longest = std::max(std::abs(dx), std::abs(dy));
+  const int count = (longest + kLargestStep - 1) / kLargestStep;
+  int doneX = 0, doneY = 0;
+  for (int j = 1; j <= count; ++j) {
+    const int toX = static_cast<int>(std::lround(static_cast<double>(dx) * j / count));
+    const int toY = static_cast<int>(std::lround(static_cast<double>(dy) * j / count));
+    out.Put(Byte(toX - doneX));
+    out.Put(Byte(toY - doneY));
+    doneX = toX;
+    doneY = toY;
+  }
+}
+
+// The displacement pairs of a move (AppendMove): one pair for almost every line of a font.
+template <typename Out>
+inline void AppendSteps(Out& out, int dx, int dy) {
+  if (std::abs(dx) <= kLargestStep && std::abs(dy) <= kLargestStep) {
+    if (dx == 0 && dy == 0) return;
+    out.Put(Byte(dx));
+    out.Put(Byte(dy));
+    return;
+  }
+  AppendSplitSteps(out, dx, dy);
+}
+
+// A move as one displacement (8) when it fits a pair, else as a displacement list (9).
+template <typename Out>
+inline void AppendCommandMove(Out& out, int dx, int dy) {
+  if (std::abs(dx) <= kLargestStep && std::abs(dy) <= kLargestStep) {
+    out.Put(chr::kDisplacement);
+    out.Put(Byte(dx));
+    out.Put(Byte(dy));
+    return;
+  }
+  out.Put(chr::kDisplacementList);
+  AppendSteps(out, dx, dy);
+  out.Put(0);
+  out.Put(0);
+}
+
+struct GridPoint {
+  int x, y;
+  bool operator==(const GridPoint&) const = default;
+};
+
+// The pen commands of the strokes of `glyph`, with `grid` taking a Hershey distance to the grid.
+// Returns where the pen ends.
+template <typename GridFn>
+GridPoint AppendStrokes(const HersheyGlyph& glyph, GridFn grid, ShapeWriter& bytes) {
+  auto gridPoint = [&](const HersheyPoint& p) { return GridPoint{grid(p.x - glyph.left), grid(kBaselineY - p.y)}; };
+
+  // Strokes that meet end to start make one path: CHRVIEW and the product draw it with the pen
+  // down throughout, and it needs no pen commands between them. A path is opened as a
+  // displacement list (9) and closed with its 0,0 pair, or made a single displacement (8) when it
+  // is one pair.
+  GridPoint pen{0, 0};
+  std::size_t listAt = 0;  // where the open path's command byte is; 0 when no path is open
+  auto closePath = [&] {
+    if (listAt == 0) return;
+    if (bytes.size() - listAt == 3) {
+      bytes.Set(listAt, chr::kDisplacement);
+    } else {
+      bytes.Put(0);
+      bytes.Put(0);
+    }
+    listAt = 0;
+  };
+  // One pass over the points: a stroke's pen-up move is written with its first line, so a stroke
+  // whose points all round to one gets no move and draws nothing; a line that rounds to no length
+  // is left out (a 0,0 pair would end the displacement list).
+  GridPoint from{0, 0}, at{0, 0};
+  bool strokeStarted = false;  // the current stroke has drawn a line
+  for (const HersheyPoint& p : glyph.points) {
+    const GridPoint to = gridPoint(p);
+    if (p.startsStroke) {
+      from = at = to;
+      strokeStarted = false;
+      continue;
+    }
+    if (to == at) continue;
+    if (!strokeStarted) {
+      strokeStarted = true;
+      if (!(from == pen)) {
+        closePath();
+        bytes.Put(chr::kPenUp);
+        AppendCommandMove(bytes, from.x - pen.x, from.y - pen.y);
+      }
+      if (listAt == 0) {
+        bytes.Put(chr::kPenDown);
+        bytes.Put(chr::kDisplacementList);
+        listAt = bytes.size() - 1;
+      }
+    }
+    const int dx = to.x - at.x, dy = to.y - at.y;
+    if (std::abs(dx) <= kLargestStep && std::abs(dy) <= kLargestStep) {
+      bytes.PutPair(Byte(dx), Byte(dy));  // almost every line of a font
+    } else {
+      AppendSplitSteps(bytes, dx, dy);
+    }
+    at = pen = to;
+  }
+  closePath();
+  return pen;
+}
+
+// Makes the shape of `glyph` in `buffer` and returns its width with the spacing. Throws
+// HersheyError for a glyph that does not fit a record.
+int GlyphShape(const HersheyGlyph& glyph, const ConvertOptions& options, ShapeBuffer& buffer) {
+  ShapeWriter bytes(buffer);
+  // At a whole scale (the default 4) a grid point is an exact product.
+  const int factor = static_cast<int>(options.scale);
+  const GridPoint pen = options.scale == factor
+                            ? AppendStrokes(glyph, [&](int units) { return units * factor; }, bytes)
+                            : AppendStrokes(glyph, [&](int units) { return Grid(units, options.scale); }, bytes);
+
+  const int width = Grid(glyph.right - glyph.left, options.scale) + options.spacing;
+  if (width * 100 < -32768 || width * 100 > 32767) {
+    throw HersheyError(glyph.line, glyph.number,
+                       "an advance of " + std::to_string(width) +
+                           " units, beyond the 327 a record holds: use a smaller --scale or --spacing");
+  }
+  if (pen.x != width || pen.y != 0) {
+    bytes.Put(chr::kPenUp);
+    AppendCommandMove(bytes, width - pen.x, -pen.y);
+  }
+  bytes.Put(chr::kEndOfShape);
+  buffer.size = bytes.size();
+  if (buffer.size > chr::kMaxWrittenShapeBytes) {
+    throw HersheyError(glyph.line, glyph.number,
+                       std::to_string(buffer.size) + " shape bytes, more than the " +
+                           std::to_string(chr::kMaxWrittenShapeBytes) + " a character holds: use a smaller --scale");
+  }
+  return width;
+}
+
+}  // namespace
+
+void AppendMove(std::vector<std::uint8_t>& bytes, int dx, int dy) {
+  VectorSink out{bytes};
+  AppendSteps(out, dx, dy);
+}
+
+chr::CharRecord GlyphRecord(const HersheyGlyph& glyph, std::uint8_t code, const ConvertOptions& options) {
+  chr::CharRecord record;
+  record.charCode = code;
+  ShapeBuffer bytes;
+  record.advance = static_cast<std::int16_t>(GlyphShape(glyph, options, bytes) * 100);
+  record.shapeBytes.assign(bytes.begin(), bytes.end());
+  return record;
+}
+
+HersheyFont ConvertFont(dos::TextReader& input, const ConvertOptions& options) {
+  HersheyFont font;
+  font.records.resize(2);  // the header and the line feed, once the extents are known
+  HersheyReader reader(input);
+  HersheyGlyph glyph;
+  int code = options.firstCode;
+  int highest = 0, lowest = 0;  // grid y of the glyphs written, above and below the baseline
+  int firstLine = 0;
+  ShapeBuffer shape;  // for the glyphs left out
+  while (reader.Next(glyph)) {
+    if (font.glyphsRead++ == 0) firstLine = glyph.line;
+    if (code == chr::kLineFeedCode) ++code;
+    if (code > kLastCode) {
+      // Left out, but read and converted all the same: a font is written only from a file that is
+      // whole, and a glyph that would not fit is named whichever code it would have had.
+      GlyphShape(glyph, options, shape);
+      if (font.firstLeftOut.empty()) {
+        font.firstLeftOut = glyph.number;
+        font.firstLeftOutLine = glyph.line;
+      }
+      continue;
+    }
+    font.records.push_back(GlyphRecord(glyph, static_cast<std::uint8_t>(code), options));
+    for (const HersheyPoint& p : glyph.points) {
+      const int y = Grid(kBaselineY - p.y, options.scale);
+      highest = std::max(highest, y);
+      lowest = std::min(lowest, y);
+    }
+    if (font.glyphsWritten++ == 0) font.firstCode = code;
+    font.lastCode = code;
+    ++code;
+  }
+  if (font.glyphsRead == 0) throw HersheyError(std::max(firstLine, 1), "", "not a Hershey font: no glyph in it");
+
+  font.ascent = highest;
+  font.descent = -lowest;
+  const int height = font.ascent + font.descent;
+  font.lineFeed = height + static_cast<int>(chr::RoundHalfEven(height * static_cast<double>(kLineGapPer127) / 127));
+  font.records[0] = {chr::kFontHeaderCode, 0,
+                     {static_cast<std::uint8_t>(std::min(font.ascent, 255)),
+                      static_cast<std::uint8_t>(std::min(font.descent, 255)), 0, chr::kEndOfShape}};
+  std::vector<std::uint8_t> lineFeed = {chr::kPenUp, chr::kDisplacementList};
+  AppendMove(lineFeed, 0, -font.lineFeed);
+  lineFeed.insert(lineFeed.end(), {0, 0, chr::kEndOfShape});
+  font.records[1] = {chr::kLineFeedCode, 0, std::move(lineFeed)};
+  return font;
+}
+
+void WriteFont(dos::ByteWriter& out, const HersheyFont& font) {
+  chr::WriteSignature(out);
+  for (const chr::CharRecord& record : font.records) chr::WriteCharRecord(out, record);
+}
+
+}  // namespace jhfconv
