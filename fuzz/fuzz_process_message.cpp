@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cef/runtime/wire.h"
+#include "platform/cef/runtime/common/wire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CefRefPtr<CefProcessMessage> message = cefrt::FromWire(data, size);

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cef/runtime/channel.h"
-#include "platform/cef/runtime/page.h"
-#include "platform/cef/runtime/wire.h"
+#include "platform/cef/runtime/common/channel.h"
+#include "platform/cef/runtime/common/wire.h"
+#include "platform/cef/runtime/renderer/page.h"
 
 namespace {
 

@@ -1,17 +1,16 @@
 #pragma once
 // The one table through which the API wrapper reaches the runtime library. The library exports a
-// single function, kCefEntryTableSymbol, that returns it; the wrapper refuses a table of another
-// version. Object methods need no entries: objects made by the library carry their own.
+// function, MORVIA_CEF_ENTRY_SYMBOL, that returns it; the wrapper refuses a table of another
+// version. Object methods need no entries: objects made by the library carry their own. What only
+// tests use is in a table of its own (test_table.h), which programs never fetch.
 
 #include <string>
-#include <vector>
 
 #include "platform/cef/cef_app.h"
 #include "platform/cef/cef_client.h"
 #include "platform/cef/cef_task.h"
-#include "platform/cef/cef_test_support.h"
 
-constexpr unsigned kCefEntryTableVersion = 2;
+constexpr unsigned kCefEntryTableVersion = 3;
 #define MORVIA_CEF_ENTRY_SYMBOL "morvia_cef_entry_table"
 
 struct CefEntryTable {
@@ -63,18 +62,7 @@ struct CefEntryTable {
   CefRefPtr<CefV8Value> (*v8_array_buffer_copy)(const void* buffer, size_t length);
   CefRefPtr<CefV8Context> (*v8_current_context)();
   CefRefPtr<CefV8Context> (*v8_entered_context)();
-
-  // Test support (cef_test_support.h).
-  CefTestStart (*test_get_start)();
-  bool (*test_start_renderer)(CefRefPtr<CefApp> application, const std::vector<CefString>& argv);
-  CefRefPtr<CefBrowser> (*test_create_browser)(const CefString& url);
-  CefRefPtr<CefFrame> (*test_create_sub_frame)(CefRefPtr<CefBrowser> browser, const CefString& name);
-  std::vector<CefTestSentMessage> (*test_take_sent_messages)();
-  bool (*test_deliver_message)(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message,
-                               CefRefPtr<CefFrame> frame);
-  void (*test_collect_garbage)();
-  void (*test_reset)();
 };
 
-// The library's one export.
+// The library's export.
 using CefEntryTableFunction = const CefEntryTable* (*)();

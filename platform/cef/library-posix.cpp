@@ -9,6 +9,7 @@
 namespace {
 std::mutex g_mutex;
 std::string g_error;
+void* g_handle = nullptr;  // the loaded library; never closed (see CefLoadLibrary)
 }  // namespace
 
 const char* CefLibraryFileName() { return "libcef.so"; }
@@ -38,12 +39,19 @@ bool CefLoadLibrary(const std::string& dir) {
     return false;
   }
   g_error.clear();
+  g_handle = handle;
   return true;
 }
 
 void CefUnloadLibrary() {
   std::lock_guard<std::mutex> lock(g_mutex);
   CefDropEntries();
+  g_handle = nullptr;
+}
+
+void* CefLibrarySymbol(const char* name) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_handle ? dlsym(g_handle, name) : nullptr;
 }
 
 std::string CefLibraryError() {

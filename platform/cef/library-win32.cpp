@@ -9,6 +9,7 @@
 namespace {
 std::mutex g_mutex;
 std::string g_error;
+HMODULE g_module = nullptr;  // the loaded library; never freed (see CefLoadLibrary)
 }  // namespace
 
 const char* CefLibraryFileName() { return "libcef.dll"; }
@@ -37,12 +38,20 @@ bool CefLoadLibrary(const std::string& dir) {
     return false;
   }
   g_error.clear();
+  g_module = module;
   return true;
 }
 
 void CefUnloadLibrary() {
   std::lock_guard<std::mutex> lock(g_mutex);
   CefDropEntries();
+  g_module = nullptr;
+}
+
+void* CefLibrarySymbol(const char* name) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  // Through void (*)(): GetProcAddress types every entry point alike.
+  return g_module ? reinterpret_cast<void*>(reinterpret_cast<void (*)()>(GetProcAddress(g_module, name))) : nullptr;
 }
 
 std::string CefLibraryError() {

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
 #include "platform/cef/cef_app.h"
 #include "platform/cef/cef_test_support.h"
+#include "platform/cef/entry_table.h"
+#include "platform/cef/test_table.h"
 
 namespace {
 
@@ -54,6 +60,22 @@ TEST(CefLibrary, LoadsOnceAndDetaches) {
   ExpectCleanFailures();
   EXPECT_EQ(list->GetInt(0), 7);
   EXPECT_TRUE(CefLoadLibrary(kLibDir));
+}
+
+// The library exports its two tables, each of the version this wrapper was built for; the test
+// table is a symbol of its own, so the entry table programs use carries nothing for tests.
+TEST(CefLibrary, ExportsTheEntryTableAndTheTestTable) {
+  void* handle = dlopen((kLibDir + "/" + CefLibraryFileName()).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto entries = reinterpret_cast<CefEntryTableFunction>(dlsym(handle, MORVIA_CEF_ENTRY_SYMBOL));
+  ASSERT_NE(entries, nullptr);
+  EXPECT_EQ(entries()->version, kCefEntryTableVersion);
+  EXPECT_EQ(entries()->size, sizeof(CefEntryTable));
+  auto tests = reinterpret_cast<CefTestTableFunction>(dlsym(handle, MORVIA_CEF_TEST_SYMBOL));
+  ASSERT_NE(tests, nullptr);
+  EXPECT_EQ(tests()->version, kCefTestTableVersion);
+  EXPECT_EQ(tests()->size, sizeof(CefTestTable));
+  dlclose(handle);
 }
 #endif
 

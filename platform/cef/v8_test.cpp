@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/cef/cef_library.h"
 #include "platform/cef/cef_test_support.h"
@@ -430,6 +432,32 @@ TEST_F(Page, RendererStartAndBrowserMessages) {
   EXPECT_FALSE(context->IsValid());
   EXPECT_FALSE(CefTestDeliverMessage(browser, CefProcessMessage::Create("mine")));
   EXPECT_FALSE(CefTestGetStart().started);
+}
+
+// Reports each released context on stderr, with what a script still computes in it.
+class ReleaseReporter : public CefApp, public CefRenderProcessHandler {
+ public:
+  CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
+  void OnContextReleased(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefV8Context> context) override {
+    CefRefPtr<CefV8Value> result;
+    CefRefPtr<CefV8Exception> exception;
+    bool ran = context->Eval("6 * 7", "exit.js", 1, result, exception) && result;
+    std::fprintf(stderr, "released %s: %d\n", frame->GetURL().ToString().c_str(), ran ? result->GetIntValue() : -1);
+  }
+  IMPLEMENT_REFCOUNTING(ReleaseReporter);
+};
+
+// A render process that ends with a page still open: the page's context is released, and the
+// handler told, while the engine still runs, before the engine lets go of everything at exit.
+TEST(PageDeathTest, PagesLeftOpenAreReleasedBeforeTheEngineEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CefTestStartRenderer(new ReleaseReporter());
+        CefTestCreateBrowser("app://ui/open.html");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "released app://ui/open.html: 42");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The API's free functions and factories: each goes through the loaded library's entry table and
 // fails cleanly when there is none.
-#include "platform/cef/cef_test_support.h"
 #include "platform/cef/cef_wire.h"
 #include "platform/cef/wrapper.h"
 
@@ -80,35 +79,3 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArrayBufferWithCopy(void* buffer, size_t
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() { CEF_CALL(nullptr, v8_current_context); }
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { CEF_CALL(nullptr, v8_entered_context); }
 bool CefV8Context::InContext() { return GetEnteredContext() != nullptr; }
-
-CefTestStart CefTestGetStart() { CEF_CALL(CefTestStart(), test_get_start); }
-bool CefTestStartRenderer(CefRefPtr<CefApp> application, const std::vector<CefString>& argv) {
-  CEF_CALL(false, test_start_renderer, application, argv);
-}
-CefRefPtr<CefBrowser> CefTestCreateBrowser(const CefString& url) { CEF_CALL(nullptr, test_create_browser, url); }
-CefRefPtr<CefFrame> CefTestCreateSubFrame(CefRefPtr<CefBrowser> browser, const CefString& name) {
-  CEF_CALL(nullptr, test_create_sub_frame, browser, name);
-}
-std::vector<CefTestSentMessage> CefTestTakeSentMessages() {
-  CEF_CALL(std::vector<CefTestSentMessage>(), test_take_sent_messages);
-}
-bool CefTestDeliverMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message,
-                           CefRefPtr<CefFrame> frame) {
-  CEF_CALL(false, test_deliver_message, browser, message, frame);
-}
-void CefTestCollectGarbage() { CEF_CALL(, test_collect_garbage); }
-void CefTestReset() { CEF_CALL(, test_reset); }
-
-// Plain script running needs no entry of its own: it is the frame context's Eval.
-bool CefTestRunScript(CefRefPtr<CefFrame> frame, const CefString& code, CefString* error) {
-  CefRefPtr<CefV8Context> context = frame ? frame->GetV8Context() : nullptr;
-  if (!context) {
-    if (error) *error = "no script context";
-    return false;
-  }
-  CefRefPtr<CefV8Value> result;
-  CefRefPtr<CefV8Exception> exception;
-  if (context->Eval(code, frame->GetURL(), 1, result, exception)) return true;
-  if (error) *error = exception ? exception->GetMessage() : CefString("script failed");
-  return false;
-}

@@ -1,17 +1,24 @@
-// The runtime library's one export: the entry table the API wrapper calls through.
+// The runtime library's entry table, which the API wrapper calls through: the one place that binds
+// the browser's part, the render process's part and what both share, as a program's main does.
 #include "platform/cef/entry_table.h"
-#include "platform/cef/runtime/browser_side.h"
-#include "platform/cef/runtime/command_line.h"
-#include "platform/cef/runtime/engine.h"
-#include "platform/cef/runtime/net.h"
-#include "platform/cef/runtime/process.h"
-#include "platform/cef/runtime/render_side.h"
-#include "platform/cef/runtime/ui_loop.h"
-#include "platform/cef/runtime/values.h"
-#include "platform/cef/runtime/wire.h"
+#include "platform/cef/runtime/browser/browser_process.h"
+#include "platform/cef/runtime/browser/browser_side.h"
+#include "platform/cef/runtime/browser/scheme_registry.h"
+#include "platform/cef/runtime/browser/ui_loop.h"
+#include "platform/cef/runtime/common/command_line.h"
+#include "platform/cef/runtime/common/net.h"
+#include "platform/cef/runtime/common/process.h"
+#include "platform/cef/runtime/common/values.h"
+#include "platform/cef/runtime/common/wire.h"
+#include "platform/cef/runtime/renderer/engine.h"
+#include "platform/cef/runtime/renderer/render_process.h"
 
 namespace cefrt {
 namespace {
+
+int ExecuteAnyProcess(const CefMainArgs& args, CefRefPtr<CefApp> application) {
+  return ExecuteProcess(args, application, RunRenderProcess);
+}
 
 bool RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler) {
   Engine* engine = Engine::Get();
@@ -28,27 +35,6 @@ CefRefPtr<CefV8Context> EnteredContext() {
   return engine ? engine->EnteredContext() : nullptr;
 }
 
-CefRefPtr<CefBrowser> TestCreateBrowser(const CefString& url) { return RenderSide::Get().CreateBrowser(url).get(); }
-
-CefRefPtr<CefFrame> TestCreateSubFrame(CefRefPtr<CefBrowser> browser, const CefString& name) {
-  if (!browser || !browser->IsValid()) return nullptr;
-  // Every browser of this process is ours: made by RenderSide.
-  auto* b = static_cast<Browser*>(browser.get());
-  return b->AddFrame(name, browser->GetMainFrame()->GetURL()).get();
-}
-
-std::vector<CefTestSentMessage> TestTakeSentMessages() {
-  std::vector<CefTestSentMessage> sent;
-  sent.swap(RenderSide::Get().sent);
-  return sent;
-}
-
-bool TestDeliverMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message,
-                        CefRefPtr<CefFrame> frame) {
-  std::string wire = ToWire(message.get());
-  return !wire.empty() && RenderSide::Get().Deliver(browser, frame, wire);
-}
-
 CefRefPtr<CefBrowser> CreateBrowserSync(CefRefPtr<CefClient> client, const CefString& url) {
   if (!BrowserRunning() || url.empty()) return nullptr;
   return HostBrowser::Create(client, url).get();
@@ -60,19 +46,10 @@ bool PostTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) 
   return true;
 }
 
-void TestCollectGarbage() {
-  if (Engine* engine = Engine::Existing()) engine->CollectGarbage();
-}
-
-void TestReset() {
-  RenderSide::Get().Reset();
-  ResetStart();
-}
-
 const CefEntryTable kEntries = {
     kCefEntryTableVersion,
     sizeof(CefEntryTable),
-    ExecuteProcess,
+    ExecuteAnyProcess,
     Initialize,
     Shutdown,
     CurrentlyOn,
@@ -106,14 +83,6 @@ const CefEntryTable kEntries = {
     MakeArrayBufferCopy,
     CurrentContext,
     EnteredContext,
-    LastStart,
-    StartRendererHere,
-    TestCreateBrowser,
-    TestCreateSubFrame,
-    TestTakeSentMessages,
-    TestDeliverMessage,
-    TestCollectGarbage,
-    TestReset,
 };
 
 }  // namespace

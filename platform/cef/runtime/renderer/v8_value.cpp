@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/cef/runtime/engine.h"
-#include "platform/cef/runtime/js_text.h"
+#include "platform/cef/runtime/common/js_text.h"
+#include "platform/cef/runtime/renderer/engine.h"
 
 namespace cefrt {
 namespace {

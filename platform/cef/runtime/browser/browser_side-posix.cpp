@@ -9,11 +9,12 @@
 #include <climits>
 #include <vector>
 
-#include "platform/cef/runtime/browser_side.h"
-#include "platform/cef/runtime/net.h"
-#include "platform/cef/runtime/process.h"
-#include "platform/cef/runtime/ui_loop.h"
-#include "platform/cef/runtime/wire.h"
+#include "platform/cef/runtime/browser/browser_side.h"
+#include "platform/cef/runtime/browser/scheme_registry.h"
+#include "platform/cef/runtime/browser/ui_loop.h"
+#include "platform/cef/runtime/common/net.h"
+#include "platform/cef/runtime/common/process.h"
+#include "platform/cef/runtime/common/wire.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/js_text.h"
+#include "platform/cef/runtime/common/js_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/cef/runtime/wire.h"
+#include "platform/cef/runtime/common/wire.h"
 
 #include <cstring>
 
-#include "platform/cef/runtime/values.h"
+#include "platform/cef/runtime/common/values.h"
 
 namespace cefrt {
 namespace {

@@ -4,10 +4,11 @@
 
 #include <deque>
 
-#include "platform/cef/runtime/channel.h"
-#include "platform/cef/runtime/page.h"
-#include "platform/cef/runtime/render_side.h"
-#include "platform/cef/runtime/renderer_loop.h"
+#include "platform/cef/runtime/common/channel.h"
+#include "platform/cef/runtime/renderer/engine.h"
+#include "platform/cef/runtime/renderer/page.h"
+#include "platform/cef/runtime/renderer/render_side.h"
+#include "platform/cef/runtime/renderer/renderer_loop.h"
 
 namespace cefrt {
 namespace {
@@ -146,8 +147,8 @@ void PrepareRenderer(int fd, const std::string& clientId) {
   fcntl(fd, F_SETFD, FD_CLOEXEC);  // not for the children a page's code might start
   RenderSide& side = RenderSide::Get();
   if (!clientId.empty() && clientId.size() < 9 && clientId.find_first_not_of("0123456789") == std::string::npos)
-    side.next_browser = std::stoi(clientId);
-  side.to_browser = [](Frame*, const std::string& wire) { WriteFrame(g_fd, FrameKind::kProcessMessage, wire); };
+    side.SetNextBrowserId(std::stoi(clientId));
+  side.SendThrough([](Frame*, const std::string& wire) { WriteFrame(g_fd, FrameKind::kProcessMessage, wire); });
   if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, new ConsoleHandler());
 }
 

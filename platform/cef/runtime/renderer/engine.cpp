@@ -1,15 +1,15 @@
-#include "platform/cef/runtime/engine.h"
+#include "platform/cef/runtime/renderer/engine.h"
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/cef/runtime/js_text.h"
-#include "platform/cef/runtime/native_rewrite.h"
-#include "platform/cef/runtime/render_side.h"
+#include "platform/cef/runtime/common/js_text.h"
+#include "platform/cef/runtime/renderer/native_rewrite.h"
 
 namespace cefrt {
 namespace {
@@ -81,6 +81,7 @@ constexpr bool kSanitized = false;
 
 Engine* g_engine = nullptr;
 std::once_flag g_engine_once;
+std::atomic<void (*)()> g_release_at_exit{nullptr};
 
 GRef<JSCValue> Evaluate(JSCContext* context, const char* code) {
   return GRef<JSCValue>::Adopt(jsc_context_evaluate(context, code, -1));
@@ -183,6 +184,8 @@ Engine* Engine::Get() {
 
 Engine* Engine::Existing() { return g_engine && g_engine->OnEngineThread() ? g_engine : nullptr; }
 
+void Engine::ReleaseAtExit(void (*release)()) { g_release_at_exit.store(release); }
+
 // The engine lives until the process ends, as tests and processes may create contexts until then.
 // At exit every reference to the engine's objects is dropped, values and contexts C++ still holds
 // included (they become empty), so that the virtual machine is destroyed and the memory its
@@ -190,7 +193,7 @@ Engine* Engine::Existing() { return g_engine && g_engine->OnEngineThread() ? g_e
 void Engine::ShutDownAtExit() {
   Engine* engine = g_engine;
   if (!engine || !engine->OnEngineThread()) return;  // exit from another thread: leave it be
-  RenderSide::Get().Reset();
+  if (void (*release)() = g_release_at_exit.load()) release();
   engine->ForgetExtensions();
   engine->stack_.clear();
   for (Value* v = engine->values_; v;) {

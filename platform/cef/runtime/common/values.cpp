@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/values.h"
+#include "platform/cef/runtime/common/values.h"
 
 #include <algorithm>
 #include <cstring>

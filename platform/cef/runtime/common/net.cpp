@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/net.h"
+#include "platform/cef/runtime/common/net.h"
 
 #include <strings.h>
 

@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/native_rewrite.h"
+#include "platform/cef/runtime/renderer/native_rewrite.h"
 
 #include <cctype>
 

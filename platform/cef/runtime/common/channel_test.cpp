@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/channel.h"
+#include "platform/cef/runtime/common/channel.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
-#include "platform/cef/runtime/render_side.h"
+#include "platform/cef/runtime/renderer/render_side.h"
 
-#include "platform/cef/runtime/wire.h"
+#include "platform/cef/runtime/common/wire.h"
 
 namespace cefrt {
 
@@ -18,14 +18,7 @@ void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcess
   // framework drops it.
   if (target_process != PID_BROWSER || !message || !browser_) return;
   std::string wire = ToWire(message.get());
-  if (wire.empty()) return;
-  RenderSide& side = RenderSide::Get();
-  if (side.to_browser) {
-    side.to_browser(this, wire);
-    return;
-  }
-  CefRefPtr<CefProcessMessage> received = FromWire(wire.data(), wire.size());
-  if (received) side.sent.push_back({this, received});
+  if (!wire.empty()) RenderSide::Get().SendToBrowser(this, wire);
 }
 
 bool Frame::CreateContext() {
@@ -53,7 +46,7 @@ CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& u
   CefRefPtr<Frame> frame = new Frame(this, id, name, url, is_main);
   if (!frame->CreateContext()) return nullptr;
   frames_.push_back(frame);
-  if (CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().handler)
+  if (CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().Handler())
     handler->OnContextCreated(this, frame.get(), frame->GetV8Context());
   return frame;
 }
@@ -61,7 +54,7 @@ CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& u
 void Browser::Close(bool notify) {
   std::vector<CefRefPtr<Frame>> frames;
   frames.swap(frames_);
-  CefRefPtr<CefRenderProcessHandler> handler = notify ? RenderSide::Get().handler : nullptr;
+  CefRefPtr<CefRenderProcessHandler> handler = notify ? RenderSide::Get().Handler() : nullptr;
   for (auto& f : frames) {
     if (handler && f->GetV8Context()) handler->OnContextReleased(this, f.get(), f->GetV8Context());
     f->Detach();
@@ -69,31 +62,57 @@ void Browser::Close(bool notify) {
 }
 
 RenderSide& RenderSide::Get() {
-  static RenderSide* side = new RenderSide();  // lives until the process ends
+  static RenderSide* side = [] {
+    // Its browsers hold engine contexts: at exit they go before the engine shuts down.
+    Engine::ReleaseAtExit([] { RenderSide::Get().Reset(); });
+    return new RenderSide();  // lives until the process ends
+  }();
   return *side;
 }
 
+void RenderSide::Start(CefRefPtr<CefApp> application) {
+  app_ = application;
+  handler_ = application ? application->GetRenderProcessHandler() : nullptr;
+  Engine::Get();
+  if (handler_) handler_->OnWebKitInitialized();
+}
+
+void RenderSide::SendToBrowser(Frame* frame, const std::string& wire) {
+  if (send_) {
+    send_(frame, wire);
+    return;
+  }
+  CefRefPtr<CefProcessMessage> received = FromWire(wire.data(), wire.size());
+  if (received) sent_.push_back({frame, received});
+}
+
+std::vector<CefTestSentMessage> RenderSide::TakeSent() {
+  std::vector<CefTestSentMessage> sent;
+  sent.swap(sent_);
+  return sent;
+}
+
 CefRefPtr<Browser> RenderSide::CreateBrowser(const std::string& url) {
-  CefRefPtr<Browser> browser = new Browser(next_browser++);
+  CefRefPtr<Browser> browser = new Browser(next_browser_++);
   if (!browser->AddFrame("", url)) return nullptr;
-  browsers.push_back(browser);
+  browsers_.push_back(browser);
   return browser;
 }
 
 bool RenderSide::Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire) {
   CefRefPtr<CefProcessMessage> message = FromWire(wire.data(), wire.size());
-  if (!message || !browser || !handler) return false;
+  if (!message || !browser || !handler_) return false;
   if (!frame) frame = browser->GetMainFrame();
-  return handler->OnProcessMessageReceived(browser, frame, PID_BROWSER, message);
+  return handler_->OnProcessMessageReceived(browser, frame, PID_BROWSER, message);
 }
 
 void RenderSide::Reset() {
-  for (auto& b : browsers) b->Close();
-  browsers.clear();
-  sent.clear();
-  app = nullptr;
-  handler = nullptr;
-  to_browser = nullptr;
+  for (auto& b : browsers_) b->Close();
+  browsers_.clear();
+  sent_.clear();
+  app_ = nullptr;
+  handler_ = nullptr;
+  send_ = nullptr;
   if (Engine* engine = Engine::Existing()) engine->ForgetExtensions();
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/cef/cef_app.h"
 #include "platform/cef/cef_test_support.h"
-#include "platform/cef/runtime/engine.h"
+#include "platform/cef/runtime/renderer/engine.h"
 
 namespace cefrt {
 
@@ -64,23 +64,42 @@ class Browser : public CefBrowser {
   IMPLEMENT_REFCOUNTING(Browser);
 };
 
-// The render side of this process.
+// The render side of this process: its application, its browsers, and where its frames' messages
+// to the browser go. Used on the render thread only.
 class RenderSide {
  public:
   static RenderSide& Get();
 
-  CefRefPtr<CefApp> app;
-  CefRefPtr<CefRenderProcessHandler> handler;
-  // Where messages to the browser go, in their wire form. Unset: they are kept for tests.
-  std::function<void(Frame* frame, const std::string& wire)> to_browser;
-  std::vector<CefTestSentMessage> sent;
-  std::vector<CefRefPtr<Browser>> browsers;
-  int next_browser = 1;
+  // The render process starts with `application`: its render-process handler gets
+  // OnWebKitInitialized, before any context exists.
+  void Start(CefRefPtr<CefApp> application);
+  CefRefPtr<CefRenderProcessHandler> Handler() const { return handler_; }
 
+  // Messages to the browser go to `send`, in their wire form; until it is set, they are kept for
+  // tests (TakeSent).
+  void SendThrough(std::function<void(Frame* frame, const std::string& wire)> send) { send_ = std::move(send); }
+  void SendToBrowser(Frame* frame, const std::string& wire);
+  // The messages kept since the last call, oldest first.
+  std::vector<CefTestSentMessage> TakeSent();
+
+  // The id the next browser gets (the browser process's id for this renderer).
+  void SetNextBrowserId(int id) { next_browser_ = id; }
   CefRefPtr<Browser> CreateBrowser(const std::string& url);
   // A browser message arriving in wire form; true when the handler handled it.
   bool Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire);
+  // Forgets everything: the browsers are closed, the application, the handler, the messages kept and
+  // the registered extensions go.
   void Reset();
+
+ private:
+  RenderSide() = default;
+
+  CefRefPtr<CefApp> app_;  // held while its handler is in use
+  CefRefPtr<CefRenderProcessHandler> handler_;
+  std::function<void(Frame* frame, const std::string& wire)> send_;
+  std::vector<CefTestSentMessage> sent_;
+  std::vector<CefRefPtr<Browser>> browsers_;
+  int next_browser_ = 1;
 };
 
 }  // namespace cefrt

@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/command_line.h"
+#include "platform/cef/runtime/common/command_line.h"
 
 namespace cefrt {
 

@@ -90,6 +90,9 @@ class Engine {
   static Engine* Get();
   // The engine if it exists and the caller is on its thread.
   static Engine* Existing();
+  // `release` runs first when the engine shuts down at exit, on its thread: what holds contexts and
+  // values beyond the engine's own bookkeeping (the render side's browsers) lets go of them there.
+  static void ReleaseAtExit(void (*release)());
 
   bool OnEngineThread() const { return std::this_thread::get_id() == thread_; }
   // Where values made now belong: the current context's global, else the engine's own.

@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/ui_loop.h"
+#include "platform/cef/runtime/browser/ui_loop.h"
 
 namespace cefrt {
 

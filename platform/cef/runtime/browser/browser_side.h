@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/cef/cef_client.h"
-#include "platform/cef/runtime/channel.h"
+#include "platform/cef/runtime/common/channel.h"
 
 namespace cefrt {
 

@@ -1,4 +1,4 @@
-#include "platform/cef/runtime/page.h"
+#include "platform/cef/runtime/renderer/page.h"
 
 #include <algorithm>
 #include <cctype>

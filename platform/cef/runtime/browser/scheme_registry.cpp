@@ -1,0 +1,68 @@
+#include "platform/cef/runtime/browser/scheme_registry.h"
+
+#include <mutex>
+
+namespace cefrt {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  bool open = false;
+  SchemeHandlerFactories factories;
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry();  // lives until the process ends: workers may look up late
+  return *registry;
+}
+
+}  // namespace
+
+void OpenSchemeHandlerFactories() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  registry.open = true;
+}
+
+SchemeHandlerFactories CloseSchemeHandlerFactories() {
+  Registry& registry = TheRegistry();
+  SchemeHandlerFactories factories;
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  registry.open = false;
+  factories.swap(registry.factories);
+  return factories;
+}
+
+bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
+                                  CefRefPtr<CefSchemeHandlerFactory> factory) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (!registry.open || scheme.empty()) return false;
+  auto key = std::make_pair(scheme.ToString(), domain.ToString());
+  if (factory)
+    registry.factories[key] = factory;
+  else
+    registry.factories.erase(key);
+  return true;
+}
+
+bool ClearSchemeHandlerFactories() {
+  Registry& registry = TheRegistry();
+  SchemeHandlerFactories factories;  // released after the lock
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (!registry.open) return false;
+  factories.swap(registry.factories);
+  return true;
+}
+
+CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  for (const std::string& d : {domain, std::string()}) {
+    auto it = registry.factories.find({scheme, d});
+    if (it != registry.factories.end()) return it->second;
+  }
+  return nullptr;
+}
+
+}  // namespace cefrt

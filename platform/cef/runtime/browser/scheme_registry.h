@@ -1,0 +1,30 @@
+#pragma once
+// The scheme handler factories the browser process serves resource requests with. Registration is
+// open while the browser process's framework runs; requests look factories up from the browsers'
+// worker threads.
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/cef/cef_scheme.h"
+
+namespace cefrt {
+
+using SchemeHandlerFactories = std::map<std::pair<std::string, std::string>, CefRefPtr<CefSchemeHandlerFactory>>;
+
+// The framework starts: registrations are taken from now on.
+void OpenSchemeHandlerFactories();
+// The framework shuts down: registrations are refused, and the factories registered are handed to
+// the caller, to be released outside the registry's lock (their destructors may call back).
+SchemeHandlerFactories CloseSchemeHandlerFactories();
+
+// `factory` answers `scheme` for host `domain` (empty: every host); a null factory removes the
+// registration. False while closed or for an empty scheme.
+bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
+                                  CefRefPtr<CefSchemeHandlerFactory> factory);
+bool ClearSchemeHandlerFactories();
+// The factory that answers `scheme` and `domain` (one registered for every host as a fallback).
+CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain);
+
+}  // namespace cefrt

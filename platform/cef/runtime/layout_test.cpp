@@ -1,0 +1,105 @@
+// The runtime is laid out by process: common/ (every process) includes neither browser/ nor
+// renderer/, which never include each other; only the library's exports beside them bind all three.
+// And no unit (a header with its sources) reaches itself through what it includes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRuntime = fs::path(MORVIA_SOURCE_DIR) / "platform" / "cef" / "runtime";
+
+// Every source file of the runtime (its path under runtime/) with the runtime files it includes.
+std::map<std::string, std::vector<std::string>> RuntimeIncludes() {
+  const std::regex include(R"re(^\s*#\s*include\s+"platform/cef/runtime/([^"]+)")re");
+  std::map<std::string, std::vector<std::string>> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRuntime)) {
+    const fs::path& path = entry.path();
+    if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) continue;
+    std::vector<std::string>& included = files[fs::relative(path, kRuntime).generic_string()];
+    std::ifstream in(path);
+    std::string line;
+    std::smatch match;
+    while (std::getline(in, line))
+      if (std::regex_search(line, match, include)) included.push_back(match[1]);
+  }
+  return files;
+}
+
+// "browser", "common" or "renderer"; "" for the files beside them.
+std::string PartOf(const std::string& file) {
+  size_t slash = file.find('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash);
+}
+
+// The unit a file belongs to: engine.h, engine.cpp and an engine-posix.cpp are "renderer/engine".
+std::string UnitOf(const std::string& file) {
+  std::string unit = file.substr(0, file.rfind('.'));
+  for (const char* platform : {"-posix", "-win32"}) {
+    size_t at = unit.rfind(platform);
+    if (at != std::string::npos && at + std::char_traits<char>::length(platform) == unit.size()) unit.erase(at);
+  }
+  return unit;
+}
+
+TEST(CefRuntimeLayout, EachPartIncludesOnlyWhatItMay) {
+  const std::map<std::string, std::set<std::string>> allowed = {
+      {"common", {"common"}},
+      {"browser", {"browser", "common"}},
+      {"renderer", {"renderer", "common"}},
+      {"", {"", "common", "browser", "renderer"}},
+  };
+  const auto files = RuntimeIncludes();
+  ASSERT_TRUE(files.count("common/process.h")) << "no runtime sources under " << kRuntime;
+  for (const auto& [file, included] : files) {
+    ASSERT_TRUE(allowed.count(PartOf(file))) << file << " is in no part of the runtime";
+    for (const std::string& header : included) {
+      EXPECT_TRUE(files.count(header)) << file << " includes " << header << ", which does not exist";
+      EXPECT_TRUE(allowed.at(PartOf(file)).count(PartOf(header))) << file << " includes " << header;
+    }
+  }
+}
+
+TEST(CefRuntimeLayout, NoUnitReachesItselfThroughItsIncludes) {
+  std::map<std::string, std::set<std::string>> uses;
+  for (const auto& [file, included] : RuntimeIncludes()) {
+    const std::string unit = UnitOf(file);
+    if (unit.size() > 5 && unit.compare(unit.size() - 5, 5, "_test") == 0) continue;  // tests use their unit
+    for (const std::string& header : included)
+      if (UnitOf(header) != unit) uses[unit].insert(UnitOf(header));
+  }
+  ASSERT_FALSE(uses.empty());
+  enum class Mark { kOpen, kDone };
+  std::map<std::string, Mark> marks;
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> visit = [&](const std::string& unit) {
+    marks[unit] = Mark::kOpen;
+    path.push_back(unit);
+    for (const std::string& next : uses[unit]) {
+      auto mark = marks.find(next);
+      if (mark == marks.end()) {
+        visit(next);
+      } else if (mark->second == Mark::kOpen) {
+        std::string circle;
+        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it) circle += *it + " -> ";
+        ADD_FAILURE() << "include circle: " << circle << next;
+      }
+    }
+    path.pop_back();
+    marks[unit] = Mark::kDone;
+  };
+  for (const auto& [unit, _] : uses)
+    if (!marks.count(unit)) visit(unit);
+}
+
+}  // namespace

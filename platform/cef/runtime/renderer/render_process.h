@@ -1,0 +1,22 @@
+#pragma once
+// A render process from its start: the render thread, the render side's start, and the connection
+// to the browser that started it.
+
+#include <vector>
+
+#include "platform/cef/cef_app.h"
+
+namespace cefrt {
+
+class CommandLine;
+
+// A render process's life after the shared start (ExecuteProcess's `render`): the browser's end of
+// the connection comes as --mojo-platform-channel-handle; without one (started by hand) there is
+// nothing to render and the process ends with 0 once started.
+int RunRenderProcess(CefRefPtr<CefApp> application, CommandLine& command_line);
+
+// Test support: a render process's start in this process, without a browser (`argv` as the process's
+// own, program first). True when the engine runs on this thread.
+bool StartRendererHere(CefRefPtr<CefApp> application, const std::vector<CefString>& argv);
+
+}  // namespace cefrt
