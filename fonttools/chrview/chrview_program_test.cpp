@@ -28,12 +28,8 @@ ProgramResult Chrview(const TempDir& dir, std::vector<std::string> args) {
 // The straight segments of each cell's glyph path, keyed by the cell's code.
 std::map<int, std::vector<Segment>> CellSegments(const std::string& svg) {
   std::map<int, std::vector<Segment>> cells;
-  std::size_t pos = 0;
-  while ((pos = svg.find("<text", pos)) != std::string::npos) {
-    const std::size_t close = svg.find('>', pos) + 1;
-    const int code = std::stoi(svg.substr(close, svg.find('<', close) - close));
-    const std::size_t d = svg.find("<path d=\"", close) + 9;
-    std::istringstream path(chrview::ToAbsolute(svg.substr(d, svg.find('"', d) - d)));
+  for (const auto& [code, absolute] : chrview::CellPaths(svg)) {
+    std::istringstream path(absolute);
     char op;
     double x = 0, y = 0;
     while (path >> op) {  // "M0 0 L25 -100": the letter, then two numbers
@@ -43,7 +39,6 @@ std::map<int, std::vector<Segment>> CellSegments(const std::string& svg) {
       x = nx;
       y = ny;
     }
-    pos = close;
   }
   return cells;
 }

@@ -3,6 +3,7 @@
 // with absolute points ("M x y L x y A r r 0 f s x y"), which is what a reader checks against.
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "fonttools/chrview/shape_renderer.h"
@@ -54,6 +55,20 @@ inline std::string ToAbsolute(const std::string& path) {
     }
   }
   return out;
+}
+
+// The glyph path of each cell of a CHRVIEW sheet, keyed by the cell's code, with absolute points.
+inline std::map<int, std::string> CellPaths(const std::string& svg) {
+  std::map<int, std::string> cells;
+  std::size_t pos = 0;
+  while ((pos = svg.find("<text", pos)) != std::string::npos) {
+    const std::size_t close = svg.find('>', pos) + 1;
+    const int code = std::stoi(svg.substr(close, svg.find('<', close) - close));
+    const std::size_t d = svg.find("<path d=\"", close) + 9;
+    cells[code] = ToAbsolute(svg.substr(d, svg.find('"', d) - d));
+    pos = close;
+  }
+  return cells;
 }
 
 }  // namespace chrview

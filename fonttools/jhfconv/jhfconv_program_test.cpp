@@ -83,12 +83,8 @@ std::vector<SourceGlyph> ReadHershey(const fs::path& path) {
 // path (each "M"), in SVG coordinates (y downwards).
 std::map<int, std::vector<Polyline>> DrawnCells(const std::string& svg) {
   std::map<int, std::vector<Polyline>> cells;
-  std::size_t pos = 0;
-  while ((pos = svg.find("<text", pos)) != std::string::npos) {
-    const std::size_t close = svg.find('>', pos) + 1;
-    const int code = std::stoi(svg.substr(close, svg.find('<', close) - close));
-    const std::size_t d = svg.find("<path d=\"", close) + 9;
-    std::istringstream path(chrview::ToAbsolute(svg.substr(d, svg.find('"', d) - d)));
+  for (const auto& [code, absolute] : chrview::CellPaths(svg)) {
+    std::istringstream path(absolute);
     std::vector<Polyline>& pieces = cells[code];
     char op;
     double x, y;
@@ -97,7 +93,6 @@ std::map<int, std::vector<Polyline>> DrawnCells(const std::string& svg) {
       EXPECT_TRUE(op == 'M' || op == 'L') << "code " << code << ": " << op;
       pieces.back().push_back({x, y});
     }
-    pos = close;
   }
   return cells;
 }
