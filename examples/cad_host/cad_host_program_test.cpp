@@ -2,7 +2,17 @@
 // the sample pages served through the "app" scheme, the bridges carrying both ways.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -170,6 +180,51 @@ TEST(CadHost, TheRendererEndsWhenTheHostCloses) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(ProcessesMentioning("--user-data-dir=" + marker), 0) << c.script;
   }
+}
+
+// Killed outright (no chance to close anything) while its page spins in an endless script, the
+// host leaves no render process behind.
+TEST(CadHost, NoRendererOutlivesAKilledHost) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html", "<script>for (;;) {}</script>");
+  const std::string marker = (dir / "profile").string();
+  const std::string host = (testing_support::BinDir() / "cad_host").string();
+  std::vector<std::string> args = {host, "--pages=" + (dir / "pages").string(), "--timeout=60000",
+                                   "--user-data-dir=" + marker, "p.html", "wait 1"};
+  std::vector<std::string> env = {"MORVIA_DEBUG_OUTPUT=" + (dir / "debug.txt").string(), "TMPDIR=" + dir.path().string(),
+                                  "ASAN_OPTIONS=detect_leaks=0"};
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry = *e;
+    if (!entry.starts_with("MORVIA_DEBUG_OUTPUT=") && !entry.starts_with("TMPDIR=") && !entry.starts_with("ASAN_OPTIONS="))
+      env.emplace_back(entry);
+  }
+  auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& text : strings) out.push_back(text.data());
+    out.push_back(nullptr);
+    return out;
+  };
+  std::vector<char*> argv = pointers(args), envp = pointers(env);
+  const std::string output = (dir / "out.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  auto waitFor = [&](auto done) {
+    for (int i = 0; i < 300 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return done();
+  };
+  const bool started = waitFor([&] { return ProcessesMentioning("--user-data-dir=" + marker) > 0; });
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(started) << testing_support::ReadText(output);
+  EXPECT_TRUE(waitFor([&] { return ProcessesMentioning("--user-data-dir=" + marker) == 0; }))
+      << "a render process outlived its host";
 }
 
 // A copy of cad_host in a folder of its own, with or without the framework library and with the

@@ -1,6 +1,11 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+
+#include <csignal>
+#endif
 
 #include <deque>
 
@@ -152,7 +157,30 @@ void PrepareRenderer(int fd, const std::string& clientId) {
   if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, new ConsoleHandler());
 }
 
+namespace {
+// A render process never outlives its browser, not even one killed outright while a page's endless
+// script keeps this thread from reading the end of the connection: the kernel ends it with the
+// browser that started it (from its UI thread, which lives as long as the browser). False when the
+// browser is gone already.
+bool EndWithTheBrowser(int fd) {
+#ifdef __linux__
+  struct ucred peer{};
+  socklen_t length = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid == getpid()) return true;  // in-process
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return true;
+  return getppid() == peer.pid;
+#else
+  (void)fd;
+  return true;
+#endif
+}
+}  // namespace
+
 int RunRenderer(int fd) {
+  if (!EndWithTheBrowser(fd)) {
+    close(fd);
+    return 0;
+  }
   g_fd = fd;
   CefRefPtr<Browser> browser;
   RenderSide& side = RenderSide::Get();
