@@ -22,13 +22,4 @@ if [ ! -f "$WINEPREFIX/.morvia-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   flock "$WINEPREFIX.lock" bash -c '[ -f "$WINEPREFIX/.morvia-ready" ] || { "$1" wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.morvia-ready"; }' _ "$loader"
 fi
-# Debian starts the wine server with no persistence: it quits the moment its last program ends, and
-# a program starting just then (the tests run two at a time) loses its connection ("recvmsg:
-# Connection reset by peer"). One server that stays 30 seconds after the last program serves the
-# whole run; starting it again while it runs does nothing.
-server="$(dirname "$loader")/wineserver"
-[ -x "$server" ] || server="$(command -v wineserver || true)"
-if [ -n "$server" ]; then
-  "$server" -p30 </dev/null >>"$WINEPREFIX.server.log" 2>&1 || true
-fi
 exec "$loader" "$@"
