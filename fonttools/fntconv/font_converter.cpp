@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fonttools/format/pen_commands.h"
 #include "fonttools/format/rounding.h"
 #include "platform/dos/file_name.h"
 #include "platform/dos/runtime_error.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Reals beyond this are not coordinates; refusing them keeps every difference and grid value finite.
 constexpr double kLargestReal = 1e300;
-// A displacement byte holds -128..127; moves are split into steps of at most this much.
-constexpr int kLargestStep = 127;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -111,7 +110,9 @@ class ShapeTextWriter {
   // of its own: SHPCOMP reads only the first 132 characters of a line.
   void Move(std::string_view pen, int dx, int dy) {
     *this << pen << ",8,";
-    ForEachStep(dx, dy, [&](int sx, int sy, bool first) { *this << (first ? "(" : "\n8,(") << sx << "," << sy << "),"; });
+    chr::ForEachDisplacementStep(dx, dy, [&](int sx, int sy, bool first) {
+      *this << (first ? "(" : "\n8,(") << sx << "," << sy << "),";
+    });
   }
 
   // Opens a 1,9 path.
@@ -124,7 +125,7 @@ class ShapeTextWriter {
     // A 0,0 pair would close the displacement list early: a stroke of no length draws nothing
     // and is left out.
     if (dx == 0 && dy == 0) return;
-    ForEachStep(dx, dy, [&](int sx, int sy, bool) {
+    chr::ForEachDisplacementStep(dx, dy, [&](int sx, int sy, bool) {
       // Formatted whole and written once: paths are most of a converted font.
       char buf[32];
       char* p = std::to_chars(buf, buf + 8, sx).ptr;
@@ -140,23 +141,6 @@ class ShapeTextWriter {
   void ClosePath() { *this << "0,0),\n"; }
 
  private:
-  // Calls step(sx, sy, first) for steps that add up to (dx, dy) exactly, each within a byte and
-  // along the line: one step when the move fits.
-  template <typename Step>
-  static void ForEachStep(int dx, int dy, Step step) {
-    const int longest = std::max(std::abs(dx), std::abs(dy));
-    if (longest <= kLargestStep) return step(dx, dy, true);
-    const int count = (longest + kLargestStep - 1) / kLargestStep;
-    int doneX = 0, doneY = 0;
-    for (int j = 1; j <= count; ++j) {
-      const int toX = static_cast<int>(std::lround(static_cast<double>(dx) * j / count));
-      const int toY = static_cast<int>(std::lround(static_cast<double>(dy) * j / count));
-      step(toX - doneX, toY - doneY, j == 1);
-      doneX = toX;
-      doneY = toY;
-    }
-  }
-
   dos::ByteWriter& out_;
   int column_ = 20;
 };

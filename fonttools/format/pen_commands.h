@@ -3,7 +3,10 @@
 // (length in the high nibble, direction in the low one); bytes 0 to 15 are commands, some with
 // argument bytes. Shapes are drawn in shape units, x to the right and y upward.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace chr {
 
@@ -34,6 +37,29 @@ inline constexpr double kDirectionDx[16] = {1, 1, 1, 0.5, 0, -0.5, -1, -1, -1, -
 inline double DirectionDx(int direction) { return kDirectionDx[direction & 15]; }
 // The dy row is the dx row shifted by four directions.
 inline double DirectionDy(int direction) { return kDirectionDx[(direction + 12) & 15]; }
+
+// The longest move one displacement byte holds, either way (kept symmetric: -127 to 127).
+inline constexpr int kLargestDisplacement = 127;
+
+// Calls step(sx, sy, first) with displacements that add up to (dx, dy) exactly, each within
+// kLargestDisplacement: one step when the move fits, else as few as will do, each ending at the
+// point j/count of the way (rounded), so a long move draws the very line it stands for and is never
+// wrapped. The longer axis moves more than 63 units a step, so no step of a split move is (0, 0),
+// which would close a displacement list.
+template <typename Step>
+void ForEachDisplacementStep(int dx, int dy, Step step) {
+  const int longest = std::max(std::abs(dx), std::abs(dy));
+  if (longest <= kLargestDisplacement) return step(dx, dy, true);
+  const int count = (longest + kLargestDisplacement - 1) / kLargestDisplacement;
+  int doneX = 0, doneY = 0;
+  for (int j = 1; j <= count; ++j) {
+    const int toX = static_cast<int>(std::lround(static_cast<double>(dx) * j / count));
+    const int toY = static_cast<int>(std::lround(static_cast<double>(dy) * j / count));
+    step(toX - doneX, toY - doneY, j == 1);
+    doneX = toX;
+    doneY = toY;
+  }
+}
 
 // The octant byte of commands 10 and 11: bit 7 clockwise, bits 6-4 start octant, bits 2-0 count.
 struct Octants {

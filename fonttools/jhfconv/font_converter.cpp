@@ -62,26 +62,16 @@ struct VectorSink {
 // The displacement pairs of a move too long for one pair (AppendMove).
 template <typename Out>
 void AppendSplitSteps(Out& out, int dx, int dy) {
-  // Every step stays on the line from the start: its ends are the exact points j/count of the way,
-  // rounded. The longer axis moves longest/count > 63 units a step, so no step is (0, 0), which
-  // would close a displacement list.
-  const int longest = std::max(std::abs(dx), std::abs(dy));
-  const int count = (longest + kLargestStep - 1) / kLargestStep;
-  int doneX = 0, doneY = 0;
-  for (int j = 1; j <= count; ++j) {
-    const int toX = static_cast<int>(std::lround(static_cast<double>(dx) * j / count));
-    const int toY = static_cast<int>(std::lround(static_cast<double>(dy) * j / count));
-    out.Put(Byte(toX - doneX));
-    out.Put(Byte(toY - doneY));
-    doneX = toX;
-    doneY = toY;
-  }
+  chr::ForEachDisplacementStep(dx, dy, [&](int sx, int sy, bool) {
+    out.Put(Byte(sx));
+    out.Put(Byte(sy));
+  });
 }
 
 // The displacement pairs of a move (AppendMove): one pair for almost every line of a font.
 template <typename Out>
 inline void AppendSteps(Out& out, int dx, int dy) {
-  if (std::abs(dx) <= kLargestStep && std::abs(dy) <= kLargestStep) {
+  if (std::abs(dx) <= chr::kLargestDisplacement && std::abs(dy) <= chr::kLargestDisplacement) {
     if (dx == 0 && dy == 0) return;
     out.Put(Byte(dx));
     out.Put(Byte(dy));
@@ -93,7 +83,7 @@ inline void AppendSteps(Out& out, int dx, int dy) {
 // A move as one displacement (8) when it fits a pair, else as a displacement list (9).
 template <typename Out>
 inline void AppendCommandMove(Out& out, int dx, int dy) {
-  if (std::abs(dx) <= kLargestStep && std::abs(dy) <= kLargestStep) {
+  if (std::abs(dx) <= chr::kLargestDisplacement && std::abs(dy) <= chr::kLargestDisplacement) {
     out.Put(chr::kDisplacement);
     out.Put(Byte(dx));
     out.Put(Byte(dy));
@@ -159,7 +149,7 @@ GridPoint AppendStrokes(const HersheyGlyph& glyph, GridFn grid, ShapeWriter& byt
       }
     }
     const int dx = to.x - at.x, dy = to.y - at.y;
-    if (std::abs(dx) <= kLargestStep && std::abs(dy) <= kLargestStep) {
+    if (std::abs(dx) <= chr::kLargestDisplacement && std::abs(dy) <= chr::kLargestDisplacement) {
       bytes.PutPair(Byte(dx), Byte(dy));  // almost every line of a font
     } else {
       AppendSplitSteps(bytes, dx, dy);

@@ -28,7 +28,6 @@
 namespace jhfconv {
 
 inline constexpr int kBaselineY = 9;
-inline constexpr int kLargestStep = 127;  // a displacement byte holds -128..127; steps stay symmetric
 inline constexpr int kLastCode = 254;
 // What FNTCONV's line feed adds to its 127-unit cell: 6 units.
 inline constexpr int kLineGapPer127 = 6;
