@@ -184,7 +184,7 @@ std::FILE* CreateHeldFile(const std::string& temp, const std::string& target, st
 void RenameHeldFile(std::intptr_t held, const std::string& temp, const std::string& target,
                     const std::string& reportName) {
   (void)temp;
-  if (KindOfTarget(target) != TargetKind::kMissing && KindOfTarget(target) != TargetKind::kRegular) {
+  if (const TargetKind kind = KindOfTarget(target); kind != TargetKind::kMissing && kind != TargetKind::kRegular) {
     throw RuntimeError(kAccessDenied, reportName);
   }
   // Renamed through our own handle, so no other run can take the name between our close and the move.
