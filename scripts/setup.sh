@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, testing and running the tools need, and any further
 # packages named as arguments. Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libjavascriptcoregtk-6.0-dev)
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libjavascriptcoregtk-6.0-dev
+  libwebkitgtk-6.0-dev xvfb xauth xdotool)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

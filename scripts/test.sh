@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers on and runs the whole test suite; then cross-builds the
+# Builds everything with the sanitizers on and runs the whole test suite, then the web engine's
+# end-to-end tests on the release build; then cross-builds the
 # Windows programs with MinGW-w64 and runs their tests, and the font tools end to end, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,6 +8,12 @@ bash scripts/setup.sh wine64 g++-mingw-w64-x86-64-posix googletest hershey-fonts
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev
+
+# The end-to-end tests on the web engine: its web processes load the framework library and the web
+# host module, which cannot be sanitizer builds, so they run on the release build.
+cmake --preset release >/dev/null
+cmake --build --preset release
+ctest --preset web
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows

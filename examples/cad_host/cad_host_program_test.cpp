@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <string_view>
 #include <thread>
@@ -182,16 +185,56 @@ TEST(CadHost, TheRendererEndsWhenTheHostCloses) {
   }
 }
 
-// Killed outright (no chance to close anything) while its page spins in an endless script, the
-// host leaves no render process behind.
-TEST(CadHost, NoRendererOutlivesAKilledHost) {
-  TempDir dir;
-  fs::create_directories(dir / "pages");
-  testing_support::WriteText(dir / "pages" / "p.html", "<script>for (;;) {}</script>");
-  const std::string marker = (dir / "profile").string();
+// The processes started by `pid` and by them, down to the last (the engine's web processes sit
+// below a sandbox launcher), with their names.
+std::vector<std::pair<pid_t, std::string>> Descendants(pid_t pid) {
+  std::map<pid_t, std::vector<std::pair<pid_t, std::string>>> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string stat;
+    try {
+      stat = testing_support::ReadText(entry.path() / "stat");
+    } catch (...) {
+      continue;
+    }
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
+    const pid_t child = static_cast<pid_t>(std::atoi(stat.c_str()));
+    const pid_t parent = static_cast<pid_t>(std::atoi(stat.c_str() + close + 4));
+    children[parent].emplace_back(child, stat.substr(open + 1, close - open - 1));
+  }
+  std::vector<std::pair<pid_t, std::string>> found;
+  std::vector<pid_t> todo = {pid};
+  while (!todo.empty()) {
+    pid_t next = todo.back();
+    todo.pop_back();
+    for (const auto& c : children[next]) {
+      found.push_back(c);
+      todo.push_back(c.first);
+    }
+  }
+  return found;
+}
+
+// True once `pid` has ended (a zombie nobody reaps has ended too).
+bool Ended(pid_t pid) {
+  std::string stat;
+  try {
+    stat = testing_support::ReadText("/proc/" + std::to_string(pid) + "/stat");
+  } catch (...) {
+    return true;
+  }
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
+}
+
+bool IsRenderProcess(const std::string& name) {
+  return name == "MorviaWebHost" || name.rfind("WebKitWebProces", 0) == 0;
+}
+
+// Starts cad_host with `args`, its output into `output`; its pid.
+pid_t StartHost(const TempDir& dir, std::vector<std::string> args, const std::string& output) {
   const std::string host = (testing_support::BinDir() / "cad_host").string();
-  std::vector<std::string> args = {host, "--pages=" + (dir / "pages").string(), "--timeout=60000",
-                                   "--user-data-dir=" + marker, "p.html", "wait 1"};
+  args.insert(args.begin(), host);
   std::vector<std::string> env = {"MORVIA_DEBUG_OUTPUT=" + (dir / "debug.txt").string(), "TMPDIR=" + dir.path().string(),
                                   "ASAN_OPTIONS=detect_leaks=0"};
   for (char** e = environ; *e; ++e) {
@@ -206,37 +249,117 @@ TEST(CadHost, NoRendererOutlivesAKilledHost) {
     return out;
   };
   std::vector<char*> argv = pointers(args), envp = pointers(env);
-  const std::string output = (dir / "out.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  if (posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  auto waitFor = [&](auto done) {
-    for (int i = 0; i < 300 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return done();
-  };
-  const bool started = waitFor([&] { return ProcessesMentioning("--user-data-dir=" + marker) > 0; });
+  return pid;
+}
+
+template <class Done>
+bool WaitFor(Done done, int tenths = 300) {
+  for (int i = 0; i < tenths && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return done();
+}
+
+// A page that loads, then spins in an endless script.
+void WriteSpinningPage(const TempDir& dir) {
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<script>console.log('spinning'); setTimeout(() => { for (;;) {} }, 200);</script>");
+}
+
+// Killed outright (no chance to close anything) while its page spins in an endless script, the
+// host leaves none of the processes it started behind.
+TEST(CadHost, NoRendererOutlivesAKilledHost) {
+  TempDir dir;
+  WriteSpinningPage(dir);
+  const std::string output = (dir / "out.txt").string();
+  pid_t pid = StartHost(dir, {"--pages=" + (dir / "pages").string(), "--timeout=60000", "p.html", "wait 1"}, output);
+  ASSERT_GT(pid, 0);
+  std::vector<std::pair<pid_t, std::string>> started;
+  const bool spinning = WaitFor([&] {
+    started = Descendants(pid);
+    return testing_support::ReadText(output).find("spinning") != std::string::npos &&
+           std::any_of(started.begin(), started.end(), [](const auto& p) { return IsRenderProcess(p.second); });
+  });
   kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(started) << testing_support::ReadText(output);
-  EXPECT_TRUE(waitFor([&] { return ProcessesMentioning("--user-data-dir=" + marker) == 0; }))
-      << "a render process outlived its host";
+  ASSERT_TRUE(spinning) << testing_support::ReadText(output);
+  for (const auto& [child, name] : started)
+    EXPECT_TRUE(WaitFor([child = child] { return Ended(child); }, 50)) << name << " outlived its host";
+}
+
+// The render process killed under a loaded page: the host reports it at once and ends with 3.
+// (The engine may keep a spare web process started for the next page: every one goes.)
+TEST(CadHost, AKilledRenderProcessEndsTheHostWith3) {
+  TempDir dir;
+  WriteSpinningPage(dir);
+  const std::string output = (dir / "out.txt").string();
+  pid_t pid = StartHost(dir, {"--pages=" + (dir / "pages").string(), "--timeout=60000", "p.html", "wait 1"}, output);
+  ASSERT_GT(pid, 0);
+  std::vector<pid_t> renderers;
+  WaitFor([&] {
+    renderers.clear();
+    for (const auto& [child, name] : Descendants(pid))
+      if (IsRenderProcess(name)) renderers.push_back(child);
+    return !renderers.empty() && testing_support::ReadText(output).find("spinning") != std::string::npos;
+  });
+  for (pid_t renderer : renderers) kill(renderer, SIGKILL);
+  int status = 0;
+  bool reaped = false;
+  const bool ended = WaitFor([&] { return reaped || (reaped = waitpid(pid, &status, WNOHANG) == pid); }, 100);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_FALSE(renderers.empty()) << testing_support::ReadText(output);
+  ASSERT_TRUE(ended) << "the host did not notice its render process had gone";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << testing_support::ReadText(output);
+  EXPECT_TRUE(Has(testing_support::ReadText(output), "cad_host: the render process ended unexpectedly: "))
+      << testing_support::ReadText(output);
+}
+
+bool OnWebEngine() {
+  const char* engine = std::getenv("MORVIA_CEF_ENGINE");
+  return engine && std::string_view(engine) == "webkit";
+}
+
+// A page's fetch() of an app URL: the handler's status, type and whole body, streamed.
+TEST(CadHost, APagesFetchOfAnAppUrlGetsTheBodyAndHeaders) {
+  if (!OnWebEngine()) GTEST_SKIP() << "pages without a DOM have no fetch()";
+  TempDir dir;
+  fs::create_directories(dir / "pages" / "data");
+  testing_support::WriteText(dir / "pages" / "data" / "big.txt", std::string(300000, 'x') + "end");
+  testing_support::WriteText(
+      dir / "pages" / "p.html",
+      "<script>fetch('data/big.txt').then(r => r.text().then(t => console.log(r.status, r.headers.get('content-type'),"
+      " t.length, t.slice(-3))), e => console.log('failed: ' + e));"
+      "fetch('data/none.txt').then(r => console.log('missing', r.status), e => console.log('failed: ' + e));</script>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "sleep 500"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "console log: 200 text/plain 300003 end\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "resource app://ui/data/big.txt: 200 text/plain, 300003 bytes\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "console log: missing 404\n")) << r.out;
 }
 
 // A copy of cad_host in a folder of its own, with or without the framework library and with the
 // given MorviaWebHost (empty: none).
+// (In a folder of its own: TMPDIR/cad_host is the host's profile folder.)
 fs::path InstallHost(const TempDir& dir, bool withLibrary, const std::string& webHostScript) {
-  fs::copy_file(testing_support::BinDir() / "cad_host", dir / "cad_host");
-  if (withLibrary) fs::create_directory_symlink(testing_support::BinDir() / "cefLib", dir / "cefLib");
+  const fs::path folder = dir / "host";
+  fs::create_directory(folder);
+  fs::copy_file(testing_support::BinDir() / "cad_host", folder / "cad_host");
+  if (withLibrary) fs::create_directory_symlink(testing_support::BinDir() / "cefLib", folder / "cefLib");
   if (!webHostScript.empty()) {
-    testing_support::WriteText(dir / "MorviaWebHost", webHostScript);
-    fs::permissions(dir / "MorviaWebHost", fs::perms::owner_all);
+    testing_support::WriteText(folder / "MorviaWebHost", webHostScript);
+    fs::permissions(folder / "MorviaWebHost", fs::perms::owner_all);
   }
-  return dir / "cad_host";
+  return folder / "cad_host";
 }
 
 TEST(CadHost, ClearErrorsWhenSomethingIsMissing) {
@@ -257,7 +380,7 @@ TEST(CadHost, ClearErrorsWhenSomethingIsMissing) {
     TempDir dir;
     ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html"}, InstallHost(dir, true, "").string());
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "cad_host: MorviaWebHost not found: " + (dir / "MorviaWebHost").string() + "\n");
+    EXPECT_EQ(r.err, "cad_host: MorviaWebHost not found: " + (dir / "host" / "MorviaWebHost").string() + "\n");
   }
 }
 

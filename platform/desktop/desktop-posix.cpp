@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_native.h"
 
 namespace desktop {
 
@@ -38,7 +39,7 @@ std::string TempFolder() {
   return "/tmp/";
 }
 
-std::string ExecutableFolder() {
+std::string OwnExecutableFolder() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "./";
@@ -46,7 +47,7 @@ std::string ExecutableFolder() {
   return path.substr(0, path.find_last_of('/') + 1);
 }
 
-std::vector<std::string> ProcessArguments() {
+std::vector<std::string> OwnProcessArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<std::string> args;

@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_native.h"
 #include "platform/win32/executable_path.h"
 
 namespace desktop {
@@ -53,13 +54,13 @@ std::string TempFolder() {
   return Utf8(WithSeparator(path));
 }
 
-std::string ExecutableFolder() {
+std::string OwnExecutableFolder() {
   std::wstring path = win32::ExecutablePath();
   if (path.empty()) return ".\\";
   return Utf8(path.substr(0, path.find_last_of(L"\\/") + 1));
 }
 
-std::vector<std::string> ProcessArguments() {
+std::vector<std::string> OwnProcessArguments() {
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;

@@ -1,4 +1,5 @@
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_native.h"
 
 #include <mutex>
 
@@ -38,6 +39,40 @@ void ShowMessageBox(const std::string& text) {
     if (messageHook) return messageHook(text);
   }
   WriteMessageBox(text);
+}
+
+namespace {
+struct ProgramIdentity {
+  std::mutex mutex;
+  bool set = false;
+  std::string folder;
+  std::vector<std::string> arguments;
+};
+ProgramIdentity& Identity() {
+  static ProgramIdentity* identity = new ProgramIdentity();  // lives until the process ends
+  return *identity;
+}
+}  // namespace
+
+void UseProgramIdentity(const std::string& executable, std::vector<std::string> arguments) {
+  ProgramIdentity& identity = Identity();
+  std::lock_guard<std::mutex> lock(identity.mutex);
+  identity.set = true;
+  identity.folder = executable.substr(0, executable.find_last_of("/\\") + 1);
+  if (identity.folder.empty()) identity.folder = OwnExecutableFolder();
+  identity.arguments = std::move(arguments);
+}
+
+std::string ExecutableFolder() {
+  ProgramIdentity& identity = Identity();
+  std::lock_guard<std::mutex> lock(identity.mutex);
+  return identity.set ? identity.folder : OwnExecutableFolder();
+}
+
+std::vector<std::string> ProcessArguments() {
+  ProgramIdentity& identity = Identity();
+  std::lock_guard<std::mutex> lock(identity.mutex);
+  return identity.set ? identity.arguments : OwnProcessArguments();
 }
 
 }  // namespace desktop

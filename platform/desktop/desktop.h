@@ -30,4 +30,9 @@ std::string ExecutableFolder();
 // The process's command-line arguments, without the program.
 std::vector<std::string> ProcessArguments();
 
+// A program that runs inside another program's process (the sub-process module in the browser
+// engine's web process) is still itself: from now on ExecutableFolder answers with the folder of
+// `executable` and ProcessArguments with `arguments`.
+void UseProgramIdentity(const std::string& executable, std::vector<std::string> arguments);
+
 }  // namespace desktop

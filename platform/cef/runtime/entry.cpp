@@ -5,6 +5,8 @@
 #include "platform/cef/runtime/browser/browser_side.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
+#include "platform/cef/runtime/browser/view_browser.h"
+#include "platform/cef/runtime/browser/web_engine.h"
 #include "platform/cef/runtime/common/command_line.h"
 #include "platform/cef/runtime/common/net.h"
 #include "platform/cef/runtime/common/process.h"
@@ -37,6 +39,7 @@ CefRefPtr<CefV8Context> EnteredContext() {
 
 CefRefPtr<CefBrowser> CreateBrowserSync(CefRefPtr<CefClient> client, const CefString& url) {
   if (!BrowserRunning() || url.empty()) return nullptr;
+  if (WebEngineSelected()) return CurrentlyOn(TID_UI) ? ViewBrowser::Create(client, url).get() : nullptr;
   return HostBrowser::Create(client, url).get();
 }
 

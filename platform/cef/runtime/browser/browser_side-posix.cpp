@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/cef/runtime/browser/browser_side.h"
+#include "platform/cef/runtime/browser/renderer_switches.h"
+#include "platform/cef/runtime/browser/resource_driver.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/common/net.h"
@@ -31,75 +33,19 @@ std::mutex g_openMutex;
 std::vector<CefRefPtr<HostBrowser>> g_open;
 std::atomic<int> g_nextId{1};
 
-std::string SelfExecutable() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-// Resumes a request a handler answers later. Open and ProcessRequest may hand it to another thread.
-class Continuation : public CefCallback {
- public:
-  void Continue() override { Finish(true); }
-  void Cancel() override { Finish(false); }
-  // True once continued; false when cancelled or never resumed in time.
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; });
-    return done_ && ok_;
-  }
-
- private:
-  void Finish(bool ok) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (done_) return;
-      done_ = true;
-      ok_ = ok;
-    }
-    wake_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false, ok_ = false;
-  IMPLEMENT_REFCOUNTING(Continuation);
-};
-
-// Reads are answered at once here: a handler that asks to be resumed later ends its body.
-class ReadContinuation : public CefResourceReadCallback {
- public:
-  void Continue(int) override {}
-  IMPLEMENT_REFCOUNTING(ReadContinuation);
-};
-
-// Open (or the older ProcessRequest), GetResponseHeaders, then Read until it returns false, as the
-// framework calls a resource handler. False when the handler cancels the request.
+// The handler's whole body, as the renderer takes it in one frame. False when the handler cancels.
 bool Answer(CefRefPtr<CefResourceHandler> handler, CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
             std::string& body) {
-  CefRefPtr<Continuation> resume = new Continuation();
-  bool handleRequest = false;
-  if (handler->Open(request, handleRequest, resume.get())) {
-    if (!handleRequest && !resume->Wait()) return false;
-  } else if (handleRequest || !handler->ProcessRequest(request, resume.get()) || !resume->Wait()) {
-    handler->Cancel();
-    return false;
-  }
   int64_t length = -1;
-  CefString redirect;
-  handler->GetResponseHeaders(response, length, redirect);
+  if (!OpenResource(handler, request, response, length)) return false;
   if (length > 0 && length < (int64_t{1} << 30)) body.reserve(static_cast<size_t>(length));
   std::vector<char> buffer(kReadChunk);
-  CefRefPtr<ReadContinuation> readResume = new ReadContinuation();
-  for (;;) {
-    int got = 0;
-    if (!handler->Read(buffer.data(), kReadChunk, got, readResume.get()) || got <= 0) break;
-    body.append(buffer.data(), static_cast<size_t>(std::min(got, kReadChunk)));
-  }
+  while (int got = ReadResource(handler, buffer.data(), kReadChunk)) body.append(buffer.data(), static_cast<size_t>(got));
   return true;
 }
 
@@ -140,21 +86,9 @@ CefRefPtr<HostBrowser> HostBrowser::Create(CefRefPtr<CefClient> client, const st
 
 bool HostBrowser::Launch(const std::string& url) {
   const CefSettings settings = LastStart().settings;
-  std::string program = settings.browser_subprocess_path;
-  if (program.empty()) program = SelfExecutable();
+  const std::string program = SubProcessProgram(settings);
   if (program.empty() || access(program.c_str(), X_OK) != 0) return false;
-
-  // What a browser hands its render processes: the process type, the settings the child must share,
-  // and the switches the application added to the browser's command line.
-  std::vector<std::string> args = {program, "--type=renderer"};
-  auto addSwitch = [&args](const char* name, const std::string& value) {
-    if (!value.empty()) args.push_back(std::string("--") + name + "=" + value);
-  };
-  addSwitch("lang", settings.locale);
-  addSwitch("user-data-dir", settings.cache_path);
-  addSwitch("resources-dir-path", settings.resources_dir_path);
-  addSwitch("locales-dir-path", settings.locales_dir_path);
-  for (const std::string& s : ChildSwitches()) args.push_back(s);
+  std::vector<std::string> args = RendererArguments(program, settings);
   args.push_back("--renderer-client-id=" + std::to_string(id_));
   args.push_back("--mojo-platform-channel-handle=" + std::to_string(kChildChannelFd));
 

@@ -2,9 +2,39 @@
 
 namespace cefrt {
 
+// The queue as a source of the main context: ready when the first task is due, and waking the
+// loop exactly then.
+struct UiLoop::Source {
+  GSource base;
+  UiLoop* loop;
+
+  static gboolean Prepare(GSource* source, gint* timeout) {
+    *timeout = reinterpret_cast<Source*>(source)->loop->MillisecondsToFirst();
+    return *timeout == 0;
+  }
+  static gboolean Check(GSource* source) { return reinterpret_cast<Source*>(source)->loop->MillisecondsToFirst() == 0; }
+  static gboolean Dispatch(GSource* source, GSourceFunc, gpointer) {
+    reinterpret_cast<Source*>(source)->loop->RunFirstDue();
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+namespace {
+GSourceFuncs g_sourceFuncs = {UiLoop::Source::Prepare, UiLoop::Source::Check, UiLoop::Source::Dispatch,
+                              nullptr, nullptr, nullptr};
+}  // namespace
+
 UiLoop& UiLoop::Get() {
-  static UiLoop* loop = new UiLoop();  // lives until the process ends: reader threads may post late
+  static UiLoop* loop = new UiLoop();  // lives until the process ends: worker threads may post late
   return *loop;
+}
+
+UiLoop::UiLoop() : context_(g_main_context_default()) {
+  GSource* source = g_source_new(&g_sourceFuncs, sizeof(Source));
+  reinterpret_cast<Source*>(source)->loop = this;
+  g_source_set_name(source, "framework tasks");
+  g_source_attach(source, context_);
+  g_source_unref(source);  // the context keeps it
 }
 
 void UiLoop::Post(std::function<void()> task, int64_t delayMs) {
@@ -12,40 +42,49 @@ void UiLoop::Post(std::function<void()> task, int64_t delayMs) {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.emplace(Clock::now() + std::chrono::milliseconds(delayMs < 0 ? 0 : delayMs), std::move(task));
   }
-  wake_.notify_all();
+  g_main_context_wakeup(context_);
+}
+
+int UiLoop::MillisecondsToFirst() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (tasks_.empty()) return -1;
+  auto wait = tasks_.begin()->first - Clock::now();
+  if (wait <= Clock::duration::zero()) return 0;
+  // Rounded up: a loop woken a little early would only find the task not yet due.
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+  return ms > G_MAXINT ? G_MAXINT : static_cast<int>(ms);
+}
+
+void UiLoop::RunFirstDue() {
+  std::function<void()> task;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto first = tasks_.begin();
+    if (first == tasks_.end() || first->first > Clock::now()) return;
+    task = std::move(first->second);
+    tasks_.erase(first);
+  }
+  task();
+  task = nullptr;  // released here, outside the lock: its captures may post
 }
 
 void UiLoop::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  ++running_;
-  while (!quit_) {
-    if (tasks_.empty()) {
-      wake_.wait(lock);
-      continue;
-    }
-    auto first = tasks_.begin();
-    if (first->first > Clock::now()) {
-      wake_.wait_until(lock, first->first);
-      continue;
-    }
-    std::function<void()> task = std::move(first->second);
-    tasks_.erase(first);
-    lock.unlock();
-    task();
-    task = nullptr;  // released before the lock is taken again: its captures may post
-    lock.lock();
+  GMainLoop* loop = g_main_loop_new(context_, FALSE);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_.push_back(loop);
   }
-  quit_ = false;
-  --running_;
+  g_main_loop_run(loop);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase(running_, loop);
+  }
+  g_main_loop_unref(loop);
 }
 
 void UiLoop::Quit() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (running_ == 0) return;
-    quit_ = true;
-  }
-  wake_.notify_all();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!running_.empty()) g_main_loop_quit(running_.back());
 }
 
 void UiLoop::DoWork() {
@@ -56,6 +95,8 @@ void UiLoop::DoWork() {
   tasks_.erase(tasks_.begin(), tasks_.upper_bound(now));
   lock.unlock();
   for (auto& [_, task] : due) task();
+  due.clear();
+  g_main_context_iteration(context_, FALSE);
 }
 
 void UiLoop::Clear() {

@@ -1,12 +1,15 @@
 #pragma once
-// The browser process's UI task queue: other threads (a render process's reader, the resource
-// workers, CefPostTask) hand work to the UI thread through it.
+// The browser process's UI thread: the GLib main loop of the thread that initialised the
+// framework, which the engine's own events (views, user messages, scheme requests) run on as well.
+// Other threads (the resource workers, CefPostTask callers) hand work to it through this queue.
+
+#include <glib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace cefrt {
 
@@ -14,24 +17,31 @@ class UiLoop {
  public:
   static UiLoop& Get();
 
+  // From any thread. Tasks run in the order they come due; equal times keep the posting order.
   void Post(std::function<void()> task, int64_t delayMs = 0);
-  // Runs tasks as they come due until Quit is called from one of them.
+  // Runs the main loop (tasks and the engine's events) until Quit; runs may nest.
   void Run();
   // Ends the innermost Run; nothing when none runs.
   void Quit();
-  // Runs the tasks due now, none that they post.
+  // Runs the tasks due now, none that they post, and one round of the engine's pending events.
   void DoWork();
   // Drops every queued task (the framework shuts down). Tasks are released outside the lock.
   void Clear();
 
+  struct Source;  // the queue's place in the main context
+
  private:
   using Clock = std::chrono::steady_clock;
-  // Due time, then posting order: equal times keep the order tasks were posted in.
+  UiLoop();
+  // For the source: how long until the first task is due (-1: none queued, 0: due now).
+  int MillisecondsToFirst();
+  // Runs the first task if it is due; the source's dispatch.
+  void RunFirstDue();
+
   std::multimap<Clock::time_point, std::function<void()>> tasks_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  int running_ = 0;
-  bool quit_ = false;
+  GMainContext* context_;
+  std::vector<GMainLoop*> running_;  // innermost last
 };
 
 }  // namespace cefrt

@@ -82,6 +82,7 @@ constexpr bool kSanitized = false;
 Engine* g_engine = nullptr;
 std::once_flag g_engine_once;
 std::atomic<void (*)()> g_release_at_exit{nullptr};
+JSCVirtualMachine* g_shared_vm = nullptr;  // set before the engine starts; see UseVirtualMachine
 
 GRef<JSCValue> Evaluate(JSCContext* context, const char* code) {
   return GRef<JSCValue>::Adopt(jsc_context_evaluate(context, code, -1));
@@ -186,6 +187,10 @@ Engine* Engine::Existing() { return g_engine && g_engine->OnEngineThread() ? g_e
 
 void Engine::ReleaseAtExit(void (*release)()) { g_release_at_exit.store(release); }
 
+void Engine::UseVirtualMachine(JSCVirtualMachine* vm) {
+  if (!g_engine && vm) g_shared_vm = JSC_VIRTUAL_MACHINE(g_object_ref(vm));
+}
+
 // The engine lives until the process ends, as tests and processes may create contexts until then.
 // At exit every reference to the engine's objects is dropped, values and contexts C++ still holds
 // included (they become empty), so that the virtual machine is destroyed and the memory its
@@ -222,7 +227,7 @@ bool Engine::Start() {
     jsc_options_set_boolean("useConcurrentJIT", FALSE);
     jsc_options_set_uint("numberOfGCMarkers", 1);
   }
-  vm_ = GRef<JSCVirtualMachine>::Adopt(jsc_virtual_machine_new());
+  vm_ = g_shared_vm ? GRef<JSCVirtualMachine>(g_shared_vm) : GRef<JSCVirtualMachine>::Adopt(jsc_virtual_machine_new());
   if (!vm_) return false;
   system_ = GRef<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm_.get()));
   if (!system_) return false;
@@ -288,7 +293,15 @@ NativeBinding* Engine::Binding(int extension, const std::string& name) {
 
 CefRefPtr<Context> Engine::CreateContext(CefFrame* frame) {
   auto jsc = GRef<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm_.get()));
-  if (!jsc) return nullptr;
+  return jsc ? Prepare(std::move(jsc), frame) : nullptr;
+}
+
+CefRefPtr<Context> Engine::AdoptContext(JSCContext* global, CefFrame* frame) {
+  if (!global || jsc_context_get_virtual_machine(global) != vm_.get()) return nullptr;
+  return Prepare(GRef<JSCContext>(global), frame);
+}
+
+CefRefPtr<Context> Engine::Prepare(GRef<JSCContext> jsc, CefFrame* frame) {
   CefRefPtr<Context> context = new Context(this, jsc, frame);
   GRef<JSCValue> install = Evaluate(jsc.get(), kNativeFactory);
   auto bind = GRef<JSCValue>::Adopt(

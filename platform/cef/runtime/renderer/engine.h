@@ -23,41 +23,12 @@
 
 #include "platform/cef/cef_browser.h"
 #include "platform/cef/cef_v8.h"
+#include "platform/cef/runtime/common/gref.h"
 
 namespace cefrt {
 
 class Context;
 class Value;
-
-// One strong reference to a GObject (JSCValue, JSCContext, ...).
-template <class T>
-class GRef {
- public:
-  GRef() = default;
-  static GRef Adopt(T* p) {
-    GRef r;
-    r.p_ = p;
-    return r;
-  }
-  explicit GRef(T* p) : p_(p) {
-    if (p_) g_object_ref(p_);
-  }
-  GRef(const GRef& other) : GRef(other.p_) {}
-  GRef(GRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-  GRef& operator=(GRef other) noexcept {
-    std::swap(p_, other.p_);
-    return *this;
-  }
-  ~GRef() { reset(); }
-  void reset() {
-    if (T* p = std::exchange(p_, nullptr)) g_object_unref(p);
-  }
-  T* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
 
 // One `native function` of an extension. Kept for the life of the process once made: functions
 // in live globals point at it even after the extensions are forgotten (then it does nothing).
@@ -93,6 +64,10 @@ class Engine {
   // `release` runs first when the engine shuts down at exit, on its thread: what holds contexts and
   // values beyond the engine's own bookkeeping (the render side's browsers) lets go of them there.
   static void ReleaseAtExit(void (*release)());
+  // In a web process the pages' globals live in the engine's virtual machine there, which the
+  // engine must share: called before the first Get, it makes the engine start on `vm` instead of a
+  // machine of its own.
+  static void UseVirtualMachine(JSCVirtualMachine* vm);
 
   bool OnEngineThread() const { return std::this_thread::get_id() == thread_; }
   // Where values made now belong: the current context's global, else the engine's own.
@@ -118,6 +93,8 @@ class Engine {
   // A new global with the standard classes and every extension evaluated, in registration order.
   // An extension that throws is skipped. Null when the global cannot be made.
   CefRefPtr<Context> CreateContext(CefFrame* frame);
+  // The same for a global the web engine made for a page's frame (of the engine's machine).
+  CefRefPtr<Context> AdoptContext(JSCContext* global, CefFrame* frame);
 
   // The context of the running script (the one whose native function is being called) or of the
   // innermost Enter(), whichever began last; null when none.
@@ -149,6 +126,8 @@ class Engine {
  private:
   Engine() = default;
   bool Start();
+  // Makes `jsc` a context of the framework: the native factory, then the extensions.
+  CefRefPtr<Context> Prepare(GRef<JSCContext> jsc, CefFrame* frame);
   static void ShutDownAtExit();
 
   struct Extension {

@@ -5,6 +5,7 @@
 #include "platform/cef/runtime/renderer/engine.h"
 #include "platform/cef/runtime/renderer/render_side.h"
 #include "platform/cef/runtime/renderer/renderer_loop.h"
+#include "platform/cef/runtime/renderer/web_process.h"
 
 namespace cefrt {
 namespace {
@@ -18,6 +19,7 @@ void StartRenderer(CefRefPtr<CefApp> application) {
 }  // namespace
 
 int RunRenderProcess(CefRefPtr<CefApp> application, CommandLine& command_line) {
+  if (InWebProcess()) return RunWebRenderProcess(application);
   int channel = -1;
   std::string handle = command_line.GetSwitchValue("mojo-platform-channel-handle");
   if (!handle.empty() && handle.find_first_not_of("0123456789") == std::string::npos && handle.size() < 6)

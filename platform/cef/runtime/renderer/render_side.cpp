@@ -21,10 +21,10 @@ void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcess
   if (!wire.empty()) RenderSide::Get().SendToBrowser(this, wire);
 }
 
-bool Frame::CreateContext() {
+bool Frame::CreateContext(JSCContext* global) {
   Engine* engine = Engine::Get();
   if (!engine) return false;
-  context_ = engine->CreateContext(this);
+  context_ = global ? engine->AdoptContext(global, this) : engine->CreateContext(this);
   return context_ != nullptr;
 }
 
@@ -48,6 +48,24 @@ CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& u
   frames_.push_back(frame);
   if (CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().Handler())
     handler->OnContextCreated(this, frame.get(), frame->GetV8Context());
+  return frame;
+}
+
+CefRefPtr<Frame> Browser::AttachFrame(const std::string& id, const std::string& url, bool is_main, JSCContext* global) {
+  CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().Handler();
+  for (auto it = frames_.begin(); it != frames_.end(); ++it) {
+    if ((*it)->GetIdentifier() != id) continue;
+    CefRefPtr<Frame> old = *it;
+    frames_.erase(it);
+    if (handler && old->GetV8Context()) handler->OnContextReleased(this, old.get(), old->GetV8Context());
+    old->Detach();
+    break;
+  }
+  CefRefPtr<Frame> frame = new Frame(this, id, "", url, is_main);
+  if (!frame->CreateContext(global)) return nullptr;
+  // The main frame comes first, as GetMainFrame expects.
+  frames_.insert(is_main ? frames_.begin() : frames_.end(), frame);
+  if (handler) handler->OnContextCreated(this, frame.get(), frame->GetV8Context());
   return frame;
 }
 
@@ -97,6 +115,24 @@ CefRefPtr<Browser> RenderSide::CreateBrowser(const std::string& url) {
   if (!browser->AddFrame("", url)) return nullptr;
   browsers_.push_back(browser);
   return browser;
+}
+
+CefRefPtr<Browser> RenderSide::BrowserById(int id) {
+  for (auto& b : browsers_)
+    if (b->GetIdentifier() == id) return b;
+  CefRefPtr<Browser> browser = new Browser(id);
+  browsers_.push_back(browser);
+  return browser;
+}
+
+void RenderSide::CloseBrowser(int id) {
+  for (auto it = browsers_.begin(); it != browsers_.end(); ++it) {
+    if ((*it)->GetIdentifier() != id) continue;
+    CefRefPtr<Browser> browser = *it;
+    browsers_.erase(it);
+    browser->Close();
+    return;
+  }
 }
 
 bool RenderSide::Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire) {

@@ -27,7 +27,8 @@ class Frame : public CefFrame {
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
 
-  bool CreateContext();
+  // A fresh global of the engine's, or, given one, the global the web engine made for this frame.
+  bool CreateContext(JSCContext* global = nullptr);
   // The browser is closing: the context is released and the frame becomes invalid.
   void Detach();
 
@@ -53,9 +54,14 @@ class Browser : public CefBrowser {
 
   // A new frame with a fresh context; the first frame is the main frame. Null without an engine.
   CefRefPtr<Frame> AddFrame(const std::string& name, const std::string& url);
+  // A frame of the web engine's got a new global (a document was loaded into it): the frame of
+  // that id, if there is one, is released (OnContextReleased) and a new one takes its place, with
+  // `global` as its context (OnContextCreated). Null when the engine cannot take the global.
+  CefRefPtr<Frame> AttachFrame(const std::string& id, const std::string& url, bool is_main, JSCContext* global);
   // The frames' contexts are released (OnContextReleased first, with `notify`) and the frames
   // become invalid.
   void Close(bool notify = true);
+  const std::vector<CefRefPtr<Frame>>& Frames() const { return frames_; }
 
  private:
   int id_;
@@ -85,6 +91,10 @@ class RenderSide {
   // The id the next browser gets (the browser process's id for this renderer).
   void SetNextBrowserId(int id) { next_browser_ = id; }
   CefRefPtr<Browser> CreateBrowser(const std::string& url);
+  // The browser of that id, made without frames when there is none yet.
+  CefRefPtr<Browser> BrowserById(int id);
+  // The browser is gone: its frames are released.
+  void CloseBrowser(int id);
   // A browser message arriving in wire form; true when the handler handled it.
   bool Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire);
   // Forgets everything: the browsers are closed, the application, the handler, the messages kept and

@@ -1,0 +1,214 @@
+#include "platform/cef/runtime/browser/view_browser.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <vector>
+
+#include "platform/cef/runtime/browser/ui_loop.h"
+#include "platform/cef/runtime/browser/web_engine.h"
+#include "platform/cef/runtime/common/process.h"
+#include "platform/cef/runtime/common/user_message.h"
+#include "platform/cef/runtime/common/wire.h"
+
+namespace cefrt {
+namespace {
+
+constexpr int kWindowWidth = 1024, kWindowHeight = 768;
+
+std::vector<CefRefPtr<ViewBrowser>> g_open;  // UI thread only
+
+// The lifeline's read end for a new page (see kLifelineMessageName); the write end stays open in
+// this process, unseen by its children, until the process ends. -1 when no pipe can be made.
+int LifelineReadEnd() {
+  static int writeEnd = -1, readEnd = -1;
+  if (writeEnd < 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    readEnd = ends[0];
+    writeEnd = ends[1];
+  }
+  return fcntl(readEnd, F_DUPFD_CLOEXEC, 3);
+}
+
+// Runs `task` on the UI thread: at once when called there, posted otherwise.
+void OnUiThread(std::function<void()> task) {
+  if (CurrentlyOn(TID_UI))
+    task();
+  else
+    UiLoop::Get().Post(std::move(task));
+}
+
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto* browser = static_cast<ViewBrowser*>(data);
+  int status = 0;
+  if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view))
+    if (WebKitURIResponse* response = webkit_web_resource_get_response(resource))
+      status = static_cast<int>(webkit_uri_response_get_status_code(response));
+  CefRefPtr<CefClient> client = browser->GetClient();
+  CefRefPtr<CefLoadHandler> handler = client ? client->GetLoadHandler() : nullptr;
+  if (handler) handler->OnLoadEnd(browser, browser->GetMainFrame(), status);
+}
+
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* browser = static_cast<ViewBrowser*>(data);
+  CefRefPtr<CefClient> client = browser->GetClient();
+  CefRefPtr<CefDisplayHandler> handler = client ? client->GetDisplayHandler() : nullptr;
+  if (handler)
+    handler->OnConsoleMessage(browser, LOGSEVERITY_ERROR,
+                              std::string("Failed to load resource: ") + (error ? error->message : "unknown error"),
+                              uri ? uri : "", 0);
+  return TRUE;  // no error page of the engine's: the client has been told
+}
+
+gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* browser = static_cast<ViewBrowser*>(data);
+  cef_termination_status_t status = TS_ABNORMAL_TERMINATION;
+  std::string text = "the render process ended";
+  if (reason == WEBKIT_WEB_PROCESS_CRASHED) {
+    status = TS_PROCESS_CRASHED;
+    text = "the render process crashed or was killed";
+  } else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+    status = TS_PROCESS_OOM;
+    text = "the render process exceeded its memory limit";
+  } else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    status = TS_PROCESS_WAS_KILLED;
+    text = "the render process was ended by the browser";
+  }
+  browser->PostToClient([status, text](ViewBrowser& b) {
+    if (CefRefPtr<CefRequestHandler> h = b.GetClient()->GetRequestHandler())
+      h->OnRenderProcessTerminated(&b, status, 0, text);
+  });
+  return TRUE;
+}
+
+gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  auto* browser = static_cast<ViewBrowser*>(data);
+  CefRefPtr<CefClient> client = browser->GetClient();
+  std::string wire;
+  int level = 0, line = 0;
+  std::string text, source;
+  if (UnpackProcessMessage(message, wire)) {
+    CefRefPtr<CefProcessMessage> received = FromWire(wire.data(), wire.size());
+    if (received && client) client->OnProcessMessageReceived(browser, browser->GetMainFrame(), PID_RENDERER, received);
+    return TRUE;
+  }
+  if (UnpackConsoleMessage(message, level, text, source, line)) {
+    CefRefPtr<CefDisplayHandler> handler = client ? client->GetDisplayHandler() : nullptr;
+    if (handler) handler->OnConsoleMessage(browser, static_cast<cef_log_severity_t>(level), text, source, line);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// A script that throws is reported by the page itself, as its own uncaught errors are.
+void OnEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  if (error) g_error_free(error);
+  static_cast<ViewBrowser*>(data)->Release();  // the reference Evaluate took
+}
+
+}  // namespace
+
+bool ViewFrame::IsValid() { return browser_->IsValid(); }
+CefString ViewFrame::GetIdentifier() { return std::to_string(browser_->GetIdentifier()) + "-1"; }
+CefString ViewFrame::GetURL() { return browser_->Url(); }
+CefRefPtr<CefBrowser> ViewFrame::GetBrowser() { return browser_; }
+
+void ViewFrame::ExecuteJavaScript(const CefString& code, const CefString& script_url, int) {
+  CefRefPtr<ViewBrowser> browser(browser_);
+  OnUiThread([browser, code = code.ToString(), url = script_url.ToString()] { browser->Evaluate(code, url); });
+}
+
+void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+  // The browser process reaches render processes only; a message that cannot travel is dropped.
+  if (target_process != PID_RENDERER || !message) return;
+  std::string wire = ToWire(message.get());
+  if (wire.empty()) return;
+  CefRefPtr<ViewBrowser> browser(browser_);
+  OnUiThread([browser, wire = std::move(wire)]() mutable { browser->SendWire(std::move(wire)); });
+}
+
+ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client) : client_(std::move(client)), frame_(new ViewFrame(this)) {}
+
+CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const std::string& url) {
+  if (!WebContext()) return nullptr;
+  CefRefPtr<ViewBrowser> browser = new ViewBrowser(std::move(client));
+  browser->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebContext(), "network-session",
+                                                WebSession(), nullptr));
+  browser->id_ = static_cast<int>(webkit_web_view_get_page_id(browser->view_));
+  WebKitSettings* settings = webkit_web_view_get_settings(browser->view_);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+  browser->window_ = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(browser->window_), kWindowWidth, kWindowHeight);
+  gtk_window_set_child(GTK_WINDOW(browser->window_), GTK_WIDGET(browser->view_));
+  browser->Connect();
+  g_open.push_back(browser);
+  gtk_window_present(GTK_WINDOW(browser->window_));
+  webkit_web_view_load_uri(browser->view_, url.c_str());
+  int lifeline = LifelineReadEnd();
+  if (WebKitUserMessage* message = lifeline >= 0 ? PackLifeline(lifeline) : nullptr)
+    webkit_web_view_send_message_to_page(browser->view_, message, nullptr, nullptr, nullptr);
+  return browser;
+}
+
+void ViewBrowser::Connect() {
+  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(OnUserMessage), this);
+}
+
+CefRefPtr<ViewBrowser> ViewBrowser::Of(WebKitWebView* view) {
+  for (auto& b : g_open)
+    if (b->view_ == view) return b;
+  return nullptr;
+}
+
+std::string ViewBrowser::Url() const {
+  const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri ? uri : "";
+}
+
+void ViewBrowser::PostToClient(std::function<void(ViewBrowser&)> task) {
+  CefRefPtr<ViewBrowser> self(this);
+  UiLoop::Get().Post([self, task = std::move(task)] {
+    if (self->view_ && self->client_) task(*self);
+  });
+}
+
+void ViewBrowser::SendWire(std::string wire) {
+  if (!view_) return;
+  WebKitUserMessage* message = PackProcessMessage(wire);
+  if (message) webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
+}
+
+void ViewBrowser::Evaluate(std::string code, std::string url) {
+  if (!view_) return;
+  AddRef();  // until the engine has answered
+  webkit_web_view_evaluate_javascript(view_, code.data(), static_cast<gssize>(code.size()), nullptr,
+                                      url.empty() ? nullptr : url.c_str(), nullptr, OnEvaluated, this);
+}
+
+void ViewBrowser::CloseBrowser(bool) {
+  if (!view_) return;
+  CefRefPtr<ViewBrowser> self(this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  view_ = nullptr;
+  gtk_window_destroy(GTK_WINDOW(window_));
+  window_ = nullptr;
+  client_ = nullptr;  // a client that holds its browser would otherwise keep both alive
+  std::erase(g_open, self);
+}
+
+void CloseAllViewBrowsers() {
+  std::vector<CefRefPtr<ViewBrowser>> open = g_open;
+  for (auto& b : open) b->CloseBrowser(true);
+}
+
+}  // namespace cefrt

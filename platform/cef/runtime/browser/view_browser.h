@@ -1,0 +1,80 @@
+#pragma once
+// A browser on the web engine: a WebKitWebView in a window of its own, its page in one of the
+// engine's web processes. Made, used and closed on the UI thread; what other threads ask of it
+// (messages, scripts) is posted there. The view's signals become the client's callbacks.
+
+#include <functional>
+#include <string>
+
+#include "platform/cef/cef_client.h"
+#include "platform/cef/runtime/common/gref.h"
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GtkWidget GtkWidget;
+
+namespace cefrt {
+
+class ViewBrowser;
+
+class ViewFrame : public CefFrame {
+ public:
+  explicit ViewFrame(ViewBrowser* browser) : browser_(browser) {}
+  bool IsValid() override;
+  bool IsMain() override { return true; }
+  CefString GetName() override { return ""; }
+  CefString GetIdentifier() override;
+  CefString GetURL() override;
+  CefRefPtr<CefBrowser> GetBrowser() override;
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }  // scripts run in the web process
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
+  void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+
+ private:
+  ViewBrowser* browser_;  // not counted: the browser owns its frame
+  IMPLEMENT_REFCOUNTING(ViewFrame);
+};
+
+class ViewBrowser : public CefBrowser, public CefBrowserHost {
+ public:
+  // A window with a view, loading `url`; null when the engine is not running.
+  static CefRefPtr<ViewBrowser> Create(CefRefPtr<CefClient> client, const std::string& url);
+  // The open browser of `view`, if any.
+  static CefRefPtr<ViewBrowser> Of(WebKitWebView* view);
+
+  // CefBrowser
+  bool IsValid() override { return view_ != nullptr; }
+  int GetIdentifier() override { return id_; }
+  bool IsSame(CefRefPtr<CefBrowser> that) override { return that.get() == static_cast<CefBrowser*>(this); }
+  CefRefPtr<CefFrame> GetMainFrame() override { return frame_.get(); }
+  CefRefPtr<CefFrame> GetFrameByName(const CefString& name) override { return name.empty() ? GetMainFrame() : nullptr; }
+  size_t GetFrameCount() override { return 1; }
+  CefRefPtr<CefBrowserHost> GetHost() override { return this; }
+  // CefBrowserHost
+  CefRefPtr<CefBrowser> GetBrowser() override { return this; }
+  void CloseBrowser(bool force_close) override;
+  CefRefPtr<CefClient> GetClient() override { return client_; }
+
+  WebKitWebView* View() const { return view_; }
+  std::string Url() const;
+  // Runs `task` on the UI thread while the browser is open and has a client.
+  void PostToClient(std::function<void(ViewBrowser&)> task);
+  // On the UI thread: the page's and the engine's reports.
+  void SendWire(std::string wire);
+  void Evaluate(std::string code, std::string url);
+
+ private:
+  ViewBrowser(CefRefPtr<CefClient> client);
+  void Connect();
+
+  int id_ = 0;
+  CefRefPtr<CefClient> client_;
+  CefRefPtr<ViewFrame> frame_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  IMPLEMENT_REFCOUNTING(ViewBrowser);
+};
+
+// Closes the browsers left open (the framework shuts down).
+void CloseAllViewBrowsers();
+
+}  // namespace cefrt

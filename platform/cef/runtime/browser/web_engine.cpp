@@ -1,0 +1,131 @@
+#include "platform/cef/runtime/browser/web_engine.h"
+
+#include <dlfcn.h>
+#include <webkit/webkit.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/cef/runtime/browser/renderer_switches.h"
+#include "platform/cef/runtime/common/process.h"
+
+namespace cefrt {
+namespace {
+
+WebKitWebContext* g_context = nullptr;
+WebKitNetworkSession* g_session = nullptr;
+
+// The folder of this library: the web processes load it from there as their extension.
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&StartWebEngine), &info) || !info.dli_fname) return {};
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
+  return ec ? std::string() : path.parent_path().string();
+}
+
+std::string FolderOf(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(file, ec);
+  return ec ? std::string() : path.parent_path().lexically_normal().string();
+}
+
+// "de-DE,de;q=0.9,en-US;q=0.8" as the engine takes it: the languages alone, best first.
+std::vector<std::string> Languages(const std::string& list) {
+  std::vector<std::string> languages;
+  size_t at = 0;
+  while (at <= list.size()) {
+    size_t end = list.find_first_of(",;", at);
+    if (end == std::string::npos) end = list.size();
+    std::string item = list.substr(at, end - at);
+    item.erase(0, item.find_first_not_of(' '));
+    item.erase(item.find_last_not_of(' ') + 1);
+    if (!item.empty() && item.rfind("q=", 0) != 0) languages.push_back(item);
+    at = end + 1;
+  }
+  return languages;
+}
+
+void AddToSandbox(WebKitWebContext* context, const std::string& folder, bool readOnly) {
+  std::error_code ec;
+  if (!folder.empty() && folder != "/" && std::filesystem::is_directory(folder, ec))
+    webkit_web_context_add_path_to_sandbox(context, folder.c_str(), readOnly);
+}
+
+// Every web process gets the sub-process module and the arguments of a render process.
+void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
+  const CefSettings settings = LastStart().settings;
+  const std::string program = SubProcessProgram(settings);
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("as"));
+  for (const std::string& a : RendererArguments(program, settings)) g_variant_builder_add(&args, "s", a.c_str());
+  const std::string module = program + ".so";
+  webkit_web_context_set_web_process_extensions_directory(context, LibraryFolder().c_str());
+  webkit_web_context_set_web_process_extensions_initialization_user_data(
+      context, g_variant_new("(sas)", module.c_str(), &args));
+}
+
+}  // namespace
+
+bool WebEngineSelected() {
+  const char* engine = std::getenv("MORVIA_CEF_ENGINE");
+  return engine && std::strcmp(engine, "webkit") == 0;
+}
+
+bool StartWebEngine(const CefSettings& settings, std::string& error) {
+  if (g_context) return true;
+  // Without a session bus (a virtual display, a service) there is no accessibility bus either:
+  // the toolkit and the web processes would each warn on stderr that they cannot reach it.
+  if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    g_setenv("GTK_A11Y", "none", FALSE);
+    g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
+  }
+  if (!gtk_init_check()) {
+    error = "no display to show browsers on (DISPLAY or WAYLAND_DISPLAY)";
+    return false;
+  }
+  // The engine's sandbox needs the profile's folders to exist: one that cannot be made (a file in
+  // the way, no rights) leaves the pages without stored data, not the browser without pages.
+  const std::string cache = settings.cache_path;
+  if (!cache.empty()) {
+    const std::string data = cache + "/webkit/data", files = cache + "/webkit/cache";
+    if (g_mkdir_with_parents(data.c_str(), 0700) == 0 && g_mkdir_with_parents(files.c_str(), 0700) == 0)
+      g_session = webkit_network_session_new(data.c_str(), files.c_str());
+    else
+      std::fprintf(stderr, "browser framework: the cache folder %s cannot be used (%s); pages keep no data\n",
+                   cache.c_str(), g_strerror(errno));
+  }
+  if (!g_session) g_session = webkit_network_session_new_ephemeral();
+  g_context = webkit_web_context_new();
+  std::vector<std::string> languages = Languages(settings.accept_language_list);
+  if (languages.empty() && !std::string(settings.locale).empty()) languages.push_back(settings.locale);
+  if (!languages.empty()) {
+    std::vector<const char*> list;
+    for (const std::string& l : languages) list.push_back(l.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(g_context, list.data());
+  }
+  // The engine's web processes run sandboxed: what they read of ours must be let in.
+  AddToSandbox(g_context, LibraryFolder(), true);
+  AddToSandbox(g_context, FolderOf(SubProcessProgram(settings)), true);
+  if (const char* debug = std::getenv("MORVIA_DEBUG_OUTPUT"); debug && *debug)
+    AddToSandbox(g_context, FolderOf(debug), false);
+  g_signal_connect(g_context, "initialize-web-process-extensions", G_CALLBACK(OnInitializeExtensions), nullptr);
+  return true;
+}
+
+void StopWebEngine() {
+  if (g_context) g_object_unref(g_context);
+  if (g_session) g_object_unref(g_session);
+  g_context = nullptr;
+  g_session = nullptr;
+}
+
+WebKitWebContext* WebContext() { return g_context; }
+WebKitNetworkSession* WebSession() { return g_session; }
+
+}  // namespace cefrt

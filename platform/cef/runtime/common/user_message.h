@@ -1,0 +1,35 @@
+#pragma once
+// What travels between a browser's view and its page in the web engine's user messages: process
+// messages in their wire form, and the lines of a page's console.
+
+#include <string>
+
+typedef struct _WebKitUserMessage WebKitUserMessage;
+
+namespace cefrt {
+
+constexpr const char* kProcessMessageName = "cef.message";
+constexpr const char* kConsoleMessageName = "cef.console";
+// The browser's first message to a page: the read end of a pipe whose write end only the browser
+// process holds. The web process ends the moment it breaks, so that no web process outlives the
+// browser, not even one whose page is stuck in an endless script.
+constexpr const char* kLifelineMessageName = "cef.lifeline";
+// Wire forms above this size travel in a memfd passed along with the message, not copied into it.
+constexpr size_t kMemfdThreshold = 64 * 1024;
+
+// A new (floating) user message carrying `wire`; null when a memfd cannot be made for it.
+WebKitUserMessage* PackProcessMessage(const std::string& wire);
+// The wire form a process message carries; false for anything else or a malformed message.
+bool UnpackProcessMessage(WebKitUserMessage* message, std::string& wire);
+
+// The lifeline message for the pipe end `fd` (taken); null when it cannot be made.
+WebKitUserMessage* PackLifeline(int fd);
+// The pipe end a lifeline message carries (the caller's to close); -1 for anything else.
+int UnpackLifeline(WebKitUserMessage* message);
+
+// A console line: its severity (cef_log_severity_t), text, source URL and line (the strings up to
+// a NUL character, with malformed UTF-8 repaired).
+WebKitUserMessage* PackConsoleMessage(int level, const std::string& text, const std::string& source, int line);
+bool UnpackConsoleMessage(WebKitUserMessage* message, int& level, std::string& text, std::string& source, int& line);
+
+}  // namespace cefrt

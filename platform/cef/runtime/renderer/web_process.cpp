@@ -1,0 +1,248 @@
+#include "platform/cef/runtime/renderer/web_process.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+#include <webkit/webkit-web-process-extension.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cef/runtime/common/process.h"
+#include "platform/cef/runtime/common/user_message.h"
+#include "platform/cef/runtime/renderer/engine.h"
+#include "platform/cef/runtime/renderer/render_side.h"
+
+namespace cefrt {
+namespace {
+
+// The module's entry: the sub-process program's main, given its arguments (program first).
+using ModuleEntry = int (*)(int argc, char** argv);
+constexpr const char* kModuleEntry = "morvia_web_host_main";
+// How long the first page waits for the module's entry to hand over its application: a module
+// that never does leaves its pages without the application's extensions, not the page hanging.
+constexpr auto kHandoverWait = std::chrono::seconds(20);
+
+// What the entry's thread hands the main thread.
+struct Handover {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool offered = false;   // the entry's render process has started
+  bool finished = false;  // the entry has returned, or never ran
+  CefRefPtr<CefApp> app;
+};
+
+Handover& TheHandover() {
+  static Handover* handover = new Handover();  // lives until the process ends: the entry blocks on it
+  return *handover;
+}
+
+bool g_inWebProcess = false;
+// The rest is the main thread's.
+bool g_started = false;
+std::map<int, WebKitWebPage*> g_pages;  // browser id -> page (not counted: pages report their end)
+
+// The page's console, reported to the browser, and what a page script leaves uncaught.
+const char* const kConsoleExtension = R"JS(var console = {}; (function() {
+  const show = (v) => {
+    if (typeof v === 'string') return v;
+    try { const j = JSON.stringify(v); return j === undefined ? String(v) : j; } catch (e) { return String(v); }
+  };
+  console.log = function(...args) { native function ConsoleLog(); ConsoleLog(args.map(show).join(' ')); };
+  console.info = console.log;
+  console.debug = console.log;
+  console.warn = function(...args) { native function ConsoleWarn(); ConsoleWarn(args.map(show).join(' ')); };
+  console.error = function(...args) { native function ConsoleError(); ConsoleError(args.map(show).join(' ')); };
+  addEventListener('error', function(e) {
+    native function ConsoleUncaught();
+    ConsoleUncaught('Uncaught ' + (e.error instanceof Error ? String(e.error) : e.message), e.filename || '',
+                    e.lineno || 0);
+  });
+})();
+)JS";
+
+WebKitWebPage* PageOf(CefRefPtr<CefBrowser> browser) {
+  auto it = browser ? g_pages.find(browser->GetIdentifier()) : g_pages.end();
+  return it == g_pages.end() ? nullptr : it->second;
+}
+
+void SendToView(WebKitWebPage* page, WebKitUserMessage* message) {
+  if (page && message) webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
+}
+
+class ConsoleHandler : public CefV8Handler {
+ public:
+  bool Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>&, CefString&) override {
+    cef_log_severity_t level = name == "ConsoleError" || name == "ConsoleUncaught" ? LOGSEVERITY_ERROR
+                               : name == "ConsoleWarn"                            ? LOGSEVERITY_WARNING
+                                                                                  : LOGSEVERITY_INFO;
+    auto text = [&](size_t i) {
+      return i < arguments.size() && arguments[i] ? arguments[i]->GetStringValue().ToString() : std::string();
+    };
+    std::string source = text(1);
+    int line = arguments.size() > 2 && arguments[2] ? arguments[2]->GetIntValue() : 0;
+    CefRefPtr<CefFrame> frame;
+    if (Engine* engine = Engine::Existing())
+      if (Context* context = engine->CurrentContext()) frame = context->GetFrame();
+    if (!frame) return true;
+    if (name != "ConsoleUncaught") source = frame->GetURL();
+    SendToView(PageOf(frame->GetBrowser()), PackConsoleMessage(level, text(0), source, line));
+    return true;
+  }
+  IMPLEMENT_REFCOUNTING(ConsoleHandler);
+};
+
+// The render side's start, on the main thread, once the first page has a global (whose virtual
+// machine is the one the engine must share): waits for the module's application, then
+// OnWebKitInitialized. False when there is no engine to run the pages' extensions.
+bool StartRenderer(JSCContext* global) {
+  if (!g_started) {
+    g_started = true;
+    CefRefPtr<CefApp> app;
+    {
+      Handover& handover = TheHandover();
+      std::unique_lock<std::mutex> lock(handover.mutex);
+      if (!handover.changed.wait_for(lock, kHandoverWait, [&] { return handover.offered || handover.finished; }))
+        std::fprintf(stderr, "web process %d: the sub-process module did not start in time\n", getpid());
+      app = handover.app;
+    }
+    Engine::UseVirtualMachine(jsc_context_get_virtual_machine(global));
+    MarkThread(TID_RENDERER);
+    RenderSide& side = RenderSide::Get();
+    side.SendThrough([](Frame* frame, const std::string& wire) {
+      WebKitWebPage* page = PageOf(frame->GetBrowser());
+      if (!page) return;
+      WebKitUserMessage* message = PackProcessMessage(wire);
+      if (!message) {
+        SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR, "a process message could not be sent (no memory for it)",
+                                            frame->GetURL(), 0));
+        return;
+      }
+      SendToView(page, message);
+    });
+    if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, new ConsoleHandler());
+    side.Start(app);
+  }
+  return Engine::Existing() != nullptr;
+}
+
+void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (world != webkit_script_world_get_default()) return;
+  auto global = GRef<JSCContext>::Adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  if (!global || !StartRenderer(global.get())) return;
+  const int id = static_cast<int>(webkit_web_page_get_id(page));
+  const char* uri = webkit_frame_get_uri(frame);
+  RenderSide::Get().BrowserById(id)->AttachFrame(std::to_string(id) + "-" + std::to_string(webkit_frame_get_id(frame)),
+                                                 uri ? uri : "", webkit_frame_is_main_frame(frame), global.get());
+}
+
+// Ends the web process the moment the browser process is gone (see kLifelineMessageName), from a
+// thread of its own: the main thread may be stuck in a page's script.
+void HoldLifeline(int fd) {
+  static std::once_flag once;
+  bool taken = false;
+  std::call_once(once, [fd, &taken] {
+    taken = true;
+    std::thread([fd] {
+      pollfd watch{fd, POLLIN, 0};
+      while (poll(&watch, 1, -1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }).detach();
+  });
+  if (!taken) close(fd);
+}
+
+gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (int lifeline = UnpackLifeline(message); lifeline >= 0) {
+    HoldLifeline(lifeline);
+    return TRUE;
+  }
+  std::string wire;
+  if (!UnpackProcessMessage(message, wire)) return FALSE;
+  if (g_started) {
+    RenderSide& side = RenderSide::Get();
+    side.Deliver(side.BrowserById(static_cast<int>(webkit_web_page_get_id(page))).get(), nullptr, wire);
+  }
+  return TRUE;
+}
+
+void OnPageGone(gpointer id, GObject*) {
+  g_pages.erase(GPOINTER_TO_INT(id));
+  if (g_started) RenderSide::Get().CloseBrowser(GPOINTER_TO_INT(id));
+}
+
+void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
+  const int id = static_cast<int>(webkit_web_page_get_id(page));
+  g_pages[id] = page;
+  g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
+  g_object_weak_ref(G_OBJECT(page), OnPageGone, GINT_TO_POINTER(id));
+}
+
+// The module's entry, on a thread of its own; returns when the entry does.
+void RunModule(const std::string& path, std::vector<std::string> args) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  auto entry = module ? reinterpret_cast<ModuleEntry>(dlsym(module, kModuleEntry)) : nullptr;
+  if (!entry) {
+    const char* why = dlerror();
+    std::fprintf(stderr, "web process %d: the sub-process module cannot be used: %s\n", getpid(),
+                 why ? why : path.c_str());
+    return;
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  entry(static_cast<int>(args.size()), argv.data());
+}
+
+}  // namespace
+
+void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data) {
+  g_inWebProcess = true;
+  std::string module;
+  std::vector<std::string> args;
+  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(kWebProcessDataType))) {
+    const char* path = nullptr;
+    GVariantIter* iter = nullptr;
+    g_variant_get(data, "(&sas)", &path, &iter);
+    module = path;
+    const char* arg = nullptr;
+    while (g_variant_iter_loop(iter, "&s", &arg)) args.push_back(arg);
+    g_variant_iter_free(iter);
+  }
+  g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(OnWindowObjectCleared),
+                   nullptr);
+  std::thread([module, args] {
+    if (!module.empty() && !args.empty()) RunModule(module, args);
+    Handover& handover = TheHandover();
+    {
+      std::lock_guard<std::mutex> lock(handover.mutex);
+      handover.finished = true;
+    }
+    handover.changed.notify_all();
+  }).detach();
+}
+
+bool InWebProcess() { return g_inWebProcess; }
+
+int RunWebRenderProcess(CefRefPtr<CefApp> application) {
+  Handover& handover = TheHandover();
+  std::unique_lock<std::mutex> lock(handover.mutex);
+  handover.app = application;
+  handover.offered = true;
+  handover.changed.notify_all();
+  // The web process ends with the engine's main loop, never through here: the entry stays in its
+  // render process until then.
+  handover.changed.wait(lock, [] { return false; });
+  return 0;
+}
+
+}  // namespace cefrt
