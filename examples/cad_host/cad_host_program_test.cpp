@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <filesystem>
 #include <string_view>
@@ -231,8 +233,9 @@ bool IsRenderProcess(const std::string& name) {
   return name == "MorviaWebHost" || name.rfind("WebKitWebProces", 0) == 0;
 }
 
-// Starts cad_host with `args`, its output into `output`; its pid.
-pid_t StartHost(const TempDir& dir, std::vector<std::string> args, const std::string& output) {
+// Starts cad_host with `args`, its output into the file `output` (or, given one, into the pipe end
+// `outputFd`); its pid.
+pid_t StartHost(const TempDir& dir, std::vector<std::string> args, const std::string& output, int outputFd = -1) {
   const std::string host = (testing_support::BinDir() / "cad_host").string();
   args.insert(args.begin(), host);
   std::vector<std::string> env = {"MORVIA_DEBUG_OUTPUT=" + (dir / "debug.txt").string(), "TMPDIR=" + dir.path().string(),
@@ -251,7 +254,10 @@ pid_t StartHost(const TempDir& dir, std::vector<std::string> args, const std::st
   std::vector<char*> argv = pointers(args), envp = pointers(env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (outputFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   if (posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
@@ -345,6 +351,69 @@ TEST(CadHost, APagesFetchOfAnAppUrlGetsTheBodyAndHeaders) {
   EXPECT_TRUE(Has(r.out, "console log: 200 text/plain 300003 end\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "resource app://ui/data/big.txt: 200 text/plain, 300003 bytes\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "console log: missing 404\n")) << r.out;
+}
+
+// Resident memory of a process, in KB; 0 when it is gone.
+long ResidentKb(pid_t pid) {
+  std::string status;
+  try {
+    status = testing_support::ReadText("/proc/" + std::to_string(pid) + "/status");
+  } catch (...) {
+    return 0;
+  }
+  size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 6);
+}
+
+// Shared memory in use on the machine, in KB: messages in flight between processes live there.
+long ShmemKb() {
+  std::string info = testing_support::ReadText("/proc/meminfo");
+  size_t at = info.find("\nShmem:");
+  return at == std::string::npos ? 0 : std::atol(info.c_str() + at + 7);
+}
+
+// A page that raises 100 KB native events in an endless loop at a host that takes them slowly
+// (its output is read at about 1 MB/s): the memory of the host and its render processes stays
+// bounded (the page holds back what the host has not taken) and the host's timeout still ends the
+// run.
+TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
+  if (!OnWebEngine()) GTEST_SKIP() << "the first runtime has no bound on a page's messages";
+  TempDir dir;
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = StartHost(dir,
+                        {"--pages=" + kSamples, "--timeout=4000", "welcome/index.html",
+                         "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                         "js const big = 'x'.repeat(100000); for (;;) welcomeDlgEvents.OnListItemFileClick(big);",
+                         "wait 100000"},
+                        "", out[1]);
+  close(out[1]);
+  ASSERT_GT(pid, 0);
+  std::atomic<size_t> read{0};
+  std::thread reader([fd = out[0], &read] {
+    std::vector<char> buffer(64 * 1024);
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+      read += static_cast<size_t>(n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  int status = 0;
+  long peakKb = 0;
+  const long shmemBefore = ShmemKb();
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    long kb = ResidentKb(pid) + std::max(0L, ShmemKb() - shmemBefore);
+    for (const auto& [child, name] : Descendants(pid)) kb += ResidentKb(child);
+    peakKb = std::max(peakKb, kb);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  reader.join();
+  close(out[0]);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
+  EXPECT_LT(seconds, 30);
+  EXPECT_LT(peakKb, 800 * 1024) << "KB at the peak";
+  EXPECT_GT(read.load(), 100000u) << "no event arrived at all";
 }
 
 // A copy of cad_host in a folder of its own, with or without the framework library and with the

@@ -84,20 +84,28 @@ gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReaso
   return TRUE;
 }
 
+// What the page sends is handed to the client one message per turn of the UI loop, so that the
+// host's own tasks (a timeout) come between them however fast the page sends. The page is told a
+// message was taken only once the client has had it: it holds back what is not yet taken.
 gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* browser = static_cast<ViewBrowser*>(data);
-  CefRefPtr<CefClient> client = browser->GetClient();
   std::string wire;
   int level = 0, line = 0;
   std::string text, source;
   if (UnpackProcessMessage(message, wire)) {
     CefRefPtr<CefProcessMessage> received = FromWire(wire.data(), wire.size());
-    if (received && client) client->OnProcessMessageReceived(browser, browser->GetMainFrame(), PID_RENDERER, received);
+    GRef<WebKitUserMessage> held(message);
+    browser->Deliver([received, held](ViewBrowser& b) {
+      if (received) b.GetClient()->OnProcessMessageReceived(&b, b.GetMainFrame(), PID_RENDERER, received);
+      webkit_user_message_send_reply(held.get(), webkit_user_message_new("cef.taken", nullptr));
+    });
     return TRUE;
   }
   if (UnpackConsoleMessage(message, level, text, source, line)) {
-    CefRefPtr<CefDisplayHandler> handler = client ? client->GetDisplayHandler() : nullptr;
-    if (handler) handler->OnConsoleMessage(browser, static_cast<cef_log_severity_t>(level), text, source, line);
+    browser->Deliver([level, text, source, line](ViewBrowser& b) {
+      if (CefRefPtr<CefDisplayHandler> h = b.GetClient()->GetDisplayHandler())
+        h->OnConsoleMessage(&b, static_cast<cef_log_severity_t>(level), text, source, line);
+    });
     return TRUE;
   }
   return FALSE;
@@ -182,10 +190,55 @@ void ViewBrowser::PostToClient(std::function<void(ViewBrowser&)> task) {
   });
 }
 
+// Below the UI loop's tasks and the engine's own events: a host's timer is not held up by a page
+// that sends faster than the host takes its messages.
+constexpr int kInboxPriority = G_PRIORITY_DEFAULT + 10;
+
+void ViewBrowser::Deliver(std::function<void(ViewBrowser&)> item) {
+  if (!view_) return;
+  inbox_.push_back(std::move(item));
+  if (inboxSource_) return;
+  inboxSource_ = g_idle_source_new();
+  g_source_set_priority(inboxSource_, kInboxPriority);
+  g_source_set_callback(inboxSource_, DeliverOne, this, nullptr);
+  g_source_attach(inboxSource_, g_main_context_default());
+}
+
+gboolean ViewBrowser::DeliverOne(gpointer data) {
+  CefRefPtr<ViewBrowser> self(static_cast<ViewBrowser*>(data));
+  if (!self->inbox_.empty() && self->view_ && self->client_) {
+    std::function<void(ViewBrowser&)> item = std::move(self->inbox_.front());
+    self->inbox_.pop_front();
+    item(*self);
+  }
+  if (!self->inbox_.empty() && self->inboxSource_) return G_SOURCE_CONTINUE;
+  self->StopDelivering();
+  return G_SOURCE_REMOVE;
+}
+
+void ViewBrowser::StopDelivering() {
+  if (GSource* source = std::exchange(inboxSource_, nullptr)) {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+  inbox_.clear();
+}
+
 void ViewBrowser::SendWire(std::string wire) {
   if (!view_) return;
   WebKitUserMessage* message = PackProcessMessage(wire);
-  if (message) webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
+  if (message) {
+    webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
+    return;
+  }
+  // Never dropped unseen: the client hears that the message did not go.
+  PostToClient([size = wire.size()](ViewBrowser& b) {
+    if (CefRefPtr<CefDisplayHandler> h = b.GetClient()->GetDisplayHandler())
+      h->OnConsoleMessage(&b, LOGSEVERITY_ERROR,
+                          "a process message of " + std::to_string(size) +
+                              " bytes could not be sent to the render process: no memory for it",
+                          b.Url(), 0);
+  });
 }
 
 void ViewBrowser::Evaluate(std::string code, std::string url) {
@@ -199,6 +252,7 @@ void ViewBrowser::CloseBrowser(bool) {
   if (!view_) return;
   CefRefPtr<ViewBrowser> self(this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  StopDelivering();
   view_ = nullptr;
   gtk_window_destroy(GTK_WINDOW(window_));
   window_ = nullptr;

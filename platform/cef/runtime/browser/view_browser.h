@@ -3,6 +3,9 @@
 // engine's web processes. Made, used and closed on the UI thread; what other threads ask of it
 // (messages, scripts) is posted there. The view's signals become the client's callbacks.
 
+#include <glib.h>
+
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -58,19 +61,26 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   std::string Url() const;
   // Runs `task` on the UI thread while the browser is open and has a client.
   void PostToClient(std::function<void(ViewBrowser&)> task);
-  // On the UI thread: the page's and the engine's reports.
+  // On the UI thread: what the page sent, for the client, one item per turn of the UI loop and
+  // behind the host's own tasks (see OnUserMessage).
+  void Deliver(std::function<void(ViewBrowser&)> item);
+  // On the UI thread: a process message and a script for the page.
   void SendWire(std::string wire);
   void Evaluate(std::string code, std::string url);
 
  private:
   ViewBrowser(CefRefPtr<CefClient> client);
   void Connect();
+  static gboolean DeliverOne(gpointer browser);
+  void StopDelivering();
 
   int id_ = 0;
   CefRefPtr<CefClient> client_;
   CefRefPtr<ViewFrame> frame_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;  // owned by the window
+  std::deque<std::function<void(ViewBrowser&)>> inbox_;
+  GSource* inboxSource_ = nullptr;  // attached while the inbox has items
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };
 

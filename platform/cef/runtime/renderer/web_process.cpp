@@ -76,6 +76,52 @@ void SendToView(WebKitWebPage* page, WebKitUserMessage* message) {
   if (page && message) webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
 }
 
+// Process messages sent to the browser and not yet taken by it. A page that raises events faster
+// than the browser takes them (or a browser that stopped reading) would otherwise pile them up
+// without end: above these bounds new messages are dropped, and the browser is told how many once
+// it has caught up.
+constexpr size_t kMaxUnconfirmed = 4096;
+constexpr size_t kMaxUnconfirmedBytes = size_t{64} << 20;
+struct Outbox {
+  size_t messages = 0, bytes = 0;
+  size_t dropped = 0;
+  std::string droppedFrom;  // the URL of the frame whose message was dropped first
+} g_outbox;  // main thread only
+
+void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
+  if (WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr))
+    g_object_unref(reply);
+  g_outbox.messages -= 1;
+  g_outbox.bytes -= GPOINTER_TO_SIZE(size);
+  if (g_outbox.dropped > 0 && g_outbox.messages <= kMaxUnconfirmed / 2 && g_outbox.bytes <= kMaxUnconfirmedBytes / 2) {
+    SendToView(WEBKIT_WEB_PAGE(page),
+               PackConsoleMessage(LOGSEVERITY_ERROR,
+                                  std::to_string(g_outbox.dropped) +
+                                      " process messages to the browser were dropped: it did not take them in time",
+                                  g_outbox.droppedFrom, 0));
+    g_outbox.dropped = 0;
+  }
+}
+
+void SendProcessMessage(Frame* frame, const std::string& wire) {
+  WebKitWebPage* page = PageOf(frame->GetBrowser());
+  if (!page) return;
+  if (g_outbox.messages >= kMaxUnconfirmed || g_outbox.bytes + wire.size() > kMaxUnconfirmedBytes) {
+    if (g_outbox.dropped++ == 0) g_outbox.droppedFrom = frame->GetURL();
+    return;
+  }
+  WebKitUserMessage* message = PackProcessMessage(wire);
+  if (!message) {
+    SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR,
+                                        "a process message to the browser could not be sent: no memory for it",
+                                        frame->GetURL(), 0));
+    return;
+  }
+  g_outbox.messages += 1;
+  g_outbox.bytes += wire.size();
+  webkit_web_page_send_message_to_view(page, message, nullptr, OnConfirmed, GSIZE_TO_POINTER(wire.size()));
+}
+
 class ConsoleHandler : public CefV8Handler {
  public:
   bool Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
@@ -116,17 +162,7 @@ bool StartRenderer(JSCContext* global) {
     Engine::UseVirtualMachine(jsc_context_get_virtual_machine(global));
     MarkThread(TID_RENDERER);
     RenderSide& side = RenderSide::Get();
-    side.SendThrough([](Frame* frame, const std::string& wire) {
-      WebKitWebPage* page = PageOf(frame->GetBrowser());
-      if (!page) return;
-      WebKitUserMessage* message = PackProcessMessage(wire);
-      if (!message) {
-        SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR, "a process message could not be sent (no memory for it)",
-                                            frame->GetURL(), 0));
-        return;
-      }
-      SendToView(page, message);
-    });
+    side.SendThrough(SendProcessMessage);
     if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, new ConsoleHandler());
     side.Start(app);
   }
