@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <filesystem>
+#include <sstream>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -42,6 +43,12 @@ ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::st
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// True when the tests run on the web engine (see README, "The web engine").
+bool OnWebEngine() {
+  const char* engine = std::getenv("MORVIA_CEF_ENGINE");
+  return engine && std::string_view(engine) == "webkit";
+}
 
 TEST(CadHost, WelcomeDialogTypicalExchange) {
   TempDir dir;
@@ -117,18 +124,34 @@ TEST(CadHost, PagesAndScriptsAreServedThroughTheSchemeHandler) {
   testing_support::WriteText(dir / "pages" / "js" / "picture.png", "console.log('never runs')");
   ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "page.htm"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "resource app://ui/page.htm: 200 text/html, " + std::to_string(page.size()) + " bytes\n"
-            "resource app://ui/js/ok.js: 200 text/javascript, 24 bytes\n"
-            "console log: ok.js ran\n"
-            "resource app://ui/js/missing.js: 404 text/plain, 0 bytes\n"
-            "console error: Failed to load resource: the server responded with a status of 404 (Not Found) "
-            "(app://ui/js/missing.js)\n"
-            "resource app://ui/js/picture.png: 200 image/png, 25 bytes\n"
-            "console error: Refused to execute script from 'app://ui/js/picture.png' because its MIME type "
-            "('image/png') is not executable. (app://ui/page.htm)\n"
-            "console log: inline 2\n"
-            "loaded app://ui/page.htm (200)\n");
+  // A real engine fetches the scripts at once and reports a refused one in its own words; the
+  // scripts still run in document order, and the load ends after them.
+  const std::string refused =
+      OnWebEngine() ? "console error: Refused to execute app://ui/js/picture.png as script because image/png is not a "
+                      "script MIME type."
+                    : "console error: Refused to execute script from 'app://ui/js/picture.png' because its MIME type "
+                      "('image/png') is not executable. (app://ui/page.htm)";
+  std::vector<std::string> expected = {
+      "resource app://ui/page.htm: 200 text/html, " + std::to_string(page.size()) + " bytes",
+      "resource app://ui/js/ok.js: 200 text/javascript, 24 bytes",
+      "console log: ok.js ran",
+      "resource app://ui/js/missing.js: 404 text/plain, 0 bytes",
+      "console error: Failed to load resource: the server responded with a status of 404 (Not Found) "
+      "(app://ui/js/missing.js)",
+      "resource app://ui/js/picture.png: 200 image/png, 25 bytes",
+      refused,
+      "console log: inline 2",
+      "loaded app://ui/page.htm (200)"};
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), expected.back());
+  auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  EXPECT_LT(at("console log: ok.js ran"), at("console log: inline 2"));
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected) << r.out;
 }
 
 TEST(CadHost, TheRendererGetsTheBrowsersSettingsAsSwitches) {
@@ -328,11 +351,6 @@ TEST(CadHost, AKilledRenderProcessEndsTheHostWith3) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << testing_support::ReadText(output);
   EXPECT_TRUE(Has(testing_support::ReadText(output), "cad_host: the render process ended unexpectedly: "))
       << testing_support::ReadText(output);
-}
-
-bool OnWebEngine() {
-  const char* engine = std::getenv("MORVIA_CEF_ENGINE");
-  return engine && std::string_view(engine) == "webkit";
 }
 
 // A page's fetch() of an app URL: the handler's status, type and whole body, streamed.

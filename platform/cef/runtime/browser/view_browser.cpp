@@ -40,26 +40,25 @@ void OnUiThread(std::function<void()> task) {
     UiLoop::Get().Post(std::move(task));
 }
 
+// Reports of the page's life go through the browser's inbox, behind what the page sent before them.
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  auto* browser = static_cast<ViewBrowser*>(data);
   int status = 0;
   if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view))
     if (WebKitURIResponse* response = webkit_web_resource_get_response(resource))
       status = static_cast<int>(webkit_uri_response_get_status_code(response));
-  CefRefPtr<CefClient> client = browser->GetClient();
-  CefRefPtr<CefLoadHandler> handler = client ? client->GetLoadHandler() : nullptr;
-  if (handler) handler->OnLoadEnd(browser, browser->GetMainFrame(), status);
+  static_cast<ViewBrowser*>(data)->Deliver([status](ViewBrowser& b) {
+    if (CefRefPtr<CefLoadHandler> h = b.GetClient()->GetLoadHandler()) h->OnLoadEnd(&b, b.GetMainFrame(), status);
+  });
 }
 
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
-  auto* browser = static_cast<ViewBrowser*>(data);
-  CefRefPtr<CefClient> client = browser->GetClient();
-  CefRefPtr<CefDisplayHandler> handler = client ? client->GetDisplayHandler() : nullptr;
-  if (handler)
-    handler->OnConsoleMessage(browser, LOGSEVERITY_ERROR,
-                              std::string("Failed to load resource: ") + (error ? error->message : "unknown error"),
-                              uri ? uri : "", 0);
+  std::string text = std::string("Failed to load resource: ") + (error ? error->message : "unknown error");
+  std::string source = uri ? uri : "";
+  static_cast<ViewBrowser*>(data)->Deliver([text, source](ViewBrowser& b) {
+    if (CefRefPtr<CefDisplayHandler> h = b.GetClient()->GetDisplayHandler())
+      h->OnConsoleMessage(&b, LOGSEVERITY_ERROR, text, source, 0);
+  });
   return TRUE;  // no error page of the engine's: the client has been told
 }
 
@@ -77,7 +76,7 @@ gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReaso
     status = TS_PROCESS_WAS_KILLED;
     text = "the render process was ended by the browser";
   }
-  browser->PostToClient([status, text](ViewBrowser& b) {
+  browser->Deliver([status, text](ViewBrowser& b) {
     if (CefRefPtr<CefRequestHandler> h = b.GetClient()->GetRequestHandler())
       h->OnRenderProcessTerminated(&b, status, 0, text);
   });

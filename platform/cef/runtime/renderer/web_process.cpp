@@ -48,22 +48,17 @@ bool g_inWebProcess = false;
 bool g_started = false;
 std::map<int, WebKitWebPage*> g_pages;  // browser id -> page (not counted: pages report their end)
 
-// The page's console, reported to the browser, and what a page script leaves uncaught.
-const char* const kConsoleExtension = R"JS(var console = {}; (function() {
+// The console API shows all its arguments, as one text (JSON where a value has one); the engine's
+// own console message would carry the first alone.
+const char* const kConsoleExtension = R"JS((function() {
   const show = (v) => {
     if (typeof v === 'string') return v;
     try { const j = JSON.stringify(v); return j === undefined ? String(v) : j; } catch (e) { return String(v); }
   };
-  console.log = function(...args) { native function ConsoleLog(); ConsoleLog(args.map(show).join(' ')); };
-  console.info = console.log;
-  console.debug = console.log;
-  console.warn = function(...args) { native function ConsoleWarn(); ConsoleWarn(args.map(show).join(' ')); };
-  console.error = function(...args) { native function ConsoleError(); ConsoleError(args.map(show).join(' ')); };
-  addEventListener('error', function(e) {
-    native function ConsoleUncaught();
-    ConsoleUncaught('Uncaught ' + (e.error instanceof Error ? String(e.error) : e.message), e.filename || '',
-                    e.lineno || 0);
-  });
+  for (const name of ['log', 'info', 'debug', 'warn', 'error']) {
+    const original = console[name];
+    console[name] = function(...args) { return original.call(console, args.map(show).join(' ')); };
+  }
 })();
 )JS";
 
@@ -122,28 +117,28 @@ void SendProcessMessage(Frame* frame, const std::string& wire) {
   webkit_web_page_send_message_to_view(page, message, nullptr, OnConfirmed, GSIZE_TO_POINTER(wire.size()));
 }
 
-class ConsoleHandler : public CefV8Handler {
- public:
-  bool Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
-               CefRefPtr<CefV8Value>&, CefString&) override {
-    cef_log_severity_t level = name == "ConsoleError" || name == "ConsoleUncaught" ? LOGSEVERITY_ERROR
-                               : name == "ConsoleWarn"                            ? LOGSEVERITY_WARNING
-                                                                                  : LOGSEVERITY_INFO;
-    auto text = [&](size_t i) {
-      return i < arguments.size() && arguments[i] ? arguments[i]->GetStringValue().ToString() : std::string();
-    };
-    std::string source = text(1);
-    int line = arguments.size() > 2 && arguments[2] ? arguments[2]->GetIntValue() : 0;
-    CefRefPtr<CefFrame> frame;
-    if (Engine* engine = Engine::Existing())
-      if (Context* context = engine->CurrentContext()) frame = context->GetFrame();
-    if (!frame) return true;
-    if (name != "ConsoleUncaught") source = frame->GetURL();
-    SendToView(PageOf(frame->GetBrowser()), PackConsoleMessage(level, text(0), source, line));
-    return true;
+// The engine's console of a page: the console API, uncaught exceptions, failed loads and
+// refused resources, as the engine words them.
+void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer) {
+  cef_log_severity_t level = LOGSEVERITY_INFO;
+  switch (webkit_console_message_get_level(message)) {
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR:
+      level = LOGSEVERITY_ERROR;
+      break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING:
+      level = LOGSEVERITY_WARNING;
+      break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG:
+      level = LOGSEVERITY_VERBOSE;
+      break;
+    default:
+      break;
   }
-  IMPLEMENT_REFCOUNTING(ConsoleHandler);
-};
+  const char* text = webkit_console_message_get_text(message);
+  const char* source = webkit_console_message_get_source_id(message);
+  SendToView(page, PackConsoleMessage(level, text ? text : "", source ? source : "",
+                                      static_cast<int>(webkit_console_message_get_line(message))));
+}
 
 // The render side's start, on the main thread, once the first page has a global (whose virtual
 // machine is the one the engine must share): waits for the module's application, then
@@ -163,7 +158,7 @@ bool StartRenderer(JSCContext* global) {
     MarkThread(TID_RENDERER);
     RenderSide& side = RenderSide::Get();
     side.SendThrough(SendProcessMessage);
-    if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, new ConsoleHandler());
+    if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, nullptr);
     side.Start(app);
   }
   return Engine::Existing() != nullptr;
@@ -219,6 +214,7 @@ void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
   const int id = static_cast<int>(webkit_web_page_get_id(page));
   g_pages[id] = page;
   g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
+  g_signal_connect(page, "console-message-sent", G_CALLBACK(OnConsoleMessage), nullptr);
   g_object_weak_ref(G_OBJECT(page), OnPageGone, GINT_TO_POINTER(id));
 }
 
