@@ -4,4 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release --target web_bench MorviaWebHost cef >/dev/null
-MORVIA_DEBUG_OUTPUT=/dev/null build/release/bench/web_bench "$PWD/build/release/bin" "$PWD/samples/web" "${TRIPS:-5000}"
+# The browser engine needs a display: a virtual one when there is none.
+display=()
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+debug=$(mktemp)
+trap 'rm -f "$debug"' EXIT
+MORVIA_DEBUG_OUTPUT=$debug "${display[@]}" build/release/bench/web_bench "$PWD/build/release/bin" "$PWD/samples/web" "${TRIPS:-5000}"

@@ -1,5 +1,5 @@
-// The renderer channel's message decoding: anything it accepts must encode back to the very same
-// bytes (the form is strict, so there is one way to write each message).
+// The wire form of process messages, as it arrives from a web process: anything it accepts must
+// encode back to the very same bytes (the form is strict, so there is one way to write each message).
 #include <cstdlib>
 #include <cstring>
 

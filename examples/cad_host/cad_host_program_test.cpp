@@ -44,11 +44,6 @@ ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::st
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// True when the tests run on the web engine (see README, "The web engine").
-bool OnWebEngine() {
-  const char* engine = std::getenv("MORVIA_CEF_ENGINE");
-  return engine && std::string_view(engine) == "webkit";
-}
 
 TEST(CadHost, WelcomeDialogTypicalExchange) {
   TempDir dir;
@@ -124,13 +119,8 @@ TEST(CadHost, PagesAndScriptsAreServedThroughTheSchemeHandler) {
   testing_support::WriteText(dir / "pages" / "js" / "picture.png", "console.log('never runs')");
   ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "page.htm"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  // A real engine fetches the scripts at once and reports a refused one in its own words; the
-  // scripts still run in document order, and the load ends after them.
-  const std::string refused =
-      OnWebEngine() ? "console error: Refused to execute app://ui/js/picture.png as script because image/png is not a "
-                      "script MIME type."
-                    : "console error: Refused to execute script from 'app://ui/js/picture.png' because its MIME type "
-                      "('image/png') is not executable. (app://ui/page.htm)";
+  // The engine fetches the scripts at once; they still run in document order, and the load ends
+  // after them.
   std::vector<std::string> expected = {
       "resource app://ui/page.htm: 200 text/html, " + std::to_string(page.size()) + " bytes",
       "resource app://ui/js/ok.js: 200 text/javascript, 24 bytes",
@@ -139,7 +129,8 @@ TEST(CadHost, PagesAndScriptsAreServedThroughTheSchemeHandler) {
       "console error: Failed to load resource: the server responded with a status of 404 (Not Found) "
       "(app://ui/js/missing.js)",
       "resource app://ui/js/picture.png: 200 image/png, 25 bytes",
-      refused,
+      "console error: Refused to execute app://ui/js/picture.png as script because image/png is not a script MIME "
+      "type.",
       "console log: inline 2",
       "loaded app://ui/page.htm (200)"};
   std::vector<std::string> lines;
@@ -171,43 +162,6 @@ TEST(CadHost, TheRendererGetsTheBrowsersSettingsAsSwitches) {
             "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
             "Cef-Loader: Argument: lang | Value: fr-FR\n"
             "Cef-Loader: Argument: user-data-dir | Value: " + data + "\n");
-}
-
-// The processes whose command line mentions `text`.
-int ProcessesMentioning(const std::string& text) {
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    std::error_code ec;
-    if (!fs::exists(entry.path() / "cmdline", ec)) continue;
-    std::string line;
-    try {
-      line = testing_support::ReadText(entry.path() / "cmdline");
-    } catch (...) {
-      continue;
-    }
-    if (line.find(text) != std::string::npos && line.find("MorviaWebHost") != std::string::npos) ++count;
-  }
-  return count;
-}
-
-TEST(CadHost, TheRendererEndsWhenTheHostCloses) {
-  struct Case {
-    const char* script;  // of the page
-    const char* timeout;
-    int exitCode;
-  };
-  // A renderer caught in an endless script never reads the end of the connection: it is ended by
-  // force. (The page that loads gets time enough for a renderer starting on a loaded machine.)
-  for (const Case& c : {Case{"console.log('idle')", "--timeout=20000", 0}, Case{"for (;;) {}", "--timeout=500", 4}}) {
-    TempDir dir;
-    fs::create_directories(dir / "pages");
-    testing_support::WriteText(dir / "pages" / "p.html", std::string("<script>") + c.script + "</script>");
-    const std::string marker = (dir / "profile").string();
-    ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), c.timeout,
-                                    "--user-data-dir=" + marker, "p.html"});
-    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    EXPECT_EQ(ProcessesMentioning("--user-data-dir=" + marker), 0) << c.script;
-  }
 }
 
 // The processes started by `pid` and by them, down to the last (the engine's web processes sit
@@ -301,6 +255,36 @@ void WriteSpinningPage(const TempDir& dir) {
                              "<script>console.log('spinning'); setTimeout(() => { for (;;) {} }, 200);</script>");
 }
 
+// The host closes its browser and leaves none of the processes it started behind, also when the
+// page spins in an endless script (then the wait for the page times out).
+TEST(CadHost, TheRendererEndsWhenTheHostCloses) {
+  struct Case {
+    const char* script;  // of the page
+    const char* timeout;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"console.log('idle')", "--timeout=20000", 0}, Case{"for (;;) {}", "--timeout=1500", 4}}) {
+    TempDir dir;
+    fs::create_directories(dir / "pages");
+    testing_support::WriteText(dir / "pages" / "p.html", std::string("<script>") + c.script + "</script>");
+    const std::string output = (dir / "out.txt").string();
+    pid_t pid = StartHost(dir, {"--pages=" + (dir / "pages").string(), c.timeout, "p.html", "sleep 300"}, output);
+    ASSERT_GT(pid, 0);
+    std::vector<std::pair<pid_t, std::string>> seen;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+      for (const auto& p : Descendants(pid))
+        if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exitCode) << testing_support::ReadText(output);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto& p) { return IsRenderProcess(p.second); }))
+        << c.script;
+    for (const auto& [child, name] : seen)
+      EXPECT_TRUE(WaitFor([child = child] { return Ended(child); }, 50)) << name << " outlived its host";
+  }
+}
+
 // Killed outright (no chance to close anything) while its page spins in an endless script, the
 // host leaves none of the processes it started behind.
 TEST(CadHost, NoRendererOutlivesAKilledHost) {
@@ -355,7 +339,6 @@ TEST(CadHost, AKilledRenderProcessEndsTheHostWith3) {
 
 // A page's fetch() of an app URL: the handler's status, type and whole body, streamed.
 TEST(CadHost, APagesFetchOfAnAppUrlGetsTheBodyAndHeaders) {
-  if (!OnWebEngine()) GTEST_SKIP() << "pages without a DOM have no fetch()";
   TempDir dir;
   fs::create_directories(dir / "pages" / "data");
   testing_support::WriteText(dir / "pages" / "data" / "big.txt", std::string(300000, 'x') + "end");
@@ -395,7 +378,6 @@ long ShmemKb() {
 // bounded (the page holds back what the host has not taken) and the host's timeout still ends the
 // run.
 TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
-  if (!OnWebEngine()) GTEST_SKIP() << "the first runtime has no bound on a page's messages";
   TempDir dir;
   int out[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
@@ -469,22 +451,14 @@ TEST(CadHost, ClearErrorsWhenSomethingIsMissing) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "cad_host: MorviaWebHost not found: " + (dir / "host" / "MorviaWebHost").string() + "\n");
   }
-}
-
-TEST(CadHost, ARendererThatDiesIsReportedWithoutHanging) {
-  struct Case {
-    const char* script;
-    const char* report;
-  };
-  for (const Case& c : {Case{"#!/bin/sh\nexit 7\n", "the render process exited with code 7"},
-                        Case{"#!/bin/sh\nkill -9 $$\n", "the render process was ended by signal 9"},
-                        Case{"#!/bin/sh\nprintf 'not a frame at all' >&3\nexec sleep 30\n",
-                             "the render process sent a malformed frame"}}) {
+  {
+    // The web processes run MorviaWebHost.so, its start-up as a module: without it there is no page.
     TempDir dir;
-    ProgramResult r =
-        RunHost(dir, {"--pages=" + kSamples, "welcome/index.html", "wait 1"}, InstallHost(dir, true, c.script).string());
-    EXPECT_EQ(r.exitCode, 3) << c.script;
-    EXPECT_EQ(r.err, std::string("cad_host: the render process ended unexpectedly: ") + c.report + "\n");
+    ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html"},
+                              InstallHost(dir, true, "#!/bin/sh\nexit 0\n").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "cad_host: the render process could not be started: " + (dir / "host" / "MorviaWebHost").string() +
+                         "\n");
   }
 }
 

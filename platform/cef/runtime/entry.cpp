@@ -2,11 +2,11 @@
 // the browser's part, the render process's part and what both share, as a program's main does.
 #include "platform/cef/entry_table.h"
 #include "platform/cef/runtime/browser/browser_process.h"
-#include "platform/cef/runtime/browser/browser_side.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/view_browser.h"
 #include "platform/cef/runtime/browser/web_engine.h"
+#include "platform/cef/runtime/browser/web_scheme.h"
 #include "platform/cef/runtime/common/command_line.h"
 #include "platform/cef/runtime/common/net.h"
 #include "platform/cef/runtime/common/process.h"
@@ -39,8 +39,20 @@ CefRefPtr<CefV8Context> EnteredContext() {
 
 CefRefPtr<CefBrowser> CreateBrowserSync(CefRefPtr<CefClient> client, const CefString& url) {
   if (!BrowserRunning() || url.empty()) return nullptr;
-  if (WebEngineSelected()) return CurrentlyOn(TID_UI) ? ViewBrowser::Create(client, url).get() : nullptr;
-  return HostBrowser::Create(client, url).get();
+  return CurrentlyOn(TID_UI) ? ViewBrowser::Create(client, url).get() : nullptr;
+}
+
+bool RegisterFactory(const CefString& scheme, const CefString& domain, CefRefPtr<CefSchemeHandlerFactory> factory) {
+  if (!RegisterSchemeHandlerFactory(scheme, domain, factory)) return false;
+  // A scheme with a factory is served to pages, as a custom scheme is.
+  if (factory) {
+    std::string name = scheme;
+    if (CurrentlyOn(TID_UI))
+      AddWebScheme(name);
+    else
+      UiLoop::Get().Post([name] { AddWebScheme(name); });
+  }
+  return true;
 }
 
 bool PostTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
@@ -62,7 +74,7 @@ const CefEntryTable kEntries = {
     [] { UiLoop::Get().DoWork(); },
     PostTask,
     RegisterExtension,
-    RegisterSchemeHandlerFactory,
+    RegisterFactory,
     ClearSchemeHandlerFactories,
     [] { return CefRefPtr<CefCommandLine>(new CommandLine()); },
     GlobalCommandLine,

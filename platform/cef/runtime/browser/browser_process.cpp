@@ -1,9 +1,7 @@
 #include "platform/cef/runtime/browser/browser_process.h"
 
-#include <cstdio>
 #include <mutex>
 
-#include "platform/cef/runtime/browser/browser_side.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/view_browser.h"
@@ -38,18 +36,7 @@ bool Initialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<
   MarkThread(TID_UI);
   OpenSchemeHandlerFactories();
   StartProcess(ArgvOf(args), "", settings, application);
-  if (WebEngineSelected()) {
-    std::string error;
-    if (!StartWebEngine(settings, error)) {
-      std::fprintf(stderr, "browser framework: %s\n", error.c_str());
-      CloseSchemeHandlerFactories();
-      std::lock_guard<std::mutex> lock(state.mutex);
-      state.initialized = false;
-      state.app = nullptr;
-      return false;
-    }
-    RegisterWebSchemes(WebContext());
-  }
+  PrepareWebEngine(RegisterWebSchemes);
   CefRefPtr<CefBrowserProcessHandler> handler = application ? application->GetBrowserProcessHandler() : nullptr;
   if (handler) handler->OnContextInitialized();
   return true;
@@ -69,7 +56,6 @@ void Shutdown() {
   factories = CloseSchemeHandlerFactories();
   // Released at the end, outside any lock: their destructors may call back into the framework.
   // Browsers the host left open are closed, so no render process outlives the framework.
-  CloseAllBrowsers();
   CloseAllViewBrowsers();
   StopWebEngine();
   UiLoop::Get().Clear();

@@ -55,6 +55,14 @@ bool ClearSchemeHandlerFactories() {
   return true;
 }
 
+std::vector<std::string> FactorySchemes() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  std::vector<std::string> schemes;
+  for (const auto& [key, factory] : registry.factories) schemes.push_back(key.first);
+  return schemes;
+}
+
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/cef/cef_scheme.h"
 
@@ -24,6 +25,8 @@ SchemeHandlerFactories CloseSchemeHandlerFactories();
 bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
                                   CefRefPtr<CefSchemeHandlerFactory> factory);
 bool ClearSchemeHandlerFactories();
+// The schemes factories are registered for.
+std::vector<std::string> FactorySchemes();
 // The factory that answers `scheme` and `domain` (one registered for every host as a fallback).
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/cef/runtime/browser/ui_loop.h"
@@ -143,7 +144,13 @@ void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefPro
 ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client) : client_(std::move(client)), frame_(new ViewFrame(this)) {}
 
 CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const std::string& url) {
-  if (!WebContext()) return nullptr;
+  // A page without the sub-process module would run without the application's render side.
+  if (access(SubProcessModule().c_str(), R_OK) != 0) return nullptr;
+  std::string error;
+  if (!StartWebEngine(error)) {
+    std::fprintf(stderr, "browser framework: %s\n", error.c_str());
+    return nullptr;
+  }
   CefRefPtr<ViewBrowser> browser = new ViewBrowser(std::move(client));
   browser->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebContext(), "network-session",
                                                 WebSession(), nullptr));
@@ -151,6 +158,16 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
   WebKitSettings* settings = webkit_web_view_get_settings(browser->view_);
   webkit_settings_set_enable_webgl(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+  // The browser's switches that the engine has settings for. --disable-web-security is left out:
+  // pages keep the same-origin policy.
+  if (CefRefPtr<CefCommandLine> switches = GlobalCommandLine()) {
+    if (switches->HasSwitch("allow-file-access-from-files"))
+      webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+    if (switches->HasSwitch("allow-universal-access-from-files"))
+      webkit_settings_set_allow_universal_access_from_file_urls(settings, TRUE);
+    if (switches->HasSwitch("disable-gpu"))
+      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   browser->window_ = gtk_window_new();
   gtk_window_set_default_size(GTK_WINDOW(browser->window_), kWindowWidth, kWindowHeight);
   gtk_window_set_child(GTK_WINDOW(browser->window_), GTK_WIDGET(browser->view_));

@@ -1,12 +1,14 @@
 #include "platform/cef/runtime/browser/web_engine.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <webkit/webkit.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace {
 
 WebKitWebContext* g_context = nullptr;
 WebKitNetworkSession* g_session = nullptr;
+void (*g_onStarted)(WebKitWebContext*) = nullptr;
 
 // The folder of this library: the web processes load it from there as their extension.
 std::string LibraryFolder() {
@@ -63,29 +66,26 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("as"));
   for (const std::string& a : RendererArguments(program, settings)) g_variant_builder_add(&args, "s", a.c_str());
-  const std::string module = program + ".so";
   webkit_web_context_set_web_process_extensions_directory(context, LibraryFolder().c_str());
   webkit_web_context_set_web_process_extensions_initialization_user_data(
-      context, g_variant_new("(sas)", module.c_str(), &args));
+      context, g_variant_new("(sas)", SubProcessModule().c_str(), &args));
 }
 
 }  // namespace
 
-bool WebEngineSelected() {
-  const char* engine = std::getenv("MORVIA_CEF_ENGINE");
-  return engine && std::strcmp(engine, "webkit") == 0;
-}
+void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context)) { g_onStarted = onStarted; }
 
-bool StartWebEngine(const CefSettings& settings, std::string& error) {
+bool StartWebEngine(std::string& error) {
   if (g_context) return true;
+  const CefSettings settings = LastStart().settings;
   // Without a session bus (a virtual display, a service) there is no accessibility bus either:
   // the toolkit and the web processes would each warn on stderr that they cannot reach it.
   if (!g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
     g_setenv("GTK_A11Y", "none", FALSE);
     g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
   }
-  if (!gtk_init_check()) {
-    error = "no display to show browsers on (DISPLAY or WAYLAND_DISPLAY)";
+  if (!OpenDisplay()) {
+    error = "no display to show the browser on (DISPLAY or WAYLAND_DISPLAY)";
     return false;
   }
   // The engine's sandbox needs the profile's folders to exist: one that cannot be made (a file in
@@ -101,6 +101,11 @@ bool StartWebEngine(const CefSettings& settings, std::string& error) {
   }
   if (!g_session) g_session = webkit_network_session_new_ephemeral();
   g_context = webkit_web_context_new();
+  if (!g_context) {
+    error = "the web engine cannot be started";
+    g_clear_object(&g_session);
+    return false;
+  }
   std::vector<std::string> languages = Languages(settings.accept_language_list);
   if (languages.empty() && !std::string(settings.locale).empty()) languages.push_back(settings.locale);
   if (!languages.empty()) {
@@ -112,9 +117,17 @@ bool StartWebEngine(const CefSettings& settings, std::string& error) {
   // The engine's web processes run sandboxed: what they read of ours must be let in.
   AddToSandbox(g_context, LibraryFolder(), true);
   AddToSandbox(g_context, FolderOf(SubProcessProgram(settings)), true);
-  if (const char* debug = std::getenv("MORVIA_DEBUG_OUTPUT"); debug && *debug)
-    AddToSandbox(g_context, FolderOf(debug), false);
+  // The debugger lines of the web processes' start-up go to the file named for them: that file
+  // alone is let in, made if need be (a device or anything else is not).
+  if (const char* debug = std::getenv("MORVIA_DEBUG_OUTPUT"); debug && *debug) {
+    int fd = open(debug, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      webkit_web_context_add_path_to_sandbox(g_context, debug, FALSE);
+    if (fd >= 0) close(fd);
+  }
   g_signal_connect(g_context, "initialize-web-process-extensions", G_CALLBACK(OnInitializeExtensions), nullptr);
+  if (g_onStarted) g_onStarted(g_context);
   return true;
 }
 
@@ -123,9 +136,17 @@ void StopWebEngine() {
   if (g_session) g_object_unref(g_session);
   g_context = nullptr;
   g_session = nullptr;
+  g_onStarted = nullptr;
+}
+
+bool OpenDisplay() {
+  static bool opened = gtk_init_check();
+  return opened;
 }
 
 WebKitWebContext* WebContext() { return g_context; }
+
+std::string SubProcessModule() { return SubProcessProgram(LastStart().settings) + ".so"; }
 WebKitNetworkSession* WebSession() { return g_session; }
 
 }  // namespace cefrt

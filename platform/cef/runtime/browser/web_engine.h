@@ -1,6 +1,7 @@
 #pragma once
-// The web engine behind the browser process: WebKitGTK's web context and network session, made at
-// Initialize from the settings, on the UI thread. Its web processes load the framework library as
+// The web engine behind the browser process: WebKitGTK's web context and network session, made
+// from the settings on the UI thread when the first browser is (the engine needs the display, the
+// framework does not). Its web processes load the framework library as
 // their extension, which runs the sub-process module there (renderer/web_process.h).
 
 #include <string>
@@ -12,16 +13,19 @@ typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace cefrt {
 
-// Whether browsers run on the web engine. While the first runtime is still beside it, the engine
-// is chosen with MORVIA_CEF_ENGINE=webkit.
-bool WebEngineSelected();
-
-// Opens the display and makes the context and session. False with `error` set when there is no
-// display to open.
-bool StartWebEngine(const CefSettings& settings, std::string& error);
+// At Initialize: `onStarted` gets the context once it is made (to register the schemes with it).
+void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context));
+// Opens the display and makes the context and session from the last start's settings, once.
+// False with `error` set when there is no display.
+bool StartWebEngine(std::string& error);
+// Opens the display browsers are shown on, once; false when there is none (no DISPLAY or
+// WAYLAND_DISPLAY). The framework runs without one; only browsers need it.
+bool OpenDisplay();
 // Lets go of the context and session: their web processes end.
 void StopWebEngine();
 WebKitWebContext* WebContext();
+// The sub-process module the web processes run: the sub-process program's path with ".so".
+std::string SubProcessModule();
 WebKitNetworkSession* WebSession();
 
 }  // namespace cefrt

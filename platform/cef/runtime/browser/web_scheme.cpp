@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <set>
 
 #include "platform/cef/runtime/browser/resource_driver.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/view_browser.h"
+#include "platform/cef/runtime/browser/web_engine.h"
 #include "platform/cef/runtime/common/net.h"
 #include "platform/cef/runtime/common/process.h"
 
@@ -186,13 +188,35 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(task);
 }
 
+WebKitWebContext* g_served = nullptr;  // the context the schemes below are registered with
+std::set<std::string> g_schemes;
+
+// `scheme` to be served by the factories; false for one the engine serves itself.
+bool Serve(WebKitWebContext* context, const std::string& scheme) {
+  static const std::set<std::string> engines = {"http", "https", "file", "data", "about", "blob", "javascript", "ws",
+                                                "wss"};
+  if (scheme.empty() || engines.count(scheme)) return false;
+  if (context != g_served) {
+    g_served = context;
+    g_schemes.clear();
+  }
+  if (g_schemes.insert(scheme).second)
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), OnSchemeRequest, nullptr, nullptr);
+  return true;
+}
+
 }  // namespace
+
+void AddWebScheme(const std::string& scheme) {
+  if (WebKitWebContext* context = WebContext()) Serve(context, Lower(scheme));
+}
 
 void RegisterWebSchemes(WebKitWebContext* context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const std::string& scheme : FactorySchemes()) Serve(context, Lower(scheme));
   for (const auto& [name, options] : LastStart().schemes) {
     const std::string scheme = Lower(name.ToString());
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), OnSchemeRequest, nullptr, nullptr);
+    if (!Serve(context, scheme)) continue;
     if (options & CEF_SCHEME_OPTION_SECURE) webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     if (options & CEF_SCHEME_OPTION_CORS_ENABLED)
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -4,7 +4,6 @@
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/renderer/engine.h"
 #include "platform/cef/runtime/renderer/render_side.h"
-#include "platform/cef/runtime/renderer/renderer_loop.h"
 #include "platform/cef/runtime/renderer/web_process.h"
 
 namespace cefrt {
@@ -18,16 +17,10 @@ void StartRenderer(CefRefPtr<CefApp> application) {
 
 }  // namespace
 
-int RunRenderProcess(CefRefPtr<CefApp> application, CommandLine& command_line) {
+int RunRenderProcess(CefRefPtr<CefApp> application, CommandLine&) {
   if (InWebProcess()) return RunWebRenderProcess(application);
-  int channel = -1;
-  std::string handle = command_line.GetSwitchValue("mojo-platform-channel-handle");
-  if (!handle.empty() && handle.find_first_not_of("0123456789") == std::string::npos && handle.size() < 6)
-    channel = std::stoi(handle);
-  if (channel >= 0 && !IsOpenChannel(channel)) channel = -1;
-  if (channel >= 0) PrepareRenderer(channel, command_line.GetSwitchValue("renderer-client-id"));
   StartRenderer(application);
-  return channel >= 0 ? RunRenderer(channel) : 0;
+  return 0;
 }
 
 bool StartRendererHere(CefRefPtr<CefApp> application, const std::vector<CefString>& argv) {

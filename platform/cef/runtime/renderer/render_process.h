@@ -1,6 +1,5 @@
 #pragma once
-// A render process from its start: the render thread, the render side's start, and the connection
-// to the browser that started it.
+// A render process from its start: the render thread and the render side's start.
 
 #include <vector>
 
@@ -10,9 +9,9 @@ namespace cefrt {
 
 class CommandLine;
 
-// A render process's life after the shared start (ExecuteProcess's `render`): the browser's end of
-// the connection comes as --mojo-platform-channel-handle; without one (started by hand) there is
-// nothing to render and the process ends with 0 once started.
+// A render process's life after the shared start (ExecuteProcess's `render`): inside one of the web
+// engine's web processes it is the page's (see web_process.h); started by hand there is nothing to
+// render, and the process ends with 0 once started.
 int RunRenderProcess(CefRefPtr<CefApp> application, CommandLine& command_line);
 
 // Test support: a render process's start in this process, without a browser (`argv` as the process's
