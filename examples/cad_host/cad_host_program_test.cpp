@@ -1,6 +1,7 @@
 // The web host end to end: cad_host as the browser process, MorviaWebHost as its render process,
 // the sample pages served through the "app" scheme, the bridges carrying both ways.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -414,6 +415,79 @@ TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
   EXPECT_LT(seconds, 30);
   EXPECT_LT(peakKb, 800 * 1024) << "KB at the peak";
   EXPECT_GT(read.load(), 100000u) << "no event arrived at all";
+}
+
+// The pixels of a PNG file as RGBA; empty when it is not a PNG.
+std::vector<uint32_t> ReadPng(const fs::path& file, unsigned& width, unsigned& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  width = image.width;
+  height = image.height;
+  return pixels;
+}
+
+// A page with real elements: a click through the display server at the centre of a button that
+// lies below the fold (it is scrolled into view first) reaches it as the user's own, trusted, and
+// raises the native event; a snapshot of the view is a PNG of the window's size showing the page.
+TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(
+      dir / "pages" / "p.html",
+      "<html><body style='margin:0; background:#fff'><h1 style='color:#246'>Welcome</h1>"
+      "<script>var welcomeDlgEvents = {OnBtnQuitProgramClick: null, OnBtnNewFileClick: null};</script>"
+      "<button id='new' style='position:absolute; left:10px; top:100px'>New</button>"
+      "<button id='quit' style='position:absolute; left:300px; top:1200px; width:120px; height:40px; "
+      "background:#c33'>Quit</button><div style='height:3000px'></div><script>"
+      "for (const b of document.querySelectorAll('button')) b.addEventListener('click', e => {"
+      "  console.log(b.id + ' clicked, trusted ' + e.isTrusted);"
+      "  if (b.id == 'quit') welcomeDlgEvents.OnBtnQuitProgramClick(); else welcomeDlgEvents.OnBtnNewFileClick(); });"
+      "</script></body></html>");
+  const fs::path shot = dir / "shot.png";
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
+                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg", "click #quit",
+                                  "wait 1", "snapshot " + shot.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "> click #quit\nconsole log: quit clicked, trusted true\n"
+                         "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n"))
+      << r.out;
+  EXPECT_FALSE(Has(r.out, "new clicked")) << r.out;
+  unsigned width = 0, height = 0;
+  std::vector<uint32_t> pixels = ReadPng(shot, width, height);
+  ASSERT_FALSE(pixels.empty()) << "no PNG in " << shot;
+  EXPECT_EQ(width, 1024u);
+  EXPECT_EQ(height, 768u);
+  EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels[0]; }))
+      << "the snapshot is one flat colour";
+
+  // What cannot be done is an error of its own, after what could.
+  r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "click #new", "sleep 300", "click #nothing",
+                    "snapshot " + (dir / "no such folder" / "x.png").string()});
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_TRUE(Has(r.out, "console log: new clicked, trusted true\n")) << r.out;
+  EXPECT_EQ(r.err, "cad_host: no element matches #nothing\n");
+  r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
+                    "snapshot " + (dir / "no such folder" / "x.png").string()});
+  EXPECT_EQ(r.exitCode, 5);
+  EXPECT_EQ(r.err, "cad_host: cannot write the snapshot " + (dir / "no such folder" / "x.png").string() + "\n");
+}
+
+// With --window the host waits, after its commands, until the window is closed (here the page
+// closes it itself), then ends as usual.
+TEST(CadHost, WithAWindowTheHostWaitsUntilItIsClosed) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<script>setTimeout(() => { console.log('closing'); window.close(); }, 1500)</script>");
+  const auto start = std::chrono::steady_clock::now();
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--window", "--timeout=60000", "p.html"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "(the window stays open until it is closed)\nconsole log: closing\n")) << r.out;
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 // A copy of cad_host in a folder of its own, with or without the framework library and with the

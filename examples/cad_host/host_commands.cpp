@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -125,6 +126,21 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     command.name = text.substr(3);
     return true;
   }
+  // A selector or a file name is the rest of the line, blanks and all.
+  for (auto [verb, kind] : {std::pair{"click", HostCommand::kClick}, std::pair{"snapshot", HostCommand::kSnapshot}}) {
+    const std::string prefix = std::string(verb);
+    if (text != prefix && !StartsWith(text, (prefix + " ").c_str()) && !StartsWith(text, (prefix + "\t").c_str())) continue;
+    std::string rest = text.substr(prefix.size());
+    rest.erase(0, rest.find_first_not_of(" \t"));
+    rest.erase(rest.find_last_not_of(" \t\r\n") + 1);
+    if (rest.empty()) {
+      error = kind == HostCommand::kClick ? "click needs a CSS selector" : "snapshot needs a file name";
+      return false;
+    }
+    command.kind = kind;
+    command.name = rest;
+    return true;
+  }
   bool unterminated = false;
   std::vector<std::string> words = SplitWords(text, &unterminated);
   if (unterminated) {
@@ -146,6 +162,59 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
   }
   error = "not a command: " + text;
   return false;
+}
+
+std::string JsonQuote(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+bool DecodeBase64(const std::string& text, std::string& bytes) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string body = text;
+  while (!body.empty() && body.back() == '=') body.pop_back();
+  if (body.size() % 4 == 1 || text.size() - body.size() > 2) return false;
+  bytes.clear();
+  bytes.reserve(body.size() / 4 * 3 + 2);
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : body) {
+    int v = value(c);
+    if (v < 0) return false;
+    bits = (bits << 6) | static_cast<unsigned>(v);
+    if (++count == 4) {
+      bytes += static_cast<char>((bits >> 16) & 0xFF);
+      bytes += static_cast<char>((bits >> 8) & 0xFF);
+      bytes += static_cast<char>(bits & 0xFF);
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 2) bytes += static_cast<char>((bits >> 4) & 0xFF);
+  if (count == 3) {
+    bytes += static_cast<char>((bits >> 10) & 0xFF);
+    bytes += static_cast<char>((bits >> 2) & 0xFF);
+  }
+  return true;
 }
 
 bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& token, std::string& error) {

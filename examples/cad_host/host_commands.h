@@ -6,7 +6,10 @@
 //                          (bool), null, list:A,B,... (list of strings), bin:@FILE (the file's
 //                          bytes), bin:N (N bytes of a fixed pattern), s:TEXT or any other word
 //                          (string; "double quotes" keep blanks)
-//   js CODE                runs CODE in the page (plays the user: clicks become native events)
+//   js CODE                runs CODE in the page
+//   click SELECTOR         a real click (through the display server) at the centre of the first
+//                          element that matches the CSS selector, scrolled into view first
+//   snapshot FILE.png      a PNG of the browser's view
 //   wait N                 waits until N more native events have arrived
 //   sleep MS               lets messages arrive for MS milliseconds
 //   # ...                  a comment (in script files); empty lines are ignored too
@@ -17,8 +20,8 @@
 #include "platform/cef/cef_process_message.h"
 
 struct HostCommand {
-  enum Kind { kSend, kJs, kWait, kSleep } kind = kSend;
-  std::string name;              // send: the message name; js: the code
+  enum Kind { kSend, kJs, kClick, kSnapshot, kWait, kSleep } kind = kSend;
+  std::string name;              // send: the message name; js: the code; click: the selector; snapshot: the file
   std::vector<std::string> entries;  // send: the entry tokens as written
   int count = 0;                 // wait: events; sleep: milliseconds
 };
@@ -40,6 +43,11 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
 // Adds the entry written as `token` at `index` of `list`; false with `error` set when it is not a
 // valid entry or its file cannot be read. Needs the framework library (for the values).
 bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& token, std::string& error);
+
+// `text` as a JSON string literal.
+std::string JsonQuote(const std::string& text);
+// The bytes of base64 `text` (RFC 4648, padding optional); false for anything else.
+bool DecodeBase64(const std::string& text, std::string& bytes);
 
 // "NAME(string \"a\", int 7, bool true)": a message with its entries and their kinds.
 std::string DescribeMessage(CefRefPtr<CefProcessMessage> message);

@@ -18,6 +18,12 @@ TEST(HostCommands, LinesBecomeCommands) {
   ASSERT_TRUE(ParseCommand("  js user.clickFile(0); f(\"x y\")", c, skip, error));
   EXPECT_EQ(c.kind, HostCommand::kJs);
   EXPECT_EQ(c.name, "user.clickFile(0); f(\"x y\")");  // the code as written, quotes and all
+  ASSERT_TRUE(ParseCommand("click  #list li:nth-child(2) > a ", c, skip, error));
+  EXPECT_EQ(c.kind, HostCommand::kClick);
+  EXPECT_EQ(c.name, "#list li:nth-child(2) > a");  // the rest of the line, blanks inside kept
+  ASSERT_TRUE(ParseCommand("snapshot my shots/page 1.png", c, skip, error));
+  EXPECT_EQ(c.kind, HostCommand::kSnapshot);
+  EXPECT_EQ(c.name, "my shots/page 1.png");
   ASSERT_TRUE(ParseCommand("wait 3", c, skip, error));
   EXPECT_EQ(c.kind, HostCommand::kWait);
   EXPECT_EQ(c.count, 3);
@@ -25,7 +31,8 @@ TEST(HostCommands, LinesBecomeCommands) {
     ASSERT_TRUE(ParseCommand(blank, c, skip, error));
     EXPECT_TRUE(skip) << blank;
   }
-  for (const char* bad : {"send", "wait", "wait -1", "wait 2x", "sleep", "jump 3"}) {
+  for (const char* bad : {"send", "wait", "wait -1", "wait 2x", "sleep", "jump 3", "click", "click   ", "snapshot",
+                          "clicked #a"}) {
     EXPECT_FALSE(ParseCommand(bad, c, skip, error)) << bad;
     EXPECT_FALSE(error.empty());
   }
@@ -50,6 +57,25 @@ TEST(HostCommands, AQuoteLeftOpenIsAMistake) {
   std::string error;
   EXPECT_FALSE(ParseCommand(R"(send A.b "two words)", c, skip, error));
   EXPECT_NE(error.find("quote"), std::string::npos) << error;
+}
+
+TEST(HostCommands, Base64AndJsonText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"", true, ""}, Case{"Zg==", true, "f"}, Case{"Zm8=", true, "fo"}, Case{"Zm9v", true, "foo"},
+                        Case{"Zm9vYg", true, "foob"}, Case{"/+8A", true, std::string("\xff\xef\x00", 3)},
+                        Case{"Zm9v!", false, ""}, Case{"Z", false, ""}, Case{"Zg===", false, ""},
+                        Case{"Zm 9v", false, ""}}) {
+    std::string bytes;
+    EXPECT_EQ(DecodeBase64(c.text, bytes), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+  }
+  EXPECT_EQ(JsonQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
 }
 
 TEST(HostCommands, PrintedTextStaysOnItsLine) {

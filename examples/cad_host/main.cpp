@@ -2,17 +2,21 @@
 // framework through the loader, serves a folder of pages under "app", opens a browser on one page,
 // sends the browser messages it is given and prints each native event as it arrives.
 //
-//   cad_host --pages=DIR [--script=FILE] [--timeout=MS] PAGE [COMMAND...]
+//   cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]
 //
 // PAGE is an app URL or a path under DIR (served as app://ui/PATH). Commands: host_commands.h.
+// --window: once the commands are done, the window stays until the user closes it.
 // The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too.
 // Exit codes: 0 done, 1 usage, 2 cannot start (pages, framework library, MorviaWebHost), 3 the
-// render process ended unexpectedly, 4 a wait or the page load timed out.
+// render process ended unexpectedly, 4 a wait or the page load timed out, 5 a click or snapshot
+// could not be done (no such element, the file cannot be written).
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -42,11 +46,29 @@ class FunctionTask : public CefTask {
 
 // The host's client: prints what the browser reports, and ends the message loop once what the host
 // waits for has happened.
-class HostClient : public CefClient, public CefLoadHandler, public CefDisplayHandler, public CefRequestHandler {
+class HostClient : public CefClient,
+                   public CefLoadHandler,
+                   public CefDisplayHandler,
+                   public CefRequestHandler,
+                   public CefLifeSpanHandler,
+                   public CefDevToolsMessageObserver {
  public:
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
+  CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+
+  void OnBeforeClose(CefRefPtr<CefBrowser>) override {
+    closed = true;
+    Activity();
+  }
+  void OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int id, bool success, const void* result, size_t size) override {
+    if (id != devToolsId) return;
+    devToolsDone = true;
+    devToolsSuccess = success;
+    devToolsResult.assign(static_cast<const char*>(result), size);
+    Activity();
+  }
 
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
@@ -104,6 +126,10 @@ class HostClient : public CefClient, public CefLoadHandler, public CefDisplayHan
   int activity = 0;
   bool loaded = false;
   bool terminated = false;
+  bool closed = false;
+  int devToolsId = 0;
+  bool devToolsDone = false, devToolsSuccess = false;
+  std::string devToolsResult;
   std::string terminationReason;
 
  private:
@@ -117,8 +143,8 @@ class HostClient : public CefClient, public CefLoadHandler, public CefDisplayHan
 };
 
 int Usage() {
-  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] PAGE [COMMAND...]\n"
-               "commands: send NAME [ENTRY...] | js CODE | wait N | sleep MS\n";
+  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]\n"
+               "commands: send NAME [ENTRY...] | js CODE | click SELECTOR | snapshot FILE.png | wait N | sleep MS\n";
   return 1;
 }
 
@@ -130,6 +156,7 @@ int Fail(const std::string& text, int code) {
 struct Options {
   std::string pages, script, page;
   int timeoutMs = 10000;
+  bool window = false;
   std::vector<std::string> commands;
 };
 
@@ -150,6 +177,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
       if (ec != std::errc() || end != text.data() + text.size() || ms < 1 || ms > 24LL * 3600 * 1000) return false;
       options.timeoutMs = static_cast<int>(ms);
+    } else if (arg == "--window") {
+      options.window = true;
     } else if (arg.rfind("--", 0) == 0 && options.page.empty()) {
       return false;
     } else if (options.page.empty()) {
@@ -161,13 +190,96 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return !options.pages.empty() && !options.page.empty();
 }
 
+// A DevTools method of the browser, waited for; its result, or false with `result` saying why.
+bool DevTools(HostClient& client, CefRefPtr<CefBrowser> browser, const std::string& method, const std::string& params,
+              int timeoutMs, std::string& result) {
+  static int nextId = 1;
+  client.devToolsId = nextId++;
+  client.devToolsDone = false;
+  const std::string message =
+      "{\"id\":" + std::to_string(client.devToolsId) + ",\"method\":" + JsonQuote(method) + ",\"params\":" + params + "}";
+  if (!browser->GetHost()->SendDevToolsMessage(message.data(), message.size())) {
+    result = "the browser took no DevTools message";
+    return false;
+  }
+  if (!client.RunUntil([&] { return client.devToolsDone; }, timeoutMs)) {
+    result = "no answer from the browser in time";
+    return false;
+  }
+  result = client.devToolsResult;
+  return client.devToolsSuccess;
+}
+
+// The string member `name` of a flat JSON object our browser wrote ("" when there is none).
+std::string JsonMember(const std::string& json, const std::string& name, const char* opening) {
+  const std::string key = "\"" + name + "\":" + opening;
+  size_t at = json.find(key);
+  return at == std::string::npos ? std::string() : json.substr(at + key.size());
+}
+
+// A real click at the centre of the first element matching `selector`; false with `error` set.
+bool Click(HostClient& client, CefRefPtr<CefBrowser> browser, const std::string& selector, int timeoutMs,
+           std::string& error) {
+  const std::string expression =
+      "(() => { const e = document.querySelector(" + JsonQuote(selector) +
+      "); if (!e) return null; e.scrollIntoView({block: 'center', inline: 'center'});"
+      " const r = e.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];"
+      " })()";
+  std::string result;
+  if (!DevTools(client, browser, "Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + "}", timeoutMs,
+                result)) {
+    error = "cannot look for " + selector + ": " + result;
+    return false;
+  }
+  int x = 0, y = 0;
+  const std::string point = JsonMember(result, "value", "[");
+  if (point.empty() || std::sscanf(point.c_str(), "%d,%d", &x, &y) != 2) {
+    error = "no element matches " + selector;
+    return false;
+  }
+  CefMouseEvent event;
+  event.x = x;
+  event.y = y;
+  CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  host->SendMouseMoveEvent(event, false);
+  host->SendMouseClickEvent(event, MBT_LEFT, false, 1);
+  host->SendMouseClickEvent(event, MBT_LEFT, true, 1);
+  return true;
+}
+
+// A PNG of the view into `file`; false with `error` set.
+bool Snapshot(HostClient& client, CefRefPtr<CefBrowser> browser, const std::string& file, int timeoutMs,
+              std::string& error) {
+  std::string result, png;
+  if (!DevTools(client, browser, "Page.captureScreenshot", "{}", timeoutMs, result)) {
+    error = "no snapshot of the view: " + result;
+    return false;
+  }
+  std::string data = JsonMember(result, "data", "\"");
+  data = data.substr(0, data.find('"'));
+  if (!DecodeBase64(data, png) || png.empty()) {
+    error = "the browser's snapshot is not readable";
+    return false;
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write the snapshot " + file;
+    return false;
+  }
+  return true;
+}
+
 // What the browser does; the framework objects it holds are released before the loader closes.
 int RunBrowser(const Options& options, const std::vector<HostCommand>& commands) {
   const std::string url = options.page.find("://") != std::string::npos ? options.page : "app://ui/" + options.page;
   CefRefPtr<HostClient> client = new HostClient();
   CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, url, CefBrowserSettings());
+  CefRefPtr<CefRegistration> observing = browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;
   if (!browser) return Fail("the render process could not be started: " + GlobalCEFApp->BrowserSubprocessPath(), 2);
   auto close = [&] {
+    observing = nullptr;
     browser->GetHost()->CloseBrowser(true);
     browser = nullptr;
   };
@@ -190,6 +302,12 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
     } else if (c.kind == HostCommand::kJs) {
       std::cout << "> js " << c.name << std::endl;
       browser->GetMainFrame()->ExecuteJavaScript(c.name, browser->GetMainFrame()->GetURL(), 1);
+    } else if (c.kind == HostCommand::kClick || c.kind == HostCommand::kSnapshot) {
+      std::cout << (c.kind == HostCommand::kClick ? "> click " : "> snapshot ") << c.name << std::endl;
+      std::string error;
+      const bool done = c.kind == HostCommand::kClick ? Click(*client, browser, c.name, options.timeoutMs, error)
+                                                      : Snapshot(*client, browser, c.name, options.timeoutMs, error);
+      if (!done && !client->terminated) result = Fail(error, 5);
     } else if (c.kind == HostCommand::kWait) {
       const int target = client->events + c.count;
       if (!client->RunUntil([&] { return client->events >= target; }, options.timeoutMs) && !client->terminated)
@@ -205,6 +323,10 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
     const int before = client->activity;
     client->RunUntil([] { return false; }, 150);
     if (client->activity == before) break;
+  }
+  if (options.window && result == 0 && !client->terminated && !client->closed) {
+    std::cout << "(the window stays open until it is closed)" << std::endl;
+    while (!client->closed && !client->terminated) client->RunUntil([&] { return client->closed; }, 3600 * 1000);
   }
   if (client->terminated && result == 0)
     result = Fail("the render process ended unexpectedly: " + client->terminationReason, 3);

@@ -1,6 +1,7 @@
 #pragma once
 // A browser and its frames; in the browser process also its host.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/cef/cef_process_message.h"
@@ -9,11 +10,34 @@
 class CefBrowser;
 class CefClient;
 
-// Where a browser would be shown. There is no display: the fields are kept for the API's shape.
+// Where a browser is shown: a window of its own on the display (`width` x `height` when given,
+// else 1024 x 768). `parent_window` and the position are kept for the API's shape.
 struct CefWindowInfo {
   void* parent_window = nullptr;
   int x = 0, y = 0, width = 0, height = 0;
 };
+
+enum cef_mouse_button_type_t { MBT_LEFT = 0, MBT_MIDDLE, MBT_RIGHT };
+
+// A pointer position in the view, in its pixels from the top left corner.
+struct CefMouseEvent {
+  int x = 0, y = 0;
+  uint32_t modifiers = 0;  // kept for the API's shape
+};
+
+// Results of the DevTools protocol methods a host sends (SendDevToolsMessage).
+class CefDevToolsMessageObserver : public virtual CefBaseRefCounted {
+ public:
+  // The answer to message `message_id`: with `success` the method's result object as JSON, else
+  // the error object ({"code": ..., "message": ...}). Called on the UI thread.
+  virtual void OnDevToolsMethodResult(CefRefPtr<CefBrowser> browser, int message_id, bool success, const void* result,
+                                      size_t result_size) {
+    (void)browser, (void)message_id, (void)success, (void)result, (void)result_size;
+  }
+};
+
+// Keeps a registration (an observer) alive; dropping it ends the registration.
+class CefRegistration : public virtual CefBaseRefCounted {};
 
 struct CefBrowserSettings {
   int default_font_size = 0;
@@ -22,20 +46,32 @@ struct CefBrowserSettings {
 // The browser process's handle on a browser (its client: cef_client.h).
 class CefBrowserHost : public virtual CefBaseRefCounted {
  public:
-  // Starts a render process (the settings' browser_subprocess_path, or this executable when that is
-  // empty) and has it load `url`. Null when the framework does not run in this process or the render
-  // process cannot be started. The page loads while the caller goes on; messages sent to the main
-  // frame meanwhile are delivered once it has loaded, in order.
+  // A view in a window of its own, loading `url` in one of the engine's web processes. Null when the
+  // framework does not run in this process (or on another thread than the UI thread), the
+  // sub-process module (browser_subprocess_path + ".so") is missing or there is no display. The
+  // page loads while the caller goes on; messages sent to the main frame meanwhile are delivered
+  // in order once the page is there.
   static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                                  const CefString& url, const CefBrowserSettings& settings);
 
   virtual CefRefPtr<CefBrowser> GetBrowser() = 0;
-  // Ends the render process and forgets the client; the browser is invalid afterwards. Returns once
-  // the render process is gone (it is ended by force when it does not end by itself within a few
-  // seconds), so a closed browser never leaves a process behind. `force_close` is accepted for the
-  // API's shape: closing is always immediate here.
+  // Closes the window (the engine ends its web process), tells the client (OnBeforeClose) and
+  // forgets it; the browser is invalid afterwards. `force_close` is accepted for the API's shape:
+  // closing is always immediate here.
   virtual void CloseBrowser(bool force_close) = 0;
   virtual CefRefPtr<CefClient> GetClient() = 0;
+
+  // Pointer input through the display server, as the user's own hand would give it: the page sees
+  // trusted events. The window is raised first. Nothing happens without an X display.
+  virtual void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) = 0;
+  virtual void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
+                                   int clickCount) = 0;
+  // A DevTools protocol message, as JSON: {"id": N, "method": "...", "params": {...}}. Served:
+  // Runtime.evaluate (params "expression"; the result as {"result": {"type": ..., "value": ...}})
+  // and Page.captureScreenshot (the view as a PNG, {"data": BASE64}). False when the message is
+  // not well formed; an unknown method is answered with an error. Answers reach the observers.
+  virtual bool SendDevToolsMessage(const void* message, size_t message_size) = 0;
+  virtual CefRefPtr<CefRegistration> AddDevToolsMessageObserver(CefRefPtr<CefDevToolsMessageObserver> observer) = 0;
 };
 
 class CefFrame : public virtual CefBaseRefCounted {

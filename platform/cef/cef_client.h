@@ -55,6 +55,18 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
   }
 };
 
+// The browser's window. Called on the UI thread.
+class CefLifeSpanHandler : public virtual CefBaseRefCounted {
+ public:
+  // The user asked to close the window. False lets it close (CloseBrowser follows); true keeps it.
+  virtual bool DoClose(CefRefPtr<CefBrowser> browser) {
+    (void)browser;
+    return false;
+  }
+  // The browser is closing: the last call the client gets for it.
+  virtual void OnBeforeClose(CefRefPtr<CefBrowser> browser) { (void)browser; }
+};
+
 // The host application's object for one browser: its handlers and the messages of its render
 // process. Everything is called on the UI thread, from the framework's message loop
 // (CefRunMessageLoop / CefDoMessageLoopWork).
@@ -63,6 +75,7 @@ class CefClient : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefDisplayHandler> GetDisplayHandler() { return nullptr; }
   virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
   virtual CefRefPtr<CefRequestHandler> GetRequestHandler() { return nullptr; }
+  virtual CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() { return nullptr; }
   // A message from the render process (a native event of a page); true when handled.
   virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                         CefProcessId source_process, CefRefPtr<CefProcessMessage> message) {

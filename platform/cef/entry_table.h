@@ -10,7 +10,7 @@
 #include "platform/cef/cef_client.h"
 #include "platform/cef/cef_task.h"
 
-constexpr unsigned kCefEntryTableVersion = 3;
+constexpr unsigned kCefEntryTableVersion = 4;
 #define MORVIA_CEF_ENTRY_SYMBOL "morvia_cef_entry_table"
 
 struct CefEntryTable {
@@ -24,7 +24,8 @@ struct CefEntryTable {
   bool (*currently_on)(CefThreadId thread_id);
 
   // The browser process: browsers and the UI thread's loop.
-  CefRefPtr<CefBrowser> (*create_browser_sync)(CefRefPtr<CefClient> client, const CefString& url);
+  CefRefPtr<CefBrowser> (*create_browser_sync)(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
+                                               const CefString& url);
   void (*run_message_loop)();
   void (*quit_message_loop)();
   void (*do_message_loop_work)();

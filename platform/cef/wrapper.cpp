@@ -20,9 +20,9 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefP
 void CefShutdown() { CEF_CALL(, shutdown); }
 bool CefCurrentlyOn(CefThreadId thread_id) { CEF_CALL(false, currently_on, thread_id); }
 
-CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo&, CefRefPtr<CefClient> client,
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& window_info, CefRefPtr<CefClient> client,
                                                         const CefString& url, const CefBrowserSettings&) {
-  CEF_CALL(nullptr, create_browser_sync, client, url);
+  CEF_CALL(nullptr, create_browser_sync, window_info, client, url);
 }
 void CefRunMessageLoop() { CEF_CALL(, run_message_loop); }
 void CefQuitMessageLoop() { CEF_CALL(, quit_message_loop); }

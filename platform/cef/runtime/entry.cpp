@@ -37,9 +37,9 @@ CefRefPtr<CefV8Context> EnteredContext() {
   return engine ? engine->EnteredContext() : nullptr;
 }
 
-CefRefPtr<CefBrowser> CreateBrowserSync(CefRefPtr<CefClient> client, const CefString& url) {
+CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& window, CefRefPtr<CefClient> client, const CefString& url) {
   if (!BrowserRunning() || url.empty()) return nullptr;
-  return CurrentlyOn(TID_UI) ? ViewBrowser::Create(client, url).get() : nullptr;
+  return CurrentlyOn(TID_UI) ? ViewBrowser::Create(client, url, window.width, window.height).get() : nullptr;
 }
 
 bool RegisterFactory(const CefString& scheme, const CefString& domain, CefRefPtr<CefSchemeHandlerFactory> factory) {

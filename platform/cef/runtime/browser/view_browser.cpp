@@ -5,10 +5,13 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "platform/cef/runtime/browser/devtools.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/web_engine.h"
+#include "platform/cef/runtime/browser/x11_pointer.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/user_message.h"
 #include "platform/cef/runtime/common/wire.h"
@@ -143,7 +146,8 @@ void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefPro
 
 ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client) : client_(std::move(client)), frame_(new ViewFrame(this)) {}
 
-CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const std::string& url) {
+CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const std::string& url, int width,
+                                           int height) {
   // A page without the sub-process module would run without the application's render side.
   if (access(SubProcessModule().c_str(), R_OK) != 0) return nullptr;
   std::string error;
@@ -169,7 +173,8 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
       webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   browser->window_ = gtk_window_new();
-  gtk_window_set_default_size(GTK_WINDOW(browser->window_), kWindowWidth, kWindowHeight);
+  gtk_window_set_default_size(GTK_WINDOW(browser->window_), width > 0 ? width : kWindowWidth,
+                              height > 0 ? height : kWindowHeight);
   gtk_window_set_child(GTK_WINDOW(browser->window_), GTK_WIDGET(browser->view_));
   browser->Connect();
   g_open.push_back(browser);
@@ -181,7 +186,29 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
   return browser;
 }
 
+namespace {
+
+// The user closes the window, or the page itself (window.close()): the client may keep it
+// (DoClose), else the browser closes.
+void AskToClose(ViewBrowser* browser) {
+  CefRefPtr<ViewBrowser> keep(browser);
+  CefRefPtr<CefClient> client = browser->GetClient();
+  CefRefPtr<CefLifeSpanHandler> handler = client ? client->GetLifeSpanHandler() : nullptr;
+  if (!handler || !handler->DoClose(browser)) browser->CloseBrowser(false);
+}
+
+gboolean OnCloseRequest(GtkWindow*, gpointer data) {
+  AskToClose(static_cast<ViewBrowser*>(data));
+  return TRUE;  // the window goes with the browser, not before
+}
+
+void OnViewClose(WebKitWebView*, gpointer data) { AskToClose(static_cast<ViewBrowser*>(data)); }
+
+}  // namespace
+
 void ViewBrowser::Connect() {
+  g_signal_connect(window_, "close-request", G_CALLBACK(OnCloseRequest), this);
+  g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
@@ -268,12 +295,133 @@ void ViewBrowser::CloseBrowser(bool) {
   if (!view_) return;
   CefRefPtr<ViewBrowser> self(this);
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
   StopDelivering();
+  observers_.clear();
+  if (CefRefPtr<CefLifeSpanHandler> h = client_ ? client_->GetLifeSpanHandler() : nullptr) h->OnBeforeClose(this);
   view_ = nullptr;
   gtk_window_destroy(GTK_WINDOW(window_));
   window_ = nullptr;
   client_ = nullptr;  // a client that holds its browser would otherwise keep both alive
   std::erase(g_open, self);
+}
+
+void ViewBrowser::SendMouseMoveEvent(const CefMouseEvent& event, bool) {
+  if (view_) SendPointer(GTK_WIDGET(view_), event.x, event.y, PointerAction::kMove, 0);
+}
+
+void ViewBrowser::SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp, int) {
+  if (!view_) return;
+  const int button = type == MBT_MIDDLE ? 2 : type == MBT_RIGHT ? 3 : 1;
+  SendPointer(GTK_WIDGET(view_), event.x, event.y, mouseUp ? PointerAction::kRelease : PointerAction::kPress, button);
+}
+
+namespace {
+
+struct DevToolsJob {
+  CefRefPtr<ViewBrowser> browser;
+  int id;
+};
+
+// The engine's error as the job's answer, when the engine did not do it; true then.
+bool AnsweredFailure(const DevToolsJob& job, bool done, GError* error, const char* otherwise) {
+  if (done) return false;
+  job.browser->AnswerDevTools(job.id, false, DevToolsError(error ? error->message : otherwise));
+  if (error) g_error_free(error);
+  return true;
+}
+
+void OnEvaluatedForDevTools(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<DevToolsJob> job(static_cast<DevToolsJob*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (AnsweredFailure(*job, value != nullptr, error, "evaluation failed")) return;
+  const char* type = jsc_value_is_undefined(value) ? "undefined"
+                     : jsc_value_is_number(value)  ? "number"
+                     : jsc_value_is_string(value)  ? "string"
+                     : jsc_value_is_boolean(value) ? "boolean"
+                                                   : "object";
+  std::string answer = std::string("{\"result\":{\"type\":\"") + type + "\"";
+  if (!jsc_value_is_undefined(value)) {
+    char* json = jsc_value_to_json(value, 0);
+    answer += std::string(",\"value\":") + (json ? json : "null");
+    g_free(json);
+  }
+  answer += "}}";
+  g_object_unref(value);
+  job->browser->AnswerDevTools(job->id, true, answer);
+}
+
+void OnSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<DevToolsJob> job(static_cast<DevToolsJob*>(data));
+  GError* error = nullptr;
+  GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (AnsweredFailure(*job, texture != nullptr, error, "no snapshot")) return;
+  GBytes* png = gdk_texture_save_to_png_bytes(texture);
+  g_object_unref(texture);
+  gsize size = 0;
+  const guchar* bytes = static_cast<const guchar*>(g_bytes_get_data(png, &size));
+  gchar* base64 = g_base64_encode(bytes, size);
+  g_bytes_unref(png);
+  job->browser->AnswerDevTools(job->id, true, std::string("{\"data\":\"") + base64 + "\"}");
+  g_free(base64);
+}
+
+class Registration : public CefRegistration {
+ public:
+  Registration(CefRefPtr<ViewBrowser> browser, CefDevToolsMessageObserver* observer)
+      : browser_(std::move(browser)), observer_(observer) {}
+  ~Registration() override {
+    CefRefPtr<ViewBrowser> browser = browser_;
+    CefDevToolsMessageObserver* observer = observer_;
+    OnUiThread([browser, observer] { browser->RemoveDevToolsObserver(observer); });
+  }
+
+ private:
+  CefRefPtr<ViewBrowser> browser_;
+  CefDevToolsMessageObserver* observer_;  // compared, never called through
+  IMPLEMENT_REFCOUNTING(Registration);
+};
+
+}  // namespace
+
+bool ViewBrowser::SendDevToolsMessage(const void* message, size_t message_size) {
+  DevToolsCall call;
+  if (!message || !ParseDevToolsMessage(std::string_view(static_cast<const char*>(message), message_size), call))
+    return false;
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self, call] {
+    if (!self->view_) return;
+    if (call.method == "Runtime.evaluate") {
+      webkit_web_view_evaluate_javascript(self->view_, call.expression.data(),
+                                          static_cast<gssize>(call.expression.size()), nullptr, nullptr, nullptr,
+                                          OnEvaluatedForDevTools, new DevToolsJob{self, call.id});
+    } else if (call.method == "Page.captureScreenshot") {
+      webkit_web_view_get_snapshot(self->view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                   OnSnapshot, new DevToolsJob{self, call.id});
+    } else {
+      self->AnswerDevTools(call.id, false, DevToolsError("'" + call.method + "' wasn't found"));
+    }
+  });
+  return true;
+}
+
+CefRefPtr<CefRegistration> ViewBrowser::AddDevToolsMessageObserver(CefRefPtr<CefDevToolsMessageObserver> observer) {
+  if (!observer) return nullptr;
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self, observer] {
+    if (self->view_) self->observers_.push_back(observer);
+  });
+  return new Registration(this, observer.get());
+}
+
+void ViewBrowser::RemoveDevToolsObserver(CefDevToolsMessageObserver* observer) {
+  std::erase_if(observers_, [observer](const auto& o) { return o.get() == observer; });
+}
+
+void ViewBrowser::AnswerDevTools(int id, bool success, const std::string& result) {
+  std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers = observers_;
+  for (auto& o : observers) o->OnDevToolsMethodResult(this, id, success, result.data(), result.size());
 }
 
 void CloseAllViewBrowsers() {

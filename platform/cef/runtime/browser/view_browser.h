@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/cef/cef_client.h"
 #include "platform/cef/runtime/common/gref.h"
@@ -40,7 +41,7 @@ class ViewFrame : public CefFrame {
 class ViewBrowser : public CefBrowser, public CefBrowserHost {
  public:
   // A window with a view, loading `url`; null when the engine is not running.
-  static CefRefPtr<ViewBrowser> Create(CefRefPtr<CefClient> client, const std::string& url);
+  static CefRefPtr<ViewBrowser> Create(CefRefPtr<CefClient> client, const std::string& url, int width, int height);
   // The open browser of `view`, if any.
   static CefRefPtr<ViewBrowser> Of(WebKitWebView* view);
 
@@ -56,6 +57,14 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
   void CloseBrowser(bool force_close) override;
   CefRefPtr<CefClient> GetClient() override { return client_; }
+  void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
+  void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
+                           int clickCount) override;
+  bool SendDevToolsMessage(const void* message, size_t message_size) override;
+  CefRefPtr<CefRegistration> AddDevToolsMessageObserver(CefRefPtr<CefDevToolsMessageObserver> observer) override;
+  // The answer to a DevTools message, for the observers (UI thread).
+  void AnswerDevTools(int id, bool success, const std::string& result);
+  void RemoveDevToolsObserver(CefDevToolsMessageObserver* observer);
 
   WebKitWebView* View() const { return view_; }
   std::string Url() const;
@@ -79,6 +88,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<ViewFrame> frame_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;  // owned by the window
+  std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
   std::deque<std::function<void(ViewBrowser&)>> inbox_;
   GSource* inboxSource_ = nullptr;  // attached while the inbox has items
   IMPLEMENT_REFCOUNTING(ViewBrowser);

@@ -1,0 +1,22 @@
+#pragma once
+// The DevTools protocol messages a host sends a browser: taken apart, and answers put together.
+
+#include <string>
+#include <string_view>
+
+namespace cefrt {
+
+struct DevToolsCall {
+  int id = 0;
+  std::string method;
+  std::string expression;  // Runtime.evaluate's
+};
+
+// {"id": N, "method": "...", "params": {...}}; false when `json` is not such an object.
+bool ParseDevToolsMessage(std::string_view json, DevToolsCall& call);
+// `text` as a JSON string literal.
+std::string JsonString(std::string_view text);
+// An error answer: {"code": -32000, "message": "..."}.
+std::string DevToolsError(std::string_view message);
+
+}  // namespace cefrt
