@@ -490,6 +490,19 @@ TEST(CadHost, WithAWindowTheHostWaitsUntilItIsClosed) {
   EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+// Strings cross both ways whole: a NUL inside a page's string arrives, and a host string that is
+// not well-formed UTF-8 reaches the page as a string (the stray byte as U+FFFD), not undefined.
+TEST(CadHost, StringsKeepTheirNulsAndStrayBytesBecomeText) {
+  TempDir dir;
+  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html",
+                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                                  "send TCefV8HandlerWelcomeDialog.LoadNewsFrame s:bad\xff" "byte",
+                                  "js welcomeDlgEvents.OnListItemFileClick('a\\u0000b')", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "console log: LoadNewsFrame(\"bad\xEF\xBF\xBD" "byte\")\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnListItemFileClick(string \"a\\x00b\")\n")) << r.out;
+}
+
 // A copy of cad_host in a folder of its own, with or without the framework library and with the
 // given MorviaWebHost (empty: none).
 // (In a folder of its own: TMPDIR/cad_host is the host's profile folder.)

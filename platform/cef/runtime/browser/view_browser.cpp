@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -92,11 +93,10 @@ gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReaso
 // message was taken only once the client has had it: it holds back what is not yet taken.
 gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* browser = static_cast<ViewBrowser*>(data);
-  std::string wire;
   int level = 0, line = 0;
   std::string text, source;
-  if (UnpackProcessMessage(message, wire)) {
-    CefRefPtr<CefProcessMessage> received = FromWire(wire.data(), wire.size());
+  if (std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) == 0) {
+    CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message);
     GRef<WebKitUserMessage> held(message);
     browser->Deliver([received, held](ViewBrowser& b) {
       if (received) b.GetClient()->OnProcessMessageReceived(&b, b.GetMainFrame(), PID_RENDERER, received);
@@ -138,10 +138,16 @@ void ViewFrame::ExecuteJavaScript(const CefString& code, const CefString& script
 void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
   // The browser process reaches render processes only; a message that cannot travel is dropped.
   if (target_process != PID_RENDERER || !message) return;
-  std::string wire = ToWire(message.get());
-  if (wire.empty()) return;
+  const size_t size = WireSize(message.get());
+  if (size == 0) return;
   CefRefPtr<ViewBrowser> browser(browser_);
-  OnUiThread([browser, wire = std::move(wire)]() mutable { browser->SendWire(std::move(wire)); });
+  // On the UI thread the message is packed at once, a large one straight into shared memory;
+  // from elsewhere it travels to the UI thread as a copy, as the caller may change it meanwhile.
+  if (CurrentlyOn(TID_UI)) {
+    browser->SendToPage(PackProcessMessage(message.get()), size);
+    return;
+  }
+  OnUiThread([browser, wire = ToWire(message.get()), size] { browser->SendToPage(PackProcessMessage(wire), size); });
 }
 
 ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client) : client_(std::move(client)), frame_(new ViewFrame(this)) {}
@@ -267,15 +273,15 @@ void ViewBrowser::StopDelivering() {
   inbox_.clear();
 }
 
-void ViewBrowser::SendWire(std::string wire) {
-  if (!view_) return;
-  WebKitUserMessage* message = PackProcessMessage(wire);
-  if (message) {
+void ViewBrowser::SendToPage(WebKitUserMessage* message, size_t size) {
+  if (message && view_) {
     webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
     return;
   }
+  if (message) g_object_unref(g_object_ref_sink(message));
+  if (!view_) return;
   // Never dropped unseen: the client hears that the message did not go.
-  PostToClient([size = wire.size()](ViewBrowser& b) {
+  PostToClient([size](ViewBrowser& b) {
     if (CefRefPtr<CefDisplayHandler> h = b.GetClient()->GetDisplayHandler())
       h->OnConsoleMessage(&b, LOGSEVERITY_ERROR,
                           "a process message of " + std::to_string(size) +

@@ -14,6 +14,7 @@
 #include "platform/cef/runtime/common/gref.h"
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserMessage WebKitUserMessage;
 typedef struct _GtkWidget GtkWidget;
 
 namespace cefrt {
@@ -73,8 +74,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   // On the UI thread: what the page sent, for the client, one item per turn of the UI loop and
   // behind the host's own tasks (see OnUserMessage).
   void Deliver(std::function<void(ViewBrowser&)> item);
-  // On the UI thread: a process message and a script for the page.
-  void SendWire(std::string wire);
+  // On the UI thread: a process message (packed; null when it could not be, `size` bytes in its
+  // wire form) and a script for the page.
+  void SendToPage(WebKitUserMessage* message, size_t size);
   void Evaluate(std::string code, std::string url);
 
  private:

@@ -10,69 +10,84 @@
 #include <cstring>
 
 #include "platform/cef/runtime/common/js_text.h"
+#include "platform/cef/runtime/common/wire.h"
 
 namespace cefrt {
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-WebKitUserMessage* PackProcessMessage(const std::string& wire) {
-  if (wire.size() <= kMemfdThreshold) {
-    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, wire.data(), wire.size(), 1);
-    return webkit_user_message_new(kProcessMessageName, bytes);
-  }
-  // Sealed against growing and shrinking: the receiver maps exactly the size named here.
+// A user message whose payload, `size` bytes that `write` puts into place, lies in a memfd sealed
+// against any change: the receiver maps exactly the size named. Null when the memfd cannot be made.
+template <class Write>
+WebKitUserMessage* InMemfd(size_t size, Write write) {
   int fd = memfd_create("process-message", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return nullptr;
-  if (!WriteAll(fd, wire.data(), wire.size()) ||
-      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+  void* map = ftruncate(fd, static_cast<off_t>(size)) == 0
+                  ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                  : MAP_FAILED;
+  bool ok = map != MAP_FAILED && write(static_cast<char*>(map));
+  if (map != MAP_FAILED) munmap(map, size);
+  if (!ok || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     close(fd);
     return nullptr;
   }
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-      kProcessMessageName, g_variant_new_uint64(static_cast<guint64>(wire.size())), fds);
+      kProcessMessageName, g_variant_new_uint64(static_cast<guint64>(size)), fds);
   g_object_unref(fds);
   return message;
 }
 
-bool UnpackProcessMessage(WebKitUserMessage* message, std::string& wire) {
-  if (!message || std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) != 0) return false;
+WebKitUserMessage* InVariant(const char* data, size_t size) {
+  return webkit_user_message_new(kProcessMessageName, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1));
+}
+
+}  // namespace
+
+WebKitUserMessage* PackProcessMessage(const std::string& wire) {
+  if (wire.size() <= kMemfdThreshold) return InVariant(wire.data(), wire.size());
+  return InMemfd(wire.size(), [&wire](char* to) {
+    std::memcpy(to, wire.data(), wire.size());
+    return true;
+  });
+}
+
+WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
+  const size_t size = WireSize(message);
+  if (size == 0) return nullptr;
+  if (size <= kMemfdThreshold) {
+    std::string wire(size, '\0');
+    return WriteWire(message, wire.data(), size) ? InVariant(wire.data(), size) : nullptr;
+  }
+  // Written where the receiver will read it: no second copy of a large binary on the way.
+  return InMemfd(size, [message, size](char* to) { return WriteWire(message, to, size); });
+}
+
+CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message) {
+  if (!message || std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) != 0) return nullptr;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters) return false;
+  if (!parameters) return nullptr;
   if (g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
     gsize size = 0;
     const void* data = g_variant_get_fixed_array(parameters, &size, 1);
-    wire.assign(static_cast<const char*>(data), size);
-    return true;
+    return FromWire(data, size);
   }
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE_UINT64) || !fds || g_unix_fd_list_get_length(fds) != 1)
-    return false;
+    return nullptr;
   const guint64 size = g_variant_get_uint64(parameters);
   int fd = g_unix_fd_list_get(fds, 0, nullptr);
-  if (fd < 0) return false;
-  // The sender sealed the size; a file shorter than it claims is refused, not read past its end.
+  if (fd < 0) return nullptr;
+  // Decoded where it lies. The sender sealed the size: a file of another size is refused, never
+  // read past its end.
   struct stat st{};
-  bool ok = fstat(fd, &st) == 0 && static_cast<guint64>(st.st_size) == size && size < (guint64{1} << 40);
-  void* data = ok && size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+  const bool ok = fstat(fd, &st) == 0 && static_cast<guint64>(st.st_size) == size && size > 0 &&
+                  size < (guint64{1} << 40);
+  void* data = ok ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   close(fd);
-  if (data == MAP_FAILED) return false;
-  if (!ok) return false;
-  wire.assign(static_cast<const char*>(data), size);
-  if (data) munmap(data, size);
-  return true;
+  if (data == MAP_FAILED) return nullptr;
+  CefRefPtr<CefProcessMessage> received = FromWire(data, size);
+  munmap(data, size);
+  return received;
 }
 
 WebKitUserMessage* PackLifeline(int fd) {

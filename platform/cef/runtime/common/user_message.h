@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/cef/cef_process_message.h"
+
 typedef struct _WebKitUserMessage WebKitUserMessage;
 
 namespace cefrt {
@@ -17,10 +19,13 @@ constexpr const char* kLifelineMessageName = "cef.lifeline";
 // Wire forms above this size travel in a memfd passed along with the message, not copied into it.
 constexpr size_t kMemfdThreshold = 64 * 1024;
 
-// A new (floating) user message carrying `wire`; null when a memfd cannot be made for it.
+// A new (floating) user message carrying a process message in its wire form (a large one written
+// straight into the memfd); null when it cannot be written or no memfd can be made.
 WebKitUserMessage* PackProcessMessage(const std::string& wire);
-// The wire form a process message carries; false for anything else or a malformed message.
-bool UnpackProcessMessage(WebKitUserMessage* message, std::string& wire);
+WebKitUserMessage* PackProcessMessage(CefProcessMessage* message);
+// The process message a user message carries, decoded where it lies; null for anything else or a
+// malformed one.
+CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message);
 
 // The lifeline message for the pipe end `fd` (taken); null when it cannot be made.
 WebKitUserMessage* PackLifeline(int fd);

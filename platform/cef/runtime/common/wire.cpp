@@ -9,29 +9,42 @@ namespace {
 
 constexpr char kMagic[5] = {'M', 'V', 'P', 'M', 1};
 
+// Writes into a buffer of the size a counting pass (no buffer) found.
 class Writer {
  public:
+  explicit Writer(char* buffer) : buffer_(buffer) {}
+  void Put(const void* data, size_t n) {
+    if (buffer_ && n > 0) std::memcpy(buffer_ + size_, data, n);
+    size_ += n;
+  }
+  void Byte(char c) { Put(&c, 1); }
   void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) Byte(static_cast<char>((v >> (8 * i)) & 0xFF));
   }
   void U64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 8; ++i) Byte(static_cast<char>((v >> (8 * i)) & 0xFF));
   }
   bool Bytes(const void* data, size_t size) {
     if (size > UINT32_MAX) return false;
     U32(static_cast<uint32_t>(size));
-    out.append(static_cast<const char*>(data), size);
+    Put(data, size);
     return true;
   }
+  bool Message(CefProcessMessage* message) {
+    Put(kMagic, sizeof kMagic);
+    CefString name = message->GetName();
+    return Bytes(name.c_str(), name.length()) && List(message->GetArgumentList().get(), 0);
+  }
+  size_t Size() const { return size_; }
   bool List(CefListValue* list, int depth) {
     if (depth > kMaxWireDepth || list->GetSize() > UINT32_MAX) return false;
     U32(static_cast<uint32_t>(list->GetSize()));
     for (size_t i = 0; i < list->GetSize(); ++i) {
       CefValueType type = list->GetType(i);
-      out.push_back(static_cast<char>(type));
+      Byte(static_cast<char>(type));
       switch (type) {
         case VTYPE_NULL: break;
-        case VTYPE_BOOL: out.push_back(list->GetBool(i) ? 1 : 0); break;
+        case VTYPE_BOOL: Byte(list->GetBool(i) ? 1 : 0); break;
         case VTYPE_INT: U32(static_cast<uint32_t>(list->GetInt(i))); break;
         case VTYPE_DOUBLE: {
           double d = list->GetDouble(i);
@@ -59,7 +72,10 @@ class Writer {
     }
     return true;
   }
-  std::string out;
+
+ private:
+  char* buffer_;
+  size_t size_ = 0;
 };
 
 // Every read checks the bytes that remain, so no length field can lead past the end.
@@ -161,13 +177,20 @@ class Reader {
 
 }  // namespace
 
+size_t WireSize(CefProcessMessage* message) {
+  Writer counter(nullptr);
+  return message && counter.Message(message) ? counter.Size() : 0;
+}
+
+bool WriteWire(CefProcessMessage* message, char* buffer, size_t size) {
+  Writer writer(buffer);
+  return message && buffer && writer.Message(message) && writer.Size() == size;
+}
+
 std::string ToWire(CefProcessMessage* message) {
-  if (!message) return {};
-  Writer w;
-  w.out.assign(kMagic, sizeof kMagic);
-  CefString name = message->GetName();
-  if (!w.Bytes(name.c_str(), name.length()) || !w.List(message->GetArgumentList().get(), 0)) return {};
-  return std::move(w.out);
+  std::string out(WireSize(message), '\0');
+  if (out.empty() || !WriteWire(message, out.data(), out.size())) return {};
+  return out;
 }
 
 CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size) {

@@ -9,6 +9,10 @@ namespace cefrt {
 
 // Empty when an entry cannot be written (dictionaries) or the message is null.
 std::string ToWire(CefProcessMessage* message);
+// The same in two steps, for a buffer of the caller's: the wire form's size (0 when it cannot be
+// written), then the form itself into `buffer` of that size (false when it does not fit).
+size_t WireSize(CefProcessMessage* message);
+bool WriteWire(CefProcessMessage* message, char* buffer, size_t size);
 CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size);
 
 }  // namespace cefrt

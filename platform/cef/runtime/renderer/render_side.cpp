@@ -136,7 +136,11 @@ void RenderSide::CloseBrowser(int id) {
 }
 
 bool RenderSide::Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire) {
-  CefRefPtr<CefProcessMessage> message = FromWire(wire.data(), wire.size());
+  return Deliver(browser, frame, FromWire(wire.data(), wire.size()));
+}
+
+bool RenderSide::Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                         CefRefPtr<CefProcessMessage> message) {
   if (!message || !browser || !handler_) return false;
   if (!frame) frame = browser->GetMainFrame();
   return handler_->OnProcessMessageReceived(browser, frame, PID_BROWSER, message);

@@ -97,6 +97,7 @@ class RenderSide {
   void CloseBrowser(int id);
   // A browser message arriving in wire form; true when the handler handled it.
   bool Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const std::string& wire);
+  bool Deliver(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefProcessMessage> message);
   // Forgets everything: the browsers are closed, the application, the handler, the messages kept and
   // the registered extensions go.
   void Reset();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -196,11 +197,11 @@ gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
     HoldLifeline(lifeline);
     return TRUE;
   }
-  std::string wire;
-  if (!UnpackProcessMessage(message, wire)) return FALSE;
-  if (g_started) {
+  if (std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) != 0) return FALSE;
+  CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message);
+  if (g_started && received) {
     RenderSide& side = RenderSide::Get();
-    side.Deliver(side.BrowserById(static_cast<int>(webkit_web_page_get_id(page))).get(), nullptr, wire);
+    side.Deliver(side.BrowserById(static_cast<int>(webkit_web_page_get_id(page))).get(), nullptr, received);
   }
   return TRUE;
 }
