@@ -1,14 +1,19 @@
-// The web host across its two processes: round trips per second (a browser message, the page
-// reacts by raising a native event, the host receives it) and one 50 MB binary scene end to end
-// (sent as a browser message, made an array buffer in the page, answered), against copying 50 MB
-// through a plain socket pair. Run with the build's bin/ folder as argument (see web.sh).
-#include <sys/socket.h>
+// The web host across the browser and the engine's web process: round trips per second (a browser
+// message, the page reacts by raising a native event, the host receives it), one at a time and
+// pipelined, and one 50 MB binary scene end to end (sent as a browser message, made an array
+// buffer in the page, answered) against a memcpy of 50 MB into fresh memory; then the peak memory
+// of both processes for a 100 MB scene. Run with the build's bin/ folder as argument (see web.sh,
+// which sets these against the bare engine, bare_webkit, in the same run).
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cef/cef_client.h"
@@ -26,7 +31,7 @@ class BenchClient : public CefClient, public CefLoadHandler, public CefRequestHa
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     last = message->GetArgumentList()->GetString(0);
-    CefQuitMessageLoop();
+    if (++received >= awaited) CefQuitMessageLoop();
     return true;
   }
   void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int) override { CefQuitMessageLoop(); }
@@ -34,7 +39,13 @@ class BenchClient : public CefClient, public CefLoadHandler, public CefRequestHa
     std::fprintf(stderr, "render process ended: %s\n", why.c_str());
     _exit(1);
   }
+  // Waits for `count` more messages.
+  void Await(int count) {
+    awaited = received + count;
+    CefRunMessageLoop();
+  }
   std::string last;
+  int received = 0, awaited = 0;
   IMPLEMENT_REFCOUNTING(BenchClient);
 };
 
@@ -48,21 +59,42 @@ void Send(CefRefPtr<CefBrowser> browser, const char* name, CefRefPtr<CefBinaryVa
   browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, m);
 }
 
-double PlainSocketPairSeconds(const std::string& bytes) {
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
+// A memcpy of `bytes` into fresh memory (its page faults included), in seconds.
+double FreshMemcpySeconds(const std::string& bytes) {
   auto start = Clock::now();
-  std::thread reader([&] {
-    std::string in(bytes.size(), '\0');
-    size_t got = 0;
-    while (got < in.size()) got += static_cast<size_t>(read(pair[1], in.data() + got, in.size() - got));
-  });
-  size_t sent = 0;
-  while (sent < bytes.size()) sent += static_cast<size_t>(write(pair[0], bytes.data() + sent, bytes.size() - sent));
-  reader.join();
-  close(pair[0]);
-  close(pair[1]);
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  char* fresh = static_cast<char*>(std::malloc(bytes.size()));
+  std::memcpy(fresh, bytes.data(), bytes.size());
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  volatile char keep = fresh[bytes.size() / 2];
+  (void)keep;
+  std::free(fresh);
+  return seconds;
+}
+
+// A process's resident memory now, and at its peak, in KB.
+long MemoryKb(pid_t pid, const char* field) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  char line[256];
+  long kb = 0;
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, std::strlen(field)) == 0) kb = std::atol(line + std::strlen(field));
+  if (f) std::fclose(f);
+  return kb;
+}
+
+// The engine's web process among this process's descendants (the newest one).
+pid_t WebProcess() {
+  pid_t found = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    FILE* f = std::fopen((entry.path() / "comm").c_str(), "r");
+    char comm[64] = {};
+    if (f && std::fgets(comm, sizeof comm, f) && std::strncmp(comm, "WebKitWebProces", 15) == 0)
+      found = std::max(found, static_cast<pid_t>(std::atoi(name.c_str())));
+    if (f) std::fclose(f);
+  }
+  return found;
 }
 
 }  // namespace
@@ -95,10 +127,16 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     for (int i = 0; i < trips; ++i) {
       Send(browser, "TCefV8HandlerThreeJsFrame.requestSceneImage");
-      CefRunMessageLoop();
+      client->Await(1);
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("round trips: %d in %.3f s = %.0f per second\n", trips, seconds, trips / seconds);
+    const int pipelined = 20000;
+    start = Clock::now();
+    for (int i = 0; i < pipelined; ++i) Send(browser, "TCefV8HandlerThreeJsFrame.requestSceneImage");
+    client->Await(pipelined);
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("pipelined: %d messages in %.3f s = %.0f per second\n", pipelined, seconds, pipelined / seconds);
 
     std::string bytes(50u << 20, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + 7);
@@ -108,16 +146,40 @@ int main(int argc, char** argv) {
       Send(browser, "TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData",
            CefBinaryValue::Create(bytes.data(), bytes.size()));
       Send(browser, "TCefV8HandlerThreeJsFrame.requestSceneImage");
-      CefRunMessageLoop();
+      client->Await(1);
       best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
       if (client->last.find(" 52428800 bytes") == std::string::npos) {
         std::fprintf(stderr, "the page did not get the scene: %s\n", client->last.c_str());
         result = 1;
       }
-      plain = std::min(plain, PlainSocketPairSeconds(bytes));
+      plain = std::min(plain, FreshMemcpySeconds(bytes));
     }
-    std::printf("50 MB scene end to end: %.1f ms; plain socket pair: %.1f ms; ratio %.1f\n", best * 1000,
+    std::printf("50 MB scene end to end: %.1f ms; memcpy into fresh memory: %.1f ms; ratio %.1f\n", best * 1000,
                 plain * 1000, best / plain);
+
+    // A 100 MB scene: how far each process's peak rises above what it held before.
+    bytes.clear();
+    bytes.shrink_to_fit();
+    const pid_t page = WebProcess();
+    for (pid_t p : {getpid(), page}) {  // the peaks start again from here ("5": reset the peak)
+      if (FILE* f = std::fopen(("/proc/" + std::to_string(p) + "/clear_refs").c_str(), "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+      }
+    }
+    const long hostBefore = MemoryKb(getpid(), "VmRSS:"), pageBefore = MemoryKb(page, "VmRSS:");
+    {
+      std::string scene(100u << 20, '\x5a');
+      CefRefPtr<CefBinaryValue> value = CefBinaryValue::Create(scene.data(), scene.size());
+      scene.clear();
+      scene.shrink_to_fit();
+      Send(browser, "TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData", value);
+    }
+    Send(browser, "TCefV8HandlerThreeJsFrame.requestSceneImage");
+    client->Await(1);
+    const double mb = 100.0 * 1024;
+    std::printf("100 MB scene, peak above the start: host %.1fx the data, web process %.1fx\n",
+                (MemoryKb(getpid(), "VmHWM:") - hostBefore) / mb, (MemoryKb(page, "VmHWM:") - pageBefore) / mb);
     browser->GetHost()->CloseBrowser(true);
   }
   delete GlobalCEFApp;

@@ -74,10 +74,12 @@ void SendToView(WebKitWebPage* page, WebKitUserMessage* message) {
 
 // Process messages sent to the browser and not yet taken by it. A page that raises events faster
 // than the browser takes them (or a browser that stopped reading) would otherwise pile them up
-// without end: above these bounds new messages are dropped, and the browser is told how many once
-// it has caught up.
-constexpr size_t kMaxUnconfirmed = 4096;
+// without end: above 64 MB (each message counted with what the engine's transport adds to it) new
+// messages are dropped, and the browser is told how many once it has caught up. A burst of small
+// events, as a host's own burst of messages sets off, stays far below that.
 constexpr size_t kMaxUnconfirmedBytes = size_t{64} << 20;
+constexpr size_t kMessageOverhead = 512;
+constexpr size_t kMaxUnconfirmed = kMaxUnconfirmedBytes / kMessageOverhead;
 struct Outbox {
   size_t messages = 0, bytes = 0;
   size_t dropped = 0;
@@ -102,7 +104,8 @@ void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
 void SendProcessMessage(Frame* frame, const std::string& wire) {
   WebKitWebPage* page = PageOf(frame->GetBrowser());
   if (!page) return;
-  if (g_outbox.messages >= kMaxUnconfirmed || g_outbox.bytes + wire.size() > kMaxUnconfirmedBytes) {
+  const size_t cost = wire.size() + kMessageOverhead;
+  if (g_outbox.messages >= kMaxUnconfirmed || g_outbox.bytes + cost > kMaxUnconfirmedBytes) {
     if (g_outbox.dropped++ == 0) g_outbox.droppedFrom = frame->GetURL();
     return;
   }
@@ -114,8 +117,8 @@ void SendProcessMessage(Frame* frame, const std::string& wire) {
     return;
   }
   g_outbox.messages += 1;
-  g_outbox.bytes += wire.size();
-  webkit_web_page_send_message_to_view(page, message, nullptr, OnConfirmed, GSIZE_TO_POINTER(wire.size()));
+  g_outbox.bytes += cost;
+  webkit_web_page_send_message_to_view(page, message, nullptr, OnConfirmed, GSIZE_TO_POINTER(cost));
 }
 
 // The engine's console of a page: the console API, uncaught exceptions, failed loads and
