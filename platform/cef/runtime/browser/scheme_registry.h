@@ -20,8 +20,8 @@ void OpenSchemeHandlerFactories();
 // the caller, to be released outside the registry's lock (their destructors may call back).
 SchemeHandlerFactories CloseSchemeHandlerFactories();
 
-// `factory` answers `scheme` for host `domain` (empty: every host); a null factory removes the
-// registration. False while closed or for an empty scheme.
+// `factory` answers `scheme` for host `domain` (empty: every host), both without regard to ASCII
+// letter case; a null factory removes the registration. False while closed or for an empty scheme.
 bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
                                   CefRefPtr<CefSchemeHandlerFactory> factory);
 bool ClearSchemeHandlerFactories();
