@@ -77,17 +77,19 @@ CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message) {
   const guint64 size = g_variant_get_uint64(parameters);
   int fd = g_unix_fd_list_get(fds, 0, nullptr);
   if (fd < 0) return nullptr;
-  // Decoded where it lies. The sender sealed the size: a file of another size is refused, never
-  // read past its end.
+  // Decoded where it lies, so the sender must have sealed it: a file that could still shrink (the
+  // mapping would fault) or change under the reader is refused, as is one of another size.
   struct stat st{};
-  const bool ok = fstat(fd, &st) == 0 && static_cast<guint64>(st.st_size) == size && size > 0 &&
-                  size < (guint64{1} << 40);
+  const int seals = fcntl(fd, F_GET_SEALS);
+  const int needed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+  const bool ok = seals >= 0 && (seals & needed) == needed && fstat(fd, &st) == 0 &&
+                  static_cast<guint64>(st.st_size) == size && size > 0 && size < (guint64{1} << 40);
   void* data = ok ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   close(fd);
   if (data == MAP_FAILED) return nullptr;
-  CefRefPtr<CefProcessMessage> received = FromWire(data, size);
-  munmap(data, size);
-  return received;
+  // The mapping lives as long as a binary of the message refers to it.
+  std::shared_ptr<const void> region(data, [size](const void* at) { munmap(const_cast<void*>(at), size); });
+  return FromWire(data, size, region);
 }
 
 WebKitUserMessage* PackLifeline(int fd) {

@@ -7,19 +7,21 @@ namespace cefrt {
 
 BinaryValue::BinaryValue(const void* data, size_t size) {
   if (data && size) bytes_.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+  data_ = bytes_.data();
+  size_ = bytes_.size();
 }
 
 bool BinaryValue::IsEqual(CefRefPtr<CefBinaryValue> that) {
-  if (!that || that->GetSize() != bytes_.size()) return false;
-  return bytes_.empty() || std::memcmp(that->GetRawData(), bytes_.data(), bytes_.size()) == 0;
+  if (!that || that->GetSize() != size_) return false;
+  return size_ == 0 || std::memcmp(that->GetRawData(), data_, size_) == 0;
 }
 
-CefRefPtr<CefBinaryValue> BinaryValue::Copy() { return new BinaryValue(bytes_.data(), bytes_.size()); }
+CefRefPtr<CefBinaryValue> BinaryValue::Copy() { return new BinaryValue(data_, size_); }
 
 size_t BinaryValue::GetData(void* buffer, size_t buffer_size, size_t data_offset) {
-  if (!buffer || data_offset >= bytes_.size()) return 0;
-  size_t n = std::min(buffer_size, bytes_.size() - data_offset);
-  std::memcpy(buffer, bytes_.data() + data_offset, n);
+  if (!buffer || data_offset >= size_) return 0;
+  size_t n = std::min(buffer_size, size_ - data_offset);
+  std::memcpy(buffer, data_ + data_offset, n);
   return n;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Binary values, lists and process messages as the runtime holds them.
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -10,18 +11,25 @@ namespace cefrt {
 
 class BinaryValue : public CefBinaryValue {
  public:
+  // A copy of the bytes.
   BinaryValue(const void* data, size_t size);
+  // The bytes where they lie, in a read-only region that `region` keeps alive (a mapped message).
+  BinaryValue(std::shared_ptr<const void> region, const void* data, size_t size)
+      : region_(std::move(region)), data_(static_cast<const unsigned char*>(data)), size_(data ? size : 0) {}
   bool IsValid() override { return true; }
   bool IsOwned() override { return false; }
   bool IsSame(CefRefPtr<CefBinaryValue> that) override { return that.get() == this; }
   bool IsEqual(CefRefPtr<CefBinaryValue> that) override;
   CefRefPtr<CefBinaryValue> Copy() override;
-  const void* GetRawData() override { return bytes_.empty() ? nullptr : bytes_.data(); }
-  size_t GetSize() override { return bytes_.size(); }
+  const void* GetRawData() override { return size_ ? data_ : nullptr; }
+  size_t GetSize() override { return size_; }
   size_t GetData(void* buffer, size_t buffer_size, size_t data_offset) override;
 
  private:
-  std::vector<unsigned char> bytes_;
+  std::vector<unsigned char> bytes_;          // owned bytes, or
+  std::shared_ptr<const void> region_;        // the region they lie in
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
   IMPLEMENT_REFCOUNTING(BinaryValue);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/cef/runtime/common/wire.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/cef/runtime/common/values.h"
 
@@ -81,7 +82,8 @@ class Writer {
 // Every read checks the bytes that remain, so no length field can lead past the end.
 class Reader {
  public:
-  Reader(const void* data, size_t size) : p_(static_cast<const unsigned char*>(data)), end_(p_ + size) {}
+  Reader(const void* data, size_t size, std::shared_ptr<const void> region)
+      : p_(static_cast<const unsigned char*>(data)), end_(p_ + size), region_(std::move(region)) {}
   bool AtEnd() const { return p_ == end_; }
   size_t Left() const { return static_cast<size_t>(end_ - p_); }
   bool Take(size_t n, const unsigned char*& at) {
@@ -154,7 +156,8 @@ class Reader {
           const unsigned char* at;
           uint32_t n;
           if (!Bytes(at, n)) return false;
-          list->SetBinary(i, new BinaryValue(at, n));
+          // A large binary in a region that outlives the message stays where it lies.
+          list->SetBinary(i, region_ && n >= kShareAbove ? new BinaryValue(region_, at, n) : new BinaryValue(at, n));
           break;
         }
         case VTYPE_LIST: {
@@ -171,8 +174,10 @@ class Reader {
   }
 
  private:
+  static constexpr size_t kShareAbove = 64 * 1024;
   const unsigned char* p_;
   const unsigned char* end_;
+  std::shared_ptr<const void> region_;
 };
 
 }  // namespace
@@ -193,9 +198,11 @@ std::string ToWire(CefProcessMessage* message) {
   return out;
 }
 
-CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size) {
+CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size) { return FromWire(data, size, nullptr); }
+
+CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size, std::shared_ptr<const void> region) {
   if (!data) return nullptr;
-  Reader r(data, size);
+  Reader r(data, size, std::move(region));
   const unsigned char* magic;
   if (!r.Take(sizeof kMagic, magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return nullptr;
   const unsigned char* name;

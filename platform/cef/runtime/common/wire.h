@@ -1,6 +1,7 @@
 #pragma once
 // Process messages to and from their wire form (see cef_wire.h for the layout).
 
+#include <memory>
 #include <string>
 
 #include "platform/cef/cef_wire.h"
@@ -14,5 +15,8 @@ std::string ToWire(CefProcessMessage* message);
 size_t WireSize(CefProcessMessage* message);
 bool WriteWire(CefProcessMessage* message, char* buffer, size_t size);
 CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size);
+// The same for bytes in a read-only region that `region` keeps alive: large binaries stay there,
+// referenced, not copied.
+CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size, std::shared_ptr<const void> region);
 
 }  // namespace cefrt

@@ -1,0 +1,81 @@
+// Process messages as the engine's user messages: both sizes round trip, and a memfd that is not
+// sealed, or not of the size named, is refused rather than mapped (a web process is not trusted
+// to leave it alone).
+#include "platform/cef/runtime/common/user_message.h"
+
+#include <gio/gunixfdlist.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include "platform/cef/runtime/common/values.h"
+#include "platform/cef/runtime/common/wire.h"
+
+namespace {
+
+using cefrt::PackProcessMessage;
+using cefrt::UnpackProcessMessage;
+
+CefRefPtr<CefProcessMessage> Scene(size_t size) {
+  CefRefPtr<CefProcessMessage> m = cefrt::NewMessage("TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData");
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + 7);
+  m->GetArgumentList()->SetBinary(0, new cefrt::BinaryValue(bytes.data(), bytes.size()));
+  m->GetArgumentList()->SetString(1, "stl");
+  return m;
+}
+
+// A user message as the receiver gets it (the sender's floating reference taken).
+WebKitUserMessage* Held(WebKitUserMessage* m) { return m ? WEBKIT_USER_MESSAGE(g_object_ref_sink(m)) : nullptr; }
+
+TEST(UserMessage, SmallAndLargeMessagesRoundTrip) {
+  for (size_t size : {size_t{10}, cefrt::kMemfdThreshold * 3}) {
+    CefRefPtr<CefProcessMessage> sent = Scene(size);
+    for (WebKitUserMessage* packed :
+         {Held(PackProcessMessage(sent.get())), Held(PackProcessMessage(cefrt::ToWire(sent.get())))}) {
+      ASSERT_NE(packed, nullptr);
+      EXPECT_EQ(webkit_user_message_get_fd_list(packed) != nullptr, size > cefrt::kMemfdThreshold) << size;
+      CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(packed);
+      g_object_unref(packed);  // a binary stays readable after the message that carried it is gone
+      ASSERT_NE(received, nullptr) << size;
+      EXPECT_EQ(received->GetName(), sent->GetName());
+      EXPECT_TRUE(received->GetArgumentList()->IsEqual(sent->GetArgumentList())) << size;
+    }
+  }
+}
+
+// A memfd with the wire form of `wire`, with `seals` added and `size` named in the message.
+WebKitUserMessage* InMemfd(const std::string& wire, int seals, guint64 size) {
+  int fd = memfd_create("test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0 || write(fd, wire.data(), wire.size()) != static_cast<ssize_t>(wire.size())) return nullptr;
+  if (seals) fcntl(fd, F_ADD_SEALS, seals);
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);
+  WebKitUserMessage* m = webkit_user_message_new_with_fd_list(cefrt::kProcessMessageName, g_variant_new_uint64(size), fds);
+  g_object_unref(fds);
+  return Held(m);
+}
+
+TEST(UserMessage, AMemfdThatCouldChangeOrLiesAboutItsSizeIsRefused) {
+  const std::string wire = cefrt::ToWire(Scene(100000).get());
+  const int all = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+  struct Case {
+    int seals;
+    guint64 size;
+    bool taken;
+  };
+  for (const Case& c : {Case{all, wire.size(), true}, Case{0, wire.size(), false},
+                        Case{F_SEAL_GROW | F_SEAL_WRITE, wire.size(), false}, Case{all, wire.size() + 1, false},
+                        Case{all, wire.size() - 1, false}, Case{all, 0, false}}) {
+    WebKitUserMessage* m = InMemfd(wire, c.seals, c.size);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(UnpackProcessMessage(m) != nullptr, c.taken) << c.seals << " " << c.size;
+    g_object_unref(m);
+  }
+  WebKitUserMessage* other = Held(webkit_user_message_new("something.else", nullptr));
+  EXPECT_EQ(UnpackProcessMessage(other), nullptr);
+  g_object_unref(other);
+}
+
+}  // namespace
