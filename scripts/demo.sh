@@ -4,8 +4,9 @@
 # shape text and on into a vector font, then widens that font, changes its line spacing and its
 # size with the sample installation (answers given on standard input), and draws the result; then
 # converts Debian's Hershey stroke fonts with JHFCONV and draws them. Then the web host: the
-# stand-in CAD application opens the sample welcome and 3D viewer pages in MorviaWebHost render
-# processes and exchanges messages and native events with them.
+# stand-in CAD application opens the sample welcome and 3D viewer pages in the browser engine
+# (WebKitGTK; a virtual display when there is none), whose web processes run MorviaWebHost's render
+# side, and exchanges messages and native events with them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
