@@ -11,18 +11,18 @@ struct Registry {
   SchemeHandlerFactories factories;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 Registry& TheRegistry() {
   static Registry* registry = new Registry();  // lives until the process ends: workers may look up late
   return *registry;
 }
 
 }  // namespace
+
+std::string SchemeKey(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
 
 void OpenSchemeHandlerFactories() {
   Registry& registry = TheRegistry();
@@ -45,7 +45,7 @@ bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& doma
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (!registry.open || scheme.empty()) return false;
   // Schemes and host names are matched without regard to letter case, as URLs are.
-  auto key = std::make_pair(Lower(scheme.ToString()), Lower(domain.ToString()));
+  auto key = std::make_pair(SchemeKey(scheme.ToString()), SchemeKey(domain.ToString()));
   if (factory)
     registry.factories[key] = factory;
   else
@@ -73,8 +73,8 @@ std::vector<std::string> FactorySchemes() {
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  for (const std::string& d : {Lower(domain), std::string()}) {
-    auto it = registry.factories.find({Lower(scheme), d});
+  for (const std::string& d : {SchemeKey(domain), std::string()}) {
+    auto it = registry.factories.find({SchemeKey(scheme), d});
     if (it != registry.factories.end()) return it->second;
   }
   return nullptr;

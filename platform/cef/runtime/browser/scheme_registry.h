@@ -25,6 +25,9 @@ SchemeHandlerFactories CloseSchemeHandlerFactories();
 bool RegisterSchemeHandlerFactory(const CefString& scheme, const CefString& domain,
                                   CefRefPtr<CefSchemeHandlerFactory> factory);
 bool ClearSchemeHandlerFactories();
+// `name` (a scheme or host name) in the form registrations and lookups use: ASCII lower case.
+std::string SchemeKey(std::string name);
+
 // The schemes factories are registered for.
 std::vector<std::string> FactorySchemes();
 // The factory that answers `scheme` and `domain` (one registered for every host as a fallback).

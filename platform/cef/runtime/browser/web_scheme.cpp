@@ -17,11 +17,6 @@
 namespace cefrt {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
-}
-
 // One request from its arrival to the end of its body.
 struct Job {
   GRef<WebKitURISchemeRequest> request;
@@ -176,11 +171,11 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
     while (soup_message_headers_iter_next(&iter, &name, &value)) job->cefRequest->SetHeaderByName(name, value, false);
   }
   const std::string url = uri ? uri : "";
-  job->scheme = Lower(webkit_uri_scheme_request_get_scheme(request));
+  job->scheme = SchemeKey(webkit_uri_scheme_request_get_scheme(request));
   size_t start = url.find("://");
   if (start != std::string::npos) {
     size_t end = url.find_first_of("/?#", start + 3);
-    job->host = Lower(url.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3));
+    job->host = SchemeKey(url.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3));
   }
   GTask* task = g_task_new(nullptr, nullptr, OnOpened, nullptr);
   g_task_set_task_data(task, job, nullptr);  // always handed back to OnOpened
@@ -208,14 +203,14 @@ bool Serve(WebKitWebContext* context, const std::string& scheme) {
 }  // namespace
 
 void AddWebScheme(const std::string& scheme) {
-  if (WebKitWebContext* context = WebContext()) Serve(context, Lower(scheme));
+  if (WebKitWebContext* context = WebContext()) Serve(context, SchemeKey(scheme));
 }
 
 void RegisterWebSchemes(WebKitWebContext* context) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  for (const std::string& scheme : FactorySchemes()) Serve(context, Lower(scheme));
+  for (const std::string& scheme : FactorySchemes()) Serve(context, scheme);
   for (const auto& [name, options] : LastStart().schemes) {
-    const std::string scheme = Lower(name.ToString());
+    const std::string scheme = SchemeKey(name.ToString());
     if (!Serve(context, scheme)) continue;
     if (options & CEF_SCHEME_OPTION_SECURE) webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     if (options & CEF_SCHEME_OPTION_CORS_ENABLED)
