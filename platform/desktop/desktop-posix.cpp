@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -60,6 +61,31 @@ std::vector<std::string> OwnProcessArguments() {
   }
   if (!args.empty()) args.erase(args.begin());  // the program
   return args;
+}
+
+void BufferRelease::operator()(std::uint8_t* p) const {
+  if (mapped > 0) {
+    ::munmap(p, mapped);
+  } else {
+    delete[] p;
+  }
+}
+
+Buffer AllocateBuffer(std::size_t size) {
+  // Huge pages, backed before they are filled.
+  constexpr std::size_t kLarge = 2u << 20;
+  if (size >= kLarge) {
+    const std::size_t mapped = (size + kLarge - 1) / kLarge * kLarge;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      ::madvise(p, mapped, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+      ::madvise(p, mapped, MADV_POPULATE_WRITE);  // older kernels refuse it; the pages then come on use
+#endif
+      return Buffer(static_cast<std::uint8_t*>(p), BufferRelease{mapped});
+    }
+  }
+  return Buffer(new std::uint8_t[size == 0 ? 1 : size], BufferRelease{});
 }
 
 }  // namespace desktop

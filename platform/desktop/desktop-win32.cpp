@@ -70,4 +70,10 @@ std::vector<std::string> OwnProcessArguments() {
   return args;
 }
 
+void BufferRelease::operator()(std::uint8_t* p) const { delete[] p; }
+
+Buffer AllocateBuffer(std::size_t size) {
+  return Buffer(new std::uint8_t[size == 0 ? 1 : size], BufferRelease{});
+}
+
 }  // namespace desktop

@@ -1,8 +1,11 @@
 #pragma once
 // What the desktop platform provides to the web host: the debugger output line, a modal message
-// box, and the folders and arguments of the running process.
+// box, the folders and arguments of the running process, and memory for large buffers.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,5 +37,15 @@ std::vector<std::string> ProcessArguments();
 // engine's web process) is still itself: from now on ExecutableFolder answers with the folder of
 // `executable` and ProcessArguments with `arguments`.
 void UseProgramIdentity(const std::string& executable, std::vector<std::string> arguments);
+
+// Memory for `size` bytes about to be written in full (not initialised). Buffers of 2 MB and more
+// come from the system directly, as huge pages where it offers them, backed at once: touching fresh
+// memory page by page costs more than filling it.
+struct BufferRelease {
+  std::size_t mapped = 0;  // 0: from new[]
+  void operator()(std::uint8_t* p) const;
+};
+using Buffer = std::unique_ptr<std::uint8_t[], BufferRelease>;
+Buffer AllocateBuffer(std::size_t size);
 
 }  // namespace desktop

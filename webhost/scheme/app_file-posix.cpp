@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,33 +10,6 @@
 #include "webhost/scheme/app_file.h"
 
 namespace mvcef {
-
-void StreamBufferRelease::operator()(std::uint8_t* p) const {
-  if (mapped > 0) {
-    ::munmap(p, mapped);
-  } else {
-    delete[] p;
-  }
-}
-
-MemoryStream::Buffer MemoryStream::Allocate(std::size_t size) {
-  // A big file lands in fresh memory, and touching it page by page costs more than reading the
-  // file: large buffers ask for huge pages and have them backed before the read.
-  constexpr std::size_t kLarge = 2u << 20;
-  if (size >= kLarge) {
-    const std::size_t mapped = (size + kLarge - 1) / kLarge * kLarge;
-    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED) {
-      ::madvise(p, mapped, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-      ::madvise(p, mapped, MADV_POPULATE_WRITE);  // older kernels refuse it; the pages then come on use
-#endif
-      return Buffer(static_cast<std::uint8_t*>(p), StreamBufferRelease{mapped});
-    }
-  }
-  // Not value-initialised: every byte is about to be overwritten by the file.
-  return Buffer(new std::uint8_t[size == 0 ? 1 : size], StreamBufferRelease{});
-}
 
 namespace {
 

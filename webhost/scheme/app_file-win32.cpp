@@ -7,13 +7,6 @@
 
 namespace mvcef {
 
-void StreamBufferRelease::operator()(std::uint8_t* p) const { delete[] p; }
-
-MemoryStream::Buffer MemoryStream::Allocate(std::size_t size) {
-  // Not value-initialised: every byte is about to be overwritten by the file.
-  return Buffer(new std::uint8_t[size == 0 ? 1 : size], StreamBufferRelease{});
-}
-
 namespace {
 
 class Handle {

@@ -13,7 +13,7 @@ void MemoryStream::Clear() {
 
 void MemoryStream::Reserve(std::size_t capacity) {
   if (free_size() >= capacity) return;
-  auto bigger = Allocate(size_ + capacity);
+  auto bigger = desktop::AllocateBuffer(size_ + capacity);
   if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
   data_ = std::move(bigger);
   capacity_ = size_ + capacity;

@@ -7,13 +7,9 @@
 #include <memory>
 #include <string>
 
-namespace mvcef {
+#include "platform/desktop/desktop.h"
 
-// Large buffers come from the system directly, already backed by memory (see app_file-posix.cpp).
-struct StreamBufferRelease {
-  std::size_t mapped = 0;  // 0: from new[]
-  void operator()(std::uint8_t* p) const;
-};
+namespace mvcef {
 
 // A file's bytes, held in memory with a read position.
 class MemoryStream {
@@ -31,10 +27,7 @@ class MemoryStream {
   std::size_t ReadInto(void* dest, std::size_t count);
 
  private:
-  using Buffer = std::unique_ptr<std::uint8_t[], StreamBufferRelease>;
-  static Buffer Allocate(std::size_t size);
-
-  Buffer data_;
+  desktop::Buffer data_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
   std::size_t position_ = 0;

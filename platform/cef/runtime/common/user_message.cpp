@@ -15,17 +15,16 @@
 namespace cefrt {
 namespace {
 
-// A user message whose payload, `size` bytes that `write` puts into place, lies in a memfd sealed
-// against any change: the receiver maps exactly the size named. Null when the memfd cannot be made.
+// A user message whose payload, `size` bytes that `write` appends to the memfd it is given, lies
+// in a memfd sealed against any change: the receiver maps exactly the size named. Null when the
+// memfd cannot be made or written. Written, not mapped: the kernel fills the file's pages without
+// a page fault for each.
 template <class Write>
 WebKitUserMessage* InMemfd(size_t size, Write write) {
   int fd = memfd_create("process-message", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return nullptr;
-  void* map = ftruncate(fd, static_cast<off_t>(size)) == 0
-                  ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                  : MAP_FAILED;
-  bool ok = map != MAP_FAILED && write(static_cast<char*>(map));
-  if (map != MAP_FAILED) munmap(map, size);
+  struct stat st{};
+  const bool ok = write(fd) && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == size;
   if (!ok || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     close(fd);
     return nullptr;
@@ -45,10 +44,7 @@ WebKitUserMessage* InVariant(const char* data, size_t size) {
 
 WebKitUserMessage* PackProcessMessage(const std::string& wire) {
   if (wire.size() <= kMemfdThreshold) return InVariant(wire.data(), wire.size());
-  return InMemfd(wire.size(), [&wire](char* to) {
-    std::memcpy(to, wire.data(), wire.size());
-    return true;
-  });
+  return InMemfd(wire.size(), [&wire](int fd) { return AppendToFile(fd, wire.data(), wire.size()); });
 }
 
 WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
@@ -59,7 +55,7 @@ WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
     return WriteWire(message, wire.data(), size) ? InVariant(wire.data(), size) : nullptr;
   }
   // Written where the receiver will read it: no second copy of a large binary on the way.
-  return InMemfd(size, [message, size](char* to) { return WriteWire(message, to, size); });
+  return InMemfd(size, [message, size](int fd) { return WriteWire(message, fd, size); });
 }
 
 CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message) {

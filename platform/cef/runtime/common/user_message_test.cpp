@@ -27,16 +27,31 @@ CefRefPtr<CefProcessMessage> Scene(size_t size) {
   return m;
 }
 
+// A scene followed by many small entries, which together are larger than any one of them.
+CefRefPtr<CefProcessMessage> SceneWithParts(size_t size) {
+  CefRefPtr<CefProcessMessage> m = Scene(size);
+  CefRefPtr<CefListValue> parts = new cefrt::ListValue();
+  for (int i = 0; i < 3000; ++i) parts->SetString(i, "part " + std::to_string(i) + std::string(i % 97, 'x'));
+  m->GetArgumentList()->SetList(2, parts);
+  return m;
+}
+
 // A user message as the receiver gets it (the sender's floating reference taken).
 WebKitUserMessage* Held(WebKitUserMessage* m) { return m ? WEBKIT_USER_MESSAGE(g_object_ref_sink(m)) : nullptr; }
 
 TEST(UserMessage, SmallAndLargeMessagesRoundTrip) {
-  for (size_t size : {size_t{10}, cefrt::kMemfdThreshold * 3}) {
-    CefRefPtr<CefProcessMessage> sent = Scene(size);
+  struct Case {
+    CefRefPtr<CefProcessMessage> sent;
+    bool in_memfd;
+  };
+  for (const Case& c : {Case{Scene(10), false}, Case{SceneWithParts(10), true},
+                        Case{SceneWithParts(cefrt::kMemfdThreshold * 3), true}, Case{SceneWithParts(5u << 20), true}}) {
+    const CefRefPtr<CefProcessMessage>& sent = c.sent;
+    const size_t size = sent->GetArgumentList()->GetBinary(0)->GetSize();
     for (WebKitUserMessage* packed :
          {Held(PackProcessMessage(sent.get())), Held(PackProcessMessage(cefrt::ToWire(sent.get())))}) {
       ASSERT_NE(packed, nullptr);
-      EXPECT_EQ(webkit_user_message_get_fd_list(packed) != nullptr, size > cefrt::kMemfdThreshold) << size;
+      EXPECT_EQ(webkit_user_message_get_fd_list(packed) != nullptr, c.in_memfd) << size;
       CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(packed);
       g_object_unref(packed);  // a binary stays readable after the message that carried it is gone
       ASSERT_NE(received, nullptr) << size;

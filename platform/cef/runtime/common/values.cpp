@@ -6,9 +6,12 @@
 namespace cefrt {
 
 BinaryValue::BinaryValue(const void* data, size_t size) {
-  if (data && size) bytes_.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
-  data_ = bytes_.data();
-  size_ = bytes_.size();
+  if (!data || !size) return;
+  // A scene the host sends is often tens of megabytes: fresh memory that fills fast.
+  bytes_ = desktop::AllocateBuffer(size);
+  std::memcpy(bytes_.get(), data, size);
+  data_ = bytes_.get();
+  size_ = size;
 }
 
 bool BinaryValue::IsEqual(CefRefPtr<CefBinaryValue> that) {

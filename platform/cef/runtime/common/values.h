@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cef/cef_process_message.h"
+#include "platform/desktop/desktop.h"
 
 namespace cefrt {
 
@@ -26,7 +27,7 @@ class BinaryValue : public CefBinaryValue {
   size_t GetData(void* buffer, size_t buffer_size, size_t data_offset) override;
 
  private:
-  std::vector<unsigned char> bytes_;          // owned bytes, or
+  desktop::Buffer bytes_;                     // owned bytes, or
   std::shared_ptr<const void> region_;        // the region they lie in
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;

@@ -1,5 +1,8 @@
 #include "platform/cef/runtime/common/wire.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -10,13 +13,24 @@ namespace {
 
 constexpr char kMagic[5] = {'M', 'V', 'P', 'M', 1};
 
-// Writes into a buffer of the size a counting pass (no buffer) found.
+// Writes the wire form into a buffer of the size a counting pass (no buffer, no file) found, or
+// appends it to a file: small pieces gathered, a large binary written straight from where it lies.
 class Writer {
  public:
   explicit Writer(char* buffer) : buffer_(buffer) {}
+  explicit Writer(int fd) : fd_(fd) {}
   void Put(const void* data, size_t n) {
     if (buffer_ && n > 0) std::memcpy(buffer_ + size_, data, n);
+    if (fd_ >= 0 && n > 0) ToFile(static_cast<const char*>(data), n);
     size_ += n;
+  }
+  // Whether everything reached the file.
+  bool Flush() {
+    if (fd_ >= 0 && staged_ > 0) {
+      ok_ = ok_ && AppendToFile(fd_, stage_.get(), staged_);
+      staged_ = 0;
+    }
+    return ok_;
   }
   void Byte(char c) { Put(&c, 1); }
   void U32(uint32_t v) {
@@ -75,7 +89,23 @@ class Writer {
   }
 
  private:
-  char* buffer_;
+  static constexpr size_t kStage = 64 * 1024;
+  void ToFile(const char* data, size_t n) {
+    if (staged_ + n > kStage) Flush();
+    if (n >= kStage) {
+      ok_ = ok_ && AppendToFile(fd_, data, n);
+      return;
+    }
+    if (!stage_) stage_ = std::make_unique<char[]>(kStage);
+    std::memcpy(stage_.get() + staged_, data, n);
+    staged_ += n;
+  }
+
+  char* buffer_ = nullptr;
+  int fd_ = -1;
+  std::unique_ptr<char[]> stage_;
+  size_t staged_ = 0;
+  bool ok_ = true;
   size_t size_ = 0;
 };
 
@@ -182,6 +212,18 @@ class Reader {
 
 }  // namespace
 
+bool AppendToFile(int fd, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t done = ::write(fd, at, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    at += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
 size_t WireSize(CefProcessMessage* message) {
   Writer counter(nullptr);
   return message && counter.Message(message) ? counter.Size() : 0;
@@ -190,6 +232,11 @@ size_t WireSize(CefProcessMessage* message) {
 bool WriteWire(CefProcessMessage* message, char* buffer, size_t size) {
   Writer writer(buffer);
   return message && buffer && writer.Message(message) && writer.Size() == size;
+}
+
+bool WriteWire(CefProcessMessage* message, int fd, size_t size) {
+  Writer writer(fd);
+  return message && fd >= 0 && writer.Message(message) && writer.Flush() && writer.Size() == size;
 }
 
 std::string ToWire(CefProcessMessage* message) {

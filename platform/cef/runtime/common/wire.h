@@ -14,6 +14,10 @@ std::string ToWire(CefProcessMessage* message);
 // written), then the form itself into `buffer` of that size (false when it does not fit).
 size_t WireSize(CefProcessMessage* message);
 bool WriteWire(CefProcessMessage* message, char* buffer, size_t size);
+// Or appended to the file `fd`, `size` bytes (false when the form is not that size or a write fails).
+bool WriteWire(CefProcessMessage* message, int fd, size_t size);
+// Writes all `size` bytes at `data` to the file `fd`; false when a write fails.
+bool AppendToFile(int fd, const void* data, size_t size);
 CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size);
 // The same for bytes in a read-only region that `region` keeps alive: large binaries stay there,
 // referenced, not copied.
