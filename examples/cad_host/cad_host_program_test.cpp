@@ -465,7 +465,8 @@ TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
       << "the snapshot is one flat colour";
 
   // What cannot be done is an error of its own, after what could.
-  r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "click #new", "sleep 300", "click #nothing",
+  r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--timeout=3000", "p.html", "click #new", "sleep 300",
+                    "click #nothing",
                     "snapshot " + (dir / "no such folder" / "x.png").string()});
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_TRUE(Has(r.out, "console log: new clicked, trusted true\n")) << r.out;
@@ -474,6 +475,50 @@ TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
                     "snapshot " + (dir / "no such folder" / "x.png").string()});
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.err, "cad_host: cannot write the snapshot " + (dir / "no such folder" / "x.png").string() + "\n");
+}
+
+// Every kind of input the host gives arrives as the user's own: double and right clicks, modifier
+// keys, a point inside an element, a drag in steps, keys to the focused element.
+TEST(CadHost, PointerAndKeyboardInputReachThePageAsTheUsersOwn) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(
+      dir / "pages" / "p.html",
+      "<html><body style='margin:0'><button id='b' style='position:absolute; left:20px; top:20px'>B</button>"
+      "<input id='i'><button id='c'>C</button><div id='pad' style='position:absolute; left:100px; top:200px; width:400px; height:200px;"
+      " background:#ddd'></div><script>"
+      "const log = (...a) => console.log(a.join(' '));"
+      "const b = document.getElementById('b'), pad = document.getElementById('pad');"
+      "for (const t of ['click', 'dblclick', 'contextmenu']) b.addEventListener(t, e => {"
+      "  log(t, e.button, e.ctrlKey, e.shiftKey, e.isTrusted); if (t == 'contextmenu') e.preventDefault(); });"
+      "let moves = 0;"
+      "pad.addEventListener('pointermove', e => { if (e.buttons) ++moves; });"
+      "for (const t of ['pointerdown', 'pointerup']) pad.addEventListener(t, e => log(t, e.button, e.offsetX, e.offsetY,"
+      "  t == 'pointerup' ? (moves > 3 ? 'moved' : 'still') : ''));"
+      "document.addEventListener('contextmenu', e => e.preventDefault());"
+      "document.addEventListener('keydown', e => { if (!['Control', 'Shift', 'Alt'].includes(e.key))"
+      "  log('key', e.key, e.ctrlKey, e.shiftKey, document.activeElement.id, e.isTrusted); });"
+      "</script></body></html>");
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "dblclick #b", "sleep 300", "rightclick #b",
+                    "ctrl+click #b", "sleep 300", "click #pad @0.25,0.75", "drag #pad @0.1,0.1 @0.9,0.5",
+                    "rightdrag #pad @0.5,0.5 @0.5,0.6", "click #i", "key Tab", "key A", "shift+key A",
+                    "ctrl+shift+key F10", "key Enter"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // In order, each as the page saw it (console lines may come between the host's own).
+  size_t at = 0;
+  for (const char* line :
+       {"click 0 false false true", "click 0 false false true", "dblclick 0 false false true",
+        "contextmenu 2 false false true", "click 0 true false true",                   // ctrl held
+        "pointerdown 0 100 150 ", "pointerup 0 100 150 still",                        // @0.25,0.75 of 400x200
+        "pointerdown 0 40 20 ", "pointerup 0 360 100 moved",                          // a drag, in steps
+        "pointerdown 2 200 100 ", "pointerup 2 200 120 moved",                        // with the right button
+        "key Tab false false i true", "key a false false c true",                     // the focus moved on
+        "key A false true c true", "key F10 true true c true", "key Enter false false c true"}) {
+    const size_t found = r.out.find(std::string("console log: ") + line + "\n", at);
+    EXPECT_NE(found, std::string::npos) << line << "\nin\n" << r.out;
+    if (found != std::string::npos) at = found;
+  }
 }
 
 // With --window the host waits, after its commands, until the window is closed (here the page

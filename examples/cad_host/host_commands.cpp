@@ -1,11 +1,14 @@
 #include "examples/cad_host/host_commands.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
+
+#include "platform/cef/cef_browser.h"
 
 namespace {
 
@@ -14,6 +17,97 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 bool ParseInt(const std::string& text, long long min, long long max, long long& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() && value >= min && value <= max;
+}
+
+bool IsPointerVerb(const std::string& verb) {
+  return verb == "click" || verb == "dblclick" || verb == "rightclick" || verb == "drag" || verb == "rightdrag";
+}
+
+// Strips "ctrl+", "shift+" and "alt+" (in any order, any letter case) off the front of `verb`.
+bool ParseModifiers(std::string& verb, uint32_t& modifiers, std::string& error) {
+  modifiers = 0;
+  for (size_t plus = verb.find('+'); plus != std::string::npos && plus + 1 < verb.size(); plus = verb.find('+')) {
+    std::string key = verb.substr(0, plus);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const uint32_t flag = key == "ctrl" ? EVENTFLAG_CONTROL_DOWN
+                          : key == "shift" ? EVENTFLAG_SHIFT_DOWN
+                          : key == "alt" ? EVENTFLAG_ALT_DOWN
+                                         : 0;
+    if (flag == 0) {
+      error = "not a modifier key: " + key;
+      return false;
+    }
+    modifiers |= flag;
+    verb.erase(0, plus + 1);
+  }
+  return true;
+}
+
+// "@FX,FY": a point in an element's box, as fractions of its width and height.
+bool ParsePoint(const std::string& word, std::pair<double, double>& point) {
+  if (word.size() < 4 || word[0] != '@') return false;
+  const size_t comma = word.find(',');
+  if (comma == std::string::npos) return false;
+  const char* begin = word.data() + 1;
+  const char* middle = word.data() + comma;
+  const char* end = word.data() + word.size();
+  auto [xEnd, xError] = std::from_chars(begin, middle, point.first);
+  auto [yEnd, yError] = std::from_chars(middle + 1, end, point.second);
+  return xError == std::errc() && yError == std::errc() && xEnd == middle && yEnd == end && point.first >= 0 &&
+         point.first <= 1 && point.second >= 0 && point.second <= 1;
+}
+
+// The selector (the rest of the line, blanks inside kept) and the points that end it.
+bool ParsePointer(const std::string& verb, std::string rest, HostCommand& command, std::string& error) {
+  command.kind = HostCommand::kPointer;
+  command.pointer = verb == "click"        ? HostCommand::kClick
+                    : verb == "dblclick"   ? HostCommand::kDoubleClick
+                    : verb == "rightclick" ? HostCommand::kRightClick
+                    : verb == "drag"       ? HostCommand::kDrag
+                                           : HostCommand::kRightDrag;
+  const bool drag = command.pointer == HostCommand::kDrag || command.pointer == HostCommand::kRightDrag;
+  for (;;) {
+    const size_t blank = rest.find_last_of(" \t");
+    std::pair<double, double> point;
+    if (blank == std::string::npos || !ParsePoint(rest.substr(blank + 1), point)) break;
+    command.points.insert(command.points.begin(), point);
+    rest.erase(rest.find_last_not_of(" \t", blank) + 1);
+  }
+  command.name = rest;
+  const size_t lastWord = rest.find_last_of(" \t");
+  if (lastWord != std::string::npos && rest[lastWord + 1] == '@') {
+    error = "not a point in the element's box (@FX,FY, fractions from 0 to 1): " + rest.substr(lastWord + 1);
+    return false;
+  }
+  if (rest.empty() || rest[0] == '@') {
+    error = verb + " needs a CSS selector";
+    return false;
+  }
+  if (command.points.empty() && !drag) command.points.push_back({0.5, 0.5});
+  if (command.points.size() != (drag ? 2u : 1u)) {
+    error = verb + (drag ? " needs two points @FX,FY (fractions of the element's box)"
+                         : " takes one point @FX,FY (fractions of the element's box)");
+    return false;
+  }
+  return true;
+}
+
+// The Windows virtual-key code of a key's name; 0 for none.
+int KeyCodeOf(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
+    return std::toupper(static_cast<unsigned char>(key[0]));
+  long long f = 0;
+  if (key.size() >= 2 && key[0] == 'f' && ParseInt(key.substr(1), 1, 12, f)) return 0x70 + static_cast<int>(f) - 1;
+  static const std::pair<const char*, int> kNames[] = {
+      {"backspace", 0x08}, {"tab", 0x09},      {"enter", 0x0D},    {"return", 0x0D}, {"escape", 0x1B},
+      {"esc", 0x1B},       {"space", 0x20},    {"pageup", 0x21},   {"pagedown", 0x22}, {"end", 0x23},
+      {"home", 0x24},      {"left", 0x25},     {"up", 0x26},       {"right", 0x27},  {"down", 0x28},
+      {"delete", 0x2E},    {"contextmenu", 0x5D}, {"menu", 0x5D}};
+  for (const auto& [known, code] : kNames)
+    if (key == known) return code;
+  return 0;
 }
 
 std::string Quote(const std::string& s) {
@@ -126,18 +220,33 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     command.name = text.substr(3);
     return true;
   }
-  // A selector or a file name is the rest of the line, blanks and all.
-  for (auto [verb, kind] : {std::pair{"click", HostCommand::kClick}, std::pair{"snapshot", HostCommand::kSnapshot}}) {
-    const std::string prefix = std::string(verb);
-    if (text != prefix && !StartsWith(text, (prefix + " ").c_str()) && !StartsWith(text, (prefix + "\t").c_str())) continue;
-    std::string rest = text.substr(prefix.size());
-    rest.erase(0, rest.find_first_not_of(" \t"));
-    rest.erase(rest.find_last_not_of(" \t\r\n") + 1);
+  command.text = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+  // The verb, after any modifier keys held with it ("ctrl+shift+click").
+  const size_t verbEnd = text.find_first_of(" \t");
+  std::string verb = text.substr(0, verbEnd);
+  std::string rest = verbEnd == std::string::npos ? std::string() : text.substr(verbEnd);
+  rest.erase(0, rest.find_first_not_of(" \t"));
+  rest.erase(rest.find_last_not_of(" \t\r\n") + 1);
+  if (!ParseModifiers(verb, command.modifiers, error)) return false;
+  if (command.modifiers != 0 && !IsPointerVerb(verb) && verb != "key") {
+    error = "modifier keys go with a click, a drag or a key: " + text;
+    return false;
+  }
+  if (IsPointerVerb(verb)) return ParsePointer(verb, rest, command, error);
+  if (verb == "key") {
+    command.kind = HostCommand::kKey;
+    command.name = rest;
+    command.count = KeyCodeOf(rest);
+    if (command.count == 0) error = "not a key: " + (rest.empty() ? std::string("(none)") : rest);
+    return command.count != 0;
+  }
+  // A file name is the rest of the line, blanks and all.
+  if (verb == "snapshot") {
     if (rest.empty()) {
-      error = kind == HostCommand::kClick ? "click needs a CSS selector" : "snapshot needs a file name";
+      error = "snapshot needs a file name";
       return false;
     }
-    command.kind = kind;
+    command.kind = HostCommand::kSnapshot;
     command.name = rest;
     return true;
   }
@@ -147,7 +256,6 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     error = "a quote is not closed: " + text;
     return false;
   }
-  const std::string& verb = words[0];
   if (verb == "send" && words.size() >= 2) {
     command.kind = HostCommand::kSend;
     command.name = words[1];

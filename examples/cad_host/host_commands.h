@@ -7,23 +7,42 @@
 //                          bytes), bin:N (N bytes of a fixed pattern), s:TEXT or any other word
 //                          (string; "double quotes" keep blanks)
 //   js CODE                runs CODE in the page
-//   click SELECTOR         a real click (through the display server) at the centre of the first
-//                          element that matches the CSS selector, scrolled into view first
+//   click SELECTOR [@FX,FY]
+//                          a real click (through the display server) on the first element that
+//                          matches the CSS selector, scrolled into view first: at its centre, or at
+//                          the point FX, FY given as fractions of its box (0,0 top left, 1,1 bottom
+//                          right). Waits (up to the timeout) for such an element to be shown.
+//   dblclick, rightclick   the same with a double click, with the right button
+//   drag SELECTOR @FX,FY @FX,FY
+//                          the left button pressed at the first point, moved to the second in steps,
+//                          released there; rightdrag: with the right button
+//   key NAME               a key pressed and released in the window that has the focus: Tab, Enter,
+//                          Escape, Space, Backspace, Delete, Home, End, PageUp, PageDown, Left, Up,
+//                          Right, Down, ContextMenu, F1-F12, a letter or a digit
+//                          Pointer commands and keys may be held with modifier keys:
+//                          ctrl+click ..., shift+key F10, ctrl+shift+key A
 //   snapshot FILE.png      a PNG of the browser's view
-//   wait N                 waits until N more native events have arrived
+//   wait N                 waits until N native events have arrived since the last wait (or the
+//                          start), those that came during the commands between included
 //   sleep MS               lets messages arrive for MS milliseconds
 //   # ...                  a comment (in script files); empty lines are ignored too
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cef/cef_process_message.h"
 
 struct HostCommand {
-  enum Kind { kSend, kJs, kClick, kSnapshot, kWait, kSleep } kind = kSend;
-  std::string name;              // send: the message name; js: the code; click: the selector; snapshot: the file
+  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kWait, kSleep } kind = kSend;
+  enum Pointer { kClick, kDoubleClick, kRightClick, kDrag, kRightDrag } pointer = kClick;
+  std::string name;  // send: the message name; js: the code; pointer: the selector; key: its name; snapshot: the file
   std::vector<std::string> entries;  // send: the entry tokens as written
-  int count = 0;                 // wait: events; sleep: milliseconds
+  int count = 0;                     // wait: events; sleep: milliseconds; key: its Windows virtual-key code
+  uint32_t modifiers = 0;            // pointer, key: EVENTFLAG_* held
+  std::vector<std::pair<double, double>> points;  // pointer: in the element's box (one; two for a drag)
+  std::string text;                  // the command as it was given
 };
 
 // Splits `line` into words at blanks; double quotes group, with \" and \\ inside them. A quote

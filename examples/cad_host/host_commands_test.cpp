@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cef/cef_browser.h"
 #include "platform/cef/cef_library.h"
 
 namespace {
@@ -19,8 +20,10 @@ TEST(HostCommands, LinesBecomeCommands) {
   EXPECT_EQ(c.kind, HostCommand::kJs);
   EXPECT_EQ(c.name, "user.clickFile(0); f(\"x y\")");  // the code as written, quotes and all
   ASSERT_TRUE(ParseCommand("click  #list li:nth-child(2) > a ", c, skip, error));
-  EXPECT_EQ(c.kind, HostCommand::kClick);
+  EXPECT_EQ(c.kind, HostCommand::kPointer);
+  EXPECT_EQ(c.pointer, HostCommand::kClick);
   EXPECT_EQ(c.name, "#list li:nth-child(2) > a");  // the rest of the line, blanks inside kept
+  EXPECT_EQ(c.points, (std::vector<std::pair<double, double>>{{0.5, 0.5}}));
   ASSERT_TRUE(ParseCommand("snapshot my shots/page 1.png", c, skip, error));
   EXPECT_EQ(c.kind, HostCommand::kSnapshot);
   EXPECT_EQ(c.name, "my shots/page 1.png");
@@ -32,9 +35,53 @@ TEST(HostCommands, LinesBecomeCommands) {
     EXPECT_TRUE(skip) << blank;
   }
   for (const char* bad : {"send", "wait", "wait -1", "wait 2x", "sleep", "jump 3", "click", "click   ", "snapshot",
-                          "clicked #a"}) {
+                          "clicked #a", "click @0.5,0.5", "click #a @1.5,0", "click #a @0.1,0.2 @0.3,0.4",
+                          "drag #a @0.1,0.2", "drag #a", "meta+click #a", "ctrl+send A.b", "ctrl+wait 1", "key",
+                          "key F13", "key Tabulator", "shift+key"}) {
     EXPECT_FALSE(ParseCommand(bad, c, skip, error)) << bad;
     EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(HostCommands, PointerAndKeyCommandsTakePointsAndModifierKeys) {
+  HostCommand c;
+  bool skip = false;
+  std::string error;
+  struct Case {
+    const char* line;
+    HostCommand::Kind kind;
+    HostCommand::Pointer pointer;
+    const char* name;
+    uint32_t modifiers;
+    std::vector<std::pair<double, double>> points;
+    int key;
+  };
+  const Case cases[] = {
+      {"dblclick ul > li:nth-child(2)", HostCommand::kPointer, HostCommand::kDoubleClick, "ul > li:nth-child(2)", 0,
+       {{0.5, 0.5}}, 0},
+      {"Ctrl+rightclick canvas @0,1", HostCommand::kPointer, HostCommand::kRightClick, "canvas",
+       EVENTFLAG_CONTROL_DOWN, {{0, 1}}, 0},
+      {"ctrl+shift+click #a b @0.25,0.75", HostCommand::kPointer, HostCommand::kClick, "#a b",
+       EVENTFLAG_CONTROL_DOWN | EVENTFLAG_SHIFT_DOWN, {{0.25, 0.75}}, 0},
+      {"drag #v  @0.1,0.2 @0.9,0.8", HostCommand::kPointer, HostCommand::kDrag, "#v", 0, {{0.1, 0.2}, {0.9, 0.8}}, 0},
+      {"alt+rightdrag #v @0,0 @1,1", HostCommand::kPointer, HostCommand::kRightDrag, "#v", EVENTFLAG_ALT_DOWN,
+       {{0, 0}, {1, 1}}, 0},
+      {"key Tab", HostCommand::kKey, HostCommand::kClick, "Tab", 0, {}, 0x09},
+      {"key enter", HostCommand::kKey, HostCommand::kClick, "enter", 0, {}, 0x0D},
+      {"shift+key F10", HostCommand::kKey, HostCommand::kClick, "F10", EVENTFLAG_SHIFT_DOWN, {}, 0x79},
+      {"ctrl+key a", HostCommand::kKey, HostCommand::kClick, "a", EVENTFLAG_CONTROL_DOWN, {}, 'A'},
+      {"key ContextMenu", HostCommand::kKey, HostCommand::kClick, "ContextMenu", 0, {}, 0x5D},
+      {"key 7", HostCommand::kKey, HostCommand::kClick, "7", 0, {}, '7'},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(ParseCommand(k.line, c, skip, error)) << k.line << ": " << error;
+    EXPECT_EQ(c.kind, k.kind) << k.line;
+    if (k.kind == HostCommand::kPointer) EXPECT_EQ(c.pointer, k.pointer) << k.line;
+    EXPECT_EQ(c.name, k.name) << k.line;
+    EXPECT_EQ(c.modifiers, k.modifiers) << k.line;
+    EXPECT_EQ(c.points, k.points) << k.line;
+    if (k.kind == HostCommand::kKey) EXPECT_EQ(c.count, k.key) << k.line;
+    EXPECT_EQ(c.text, k.line) << "the command as given, for the host's output";
   }
 }
 

@@ -8,11 +8,13 @@
 // --window: once the commands are done, the window stays until the user closes it.
 // The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too.
 // Exit codes: 0 done, 1 usage, 2 cannot start (pages, framework library, MorviaWebHost), 3 the
-// render process ended unexpectedly, 4 a wait or the page load timed out, 5 a click or snapshot
+// render process ended unexpectedly, 4 a wait or the page load timed out, 5 an input or snapshot
 // could not be done (no such element, the file cannot be written).
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdio>
 #include <filesystem>
@@ -144,7 +146,9 @@ class HostClient : public CefClient,
 
 int Usage() {
   std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]\n"
-               "commands: send NAME [ENTRY...] | js CODE | click SELECTOR | snapshot FILE.png | wait N | sleep MS\n";
+               "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
+               "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | wait N |\n"
+               "  sleep MS   (MODS: ctrl, shift, alt)\n";
   return 1;
 }
 
@@ -217,34 +221,127 @@ std::string JsonMember(const std::string& json, const std::string& name, const c
   return at == std::string::npos ? std::string() : json.substr(at + key.size());
 }
 
-// A real click at the centre of the first element matching `selector`; false with `error` set.
-bool Click(HostClient& client, CefRefPtr<CefBrowser> browser, const std::string& selector, int timeoutMs,
-           std::string& error) {
+// The box of the first element matching `selector` that is shown (scrolled into view), in the
+// view's pixels; waits for one up to `timeoutMs`, as what the last input opened may not be there
+// yet. False with `error` set.
+bool ShownBox(HostClient& client, CefRefPtr<CefBrowser> browser, const std::string& selector, int timeoutMs,
+              double box[4], std::string& error) {
   const std::string expression =
       "(() => { const e = document.querySelector(" + JsonQuote(selector) +
-      "); if (!e) return null; e.scrollIntoView({block: 'center', inline: 'center'});"
-      " const r = e.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];"
-      " })()";
-  std::string result;
-  if (!DevTools(client, browser, "Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + "}", timeoutMs,
-                result)) {
-    error = "cannot look for " + selector + ": " + result;
-    return false;
+      "); if (!e) return null; e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
+      " const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0 ?"
+      " [r.left, r.top, r.width, r.height] : []; })()";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    std::string result;
+    if (!DevTools(client, browser, "Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + "}", timeoutMs,
+                  result)) {
+      error = "cannot look for " + selector + ": " + result;
+      return false;
+    }
+    const std::string found = JsonMember(result, "value", "[");
+    if (!found.empty() &&
+        std::sscanf(found.c_str(), "%lf,%lf,%lf,%lf", &box[0], &box[1], &box[2], &box[3]) == 4)
+      return true;
+    if (std::chrono::steady_clock::now() >= until || client.terminated) {
+      error = found.empty() ? "no element matches " + selector : "the element " + selector + " is not shown";
+      return false;
+    }
+    client.RunUntil([] { return false; }, 50);
   }
-  int x = 0, y = 0;
-  const std::string point = JsonMember(result, "value", "[");
-  if (point.empty() || std::sscanf(point.c_str(), "%d,%d", &x, &y) != 2) {
-    error = "no element matches " + selector;
-    return false;
+}
+
+// Input reaches the page through the engine's queues, mouse and keys each in their own: the host
+// goes on only once the page has seen the last event of an input (`count` of `type`, counted in
+// the capture phase), so that the next command finds what the input did. A page that never sees
+// it (the engine's own context menu took the pointer) holds the host for at most two seconds.
+class InputSettle {
+ public:
+  InputSettle(HostClient& client, CefRefPtr<CefBrowser> browser, const char* type, int timeoutMs)
+      : client_(client), browser_(browser), timeoutMs_(timeoutMs) {
+    std::string result;
+    DevTools(client_, browser_, "Runtime.evaluate",
+             "{\"expression\":" +
+                 JsonQuote(std::string("(() => { const w = window; w.__cadHostInput = 0;"
+                                       " const f = () => { ++w.__cadHostInput; };"
+                                       " addEventListener('") + type + "', f, true);"
+                                       " w.__cadHostInputDone = () => removeEventListener('" + type + "', f, true);"
+                                       " return true; })()") + "}",
+             timeoutMs_, result);
   }
-  CefMouseEvent event;
-  event.x = x;
-  event.y = y;
+  void Await(int count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(timeoutMs_, 2000));
+    const std::string check = "{\"expression\":" + JsonQuote("window.__cadHostInput >= " + std::to_string(count)) + "}";
+    for (std::string result; std::chrono::steady_clock::now() < until && !client_.terminated;
+         client_.RunUntil([] { return false; }, 10)) {
+      if (DevTools(client_, browser_, "Runtime.evaluate", check, timeoutMs_, result) &&
+          result.find("\"value\":true") != std::string::npos)
+        break;
+    }
+    std::string result;
+    DevTools(client_, browser_, "Runtime.evaluate",
+             "{\"expression\":" + JsonQuote("window.__cadHostInputDone && window.__cadHostInputDone()") + "}",
+             timeoutMs_, result);
+  }
+
+ private:
+  HostClient& client_;
+  CefRefPtr<CefBrowser> browser_;
+  int timeoutMs_;
+};
+
+// A real click, double click or drag on the first element matching the command's selector; false
+// with `error` set.
+bool Pointer(HostClient& client, CefRefPtr<CefBrowser> browser, const HostCommand& c, int timeoutMs,
+             std::string& error) {
+  double box[4];
+  if (!ShownBox(client, browser, c.name, timeoutMs, box, error)) return false;
+  auto at = [&](size_t i) {
+    CefMouseEvent event;
+    event.x = static_cast<int>(std::lround(box[0] + c.points[i].first * box[2]));
+    event.y = static_cast<int>(std::lround(box[1] + c.points[i].second * box[3]));
+    event.modifiers = c.modifiers;
+    return event;
+  };
+  const cef_mouse_button_type_t button =
+      c.pointer == HostCommand::kRightClick || c.pointer == HostCommand::kRightDrag ? MBT_RIGHT : MBT_LEFT;
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
-  host->SendMouseMoveEvent(event, false);
-  host->SendMouseClickEvent(event, MBT_LEFT, false, 1);
-  host->SendMouseClickEvent(event, MBT_LEFT, true, 1);
+  InputSettle settle(client, browser, "mouseup", timeoutMs);
+  CefMouseEvent start = at(0);
+  host->SendMouseMoveEvent(start, false);
+  host->SendMouseClickEvent(start, button, false, 1);
+  if (c.pointer == HostCommand::kDrag || c.pointer == HostCommand::kRightDrag) {
+    // In steps, each given time to arrive, as a hand moves.
+    const CefMouseEvent end = at(1);
+    constexpr int kSteps = 12;
+    for (int step = 1; step <= kSteps; ++step) {
+      CefMouseEvent e = start;
+      e.x = start.x + (end.x - start.x) * step / kSteps;
+      e.y = start.y + (end.y - start.y) * step / kSteps;
+      host->SendMouseMoveEvent(e, false);
+      client.RunUntil([] { return false; }, 20);
+    }
+    start = end;
+  }
+  host->SendMouseClickEvent(start, button, true, 1);
+  if (c.pointer == HostCommand::kDoubleClick) {
+    host->SendMouseClickEvent(start, button, false, 2);
+    host->SendMouseClickEvent(start, button, true, 2);
+  }
+  settle.Await(c.pointer == HostCommand::kDoubleClick ? 2 : 1);
   return true;
+}
+
+void Key(HostClient& client, CefRefPtr<CefBrowser> browser, const HostCommand& c, int timeoutMs) {
+  InputSettle settle(client, browser, "keyup", timeoutMs);
+  CefKeyEvent event;
+  event.windows_key_code = c.count;
+  event.modifiers = c.modifiers;
+  event.type = KEYEVENT_RAWKEYDOWN;
+  browser->GetHost()->SendKeyEvent(event);
+  event.type = KEYEVENT_KEYUP;
+  browser->GetHost()->SendKeyEvent(event);
+  settle.Await(1);
 }
 
 // A PNG of the view into `file`; false with `error` set.
@@ -284,6 +381,7 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
     browser = nullptr;
   };
   int result = 0;
+  int waited = 0;  // the native events the waits so far have asked for
   if (!client->RunUntil([&] { return client->loaded; }, options.timeoutMs) && !client->terminated)
     result = Fail("the page did not load in time: " + url, 4);
   for (size_t i = 0; i < commands.size() && result == 0 && !client->terminated; ++i) {
@@ -302,14 +400,18 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
     } else if (c.kind == HostCommand::kJs) {
       std::cout << "> js " << c.name << std::endl;
       browser->GetMainFrame()->ExecuteJavaScript(c.name, browser->GetMainFrame()->GetURL(), 1);
-    } else if (c.kind == HostCommand::kClick || c.kind == HostCommand::kSnapshot) {
-      std::cout << (c.kind == HostCommand::kClick ? "> click " : "> snapshot ") << c.name << std::endl;
+    } else if (c.kind == HostCommand::kPointer || c.kind == HostCommand::kSnapshot) {
+      std::cout << "> " << c.text << std::endl;
       std::string error;
-      const bool done = c.kind == HostCommand::kClick ? Click(*client, browser, c.name, options.timeoutMs, error)
-                                                      : Snapshot(*client, browser, c.name, options.timeoutMs, error);
+      const bool done = c.kind == HostCommand::kPointer ? Pointer(*client, browser, c, options.timeoutMs, error)
+                                                        : Snapshot(*client, browser, c.name, options.timeoutMs, error);
       if (!done && !client->terminated) result = Fail(error, 5);
+    } else if (c.kind == HostCommand::kKey) {
+      std::cout << "> " << c.text << std::endl;
+      Key(*client, browser, c, options.timeoutMs);
     } else if (c.kind == HostCommand::kWait) {
-      const int target = client->events + c.count;
+      waited += c.count;
+      const int target = waited;
       if (!client->RunUntil([&] { return client->events >= target; }, options.timeoutMs) && !client->terminated)
         result = Fail("timed out waiting for native events (" + std::to_string(c.count - (target - client->events)) +
                           " of " + std::to_string(c.count) + ")",

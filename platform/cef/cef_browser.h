@@ -19,10 +19,39 @@ struct CefWindowInfo {
 
 enum cef_mouse_button_type_t { MBT_LEFT = 0, MBT_MIDDLE, MBT_RIGHT };
 
-// A pointer position in the view, in its pixels from the top left corner.
+// Keys held with an input event.
+enum cef_event_flags_t {
+  EVENTFLAG_NONE = 0,
+  EVENTFLAG_CAPS_LOCK_ON = 1 << 0,
+  EVENTFLAG_SHIFT_DOWN = 1 << 1,
+  EVENTFLAG_CONTROL_DOWN = 1 << 2,
+  EVENTFLAG_ALT_DOWN = 1 << 3,
+};
+
+// A pointer position in the view, in its pixels from the top left corner; `modifiers`: the
+// EVENTFLAG_SHIFT_DOWN, _CONTROL_DOWN and _ALT_DOWN keys held while a button goes down and up.
 struct CefMouseEvent {
   int x = 0, y = 0;
-  uint32_t modifiers = 0;  // kept for the API's shape
+  uint32_t modifiers = 0;
+};
+
+enum cef_key_event_type_t { KEYEVENT_RAWKEYDOWN = 0, KEYEVENT_KEYDOWN, KEYEVENT_KEYUP, KEYEVENT_CHAR };
+
+// A key going down or up. The key is named by its Windows virtual-key code (`windows_key_code`:
+// 0x08 Backspace, 0x09 Tab, 0x0D Enter, 0x1B Escape, 0x20 Space, 0x21-0x28 Page Up/Down, End,
+// Home and the arrows, 0x2E Delete, '0'-'9', 'A'-'Z', 0x5D the context-menu key, 0x70-0x7B F1-F12);
+// `modifiers` (EVENTFLAG_*) are held around it. The display server makes the characters, so
+// KEYEVENT_CHAR events are accepted and add nothing; the remaining fields are kept for the API's
+// shape.
+struct CefKeyEvent {
+  cef_key_event_type_t type = KEYEVENT_RAWKEYDOWN;
+  uint32_t modifiers = 0;
+  int windows_key_code = 0;
+  int native_key_code = 0;
+  int is_system_key = 0;
+  char16_t character = 0;
+  char16_t unmodified_character = 0;
+  int focus_on_editable_field = 0;
 };
 
 // Results of the DevTools protocol methods a host sends (SendDevToolsMessage).
@@ -61,11 +90,14 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void CloseBrowser(bool force_close) = 0;
   virtual CefRefPtr<CefClient> GetClient() = 0;
 
-  // Pointer input through the display server, as the user's own hand would give it: the page sees
-  // trusted events. The window is raised first. Nothing happens without an X display.
+  // Pointer and keyboard input through the display server, as the user's own hand would give it:
+  // the page sees trusted events. The window is raised first (and for keys given the focus).
+  // Nothing happens without an X display. The display server counts clicks itself: two clicks in
+  // quick succession are a double click whatever `clickCount` says.
   virtual void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) = 0;
   virtual void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
                                    int clickCount) = 0;
+  virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
   // A DevTools protocol message, as JSON: {"id": N, "method": "...", "params": {...}}. Served:
   // Runtime.evaluate (params "expression"; the result as {"result": {"type": ..., "value": ...}})
   // and Page.captureScreenshot (the view as a PNG, {"data": BASE64}). False when the message is

@@ -12,7 +12,7 @@
 #include "platform/cef/runtime/browser/devtools.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/web_engine.h"
-#include "platform/cef/runtime/browser/x11_pointer.h"
+#include "platform/cef/runtime/browser/x11_input.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/user_message.h"
 #include "platform/cef/runtime/common/wire.h"
@@ -313,13 +313,19 @@ void ViewBrowser::CloseBrowser(bool) {
 }
 
 void ViewBrowser::SendMouseMoveEvent(const CefMouseEvent& event, bool) {
-  if (view_) SendPointer(GTK_WIDGET(view_), event.x, event.y, PointerAction::kMove, 0);
+  if (view_) SendPointer(GTK_WIDGET(view_), event.x, event.y, PointerAction::kMove, 0, 0);
 }
 
 void ViewBrowser::SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp, int) {
   if (!view_) return;
   const int button = type == MBT_MIDDLE ? 2 : type == MBT_RIGHT ? 3 : 1;
-  SendPointer(GTK_WIDGET(view_), event.x, event.y, mouseUp ? PointerAction::kRelease : PointerAction::kPress, button);
+  SendPointer(GTK_WIDGET(view_), event.x, event.y, mouseUp ? PointerAction::kRelease : PointerAction::kPress, button,
+              event.modifiers);
+}
+
+void ViewBrowser::SendKeyEvent(const CefKeyEvent& event) {
+  if (view_ && event.type != KEYEVENT_CHAR)
+    SendKey(GTK_WIDGET(view_), event.windows_key_code, event.type != KEYEVENT_KEYUP, event.modifiers);
 }
 
 namespace {

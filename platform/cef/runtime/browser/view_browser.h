@@ -59,6 +59,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   void CloseBrowser(bool force_close) override;
   CefRefPtr<CefClient> GetClient() override { return client_; }
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
+  void SendKeyEvent(const CefKeyEvent& event) override;
   void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
                            int clickCount) override;
   bool SendDevToolsMessage(const void* message, size_t message_size) override;
