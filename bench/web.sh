@@ -11,7 +11,7 @@ display=()
 debug=$(mktemp)
 trap 'rm -f "$debug"' EXIT
 echo "== the web host"
-MORVIA_DEBUG_OUTPUT=$debug "${display[@]}" build/release/bench/web_bench "$PWD/build/release/bin" "$PWD/samples/web" "${TRIPS:-5000}"
+MORVIA_DEBUG_OUTPUT=$debug "${display[@]}" build/release/bench/web_bench "$PWD/build/release/bin" "${TRIPS:-5000}"
 echo "== the bare engine, the same exchanges"
 # (Without a session bus the toolkit would warn that it has no accessibility bus; the web host
 # sets the same.)

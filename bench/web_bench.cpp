@@ -99,13 +99,36 @@ pid_t WebProcess() {
 
 }  // namespace
 
+// The 3D viewer's page event object and the two page functions the exchanges call.
+const char* const kBenchPage =
+    "<html><body><script>\n"
+    "var ThreeJsViewerDlgEvents = { OnSceneImageReady: null };\n"
+    "var scene = null;\n"
+    "function loadSceneFromBinaryData(buffer, extension, reset) { scene = buffer; }\n"
+    "function requestSceneImage() {\n"
+    "  ThreeJsViewerDlgEvents.OnSceneImageReady(scene ? `scene ${scene.byteLength} bytes` : 'no scene');\n"
+    "}\n"
+    "</script></body></html>\n";
+
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: web_bench BIN_DIR PAGES_DIR [ROUND_TRIPS]\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: web_bench BIN_DIR [ROUND_TRIPS]\n");
     return 1;
   }
-  const std::string bin = argv[1], pages = argv[2];
-  const int trips = argc > 3 ? std::atoi(argv[3]) : 5000;
+  const std::string bin = argv[1];
+  const int trips = argc > 2 ? std::atoi(argv[2]) : 5000;
+  // A page of its own, which answers at once: what is measured is the way there and back, not
+  // what a page does with a scene.
+  char folder[] = "/tmp/web-bench-XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::perror("web_bench: a folder for the page");
+    return 1;
+  }
+  const std::string pages = folder;
+  if (FILE* page = std::fopen((pages + "/bench.html").c_str(), "w")) {
+    std::fputs(kBenchPage, page);
+    std::fclose(page);
+  }
   GlobalCEFApp = new TCefApplication;
   GlobalCEFApp->SetBrowserSubprocessPath(bin + "/MorviaWebHost");
   GlobalCEFApp->SetFrameworkDirPath(bin + "/cefLib");
@@ -120,7 +143,7 @@ int main(int argc, char** argv) {
   {
     CefRefPtr<BenchClient> client = new BenchClient();
     CefRefPtr<CefBrowser> browser =
-        CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, "app://ui/viewer/index.html", CefBrowserSettings());
+        CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, "app://ui/bench.html", CefBrowserSettings());
     CefRunMessageLoop();  // until loaded
     Send(browser, "TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm");
 
@@ -184,5 +207,6 @@ int main(int argc, char** argv) {
   }
   delete GlobalCEFApp;
   GlobalCEFApp = nullptr;
+  std::filesystem::remove_all(pages);
   return result;
 }

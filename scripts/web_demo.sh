@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The web host demo on the sample pages, with the release build in build/release: cad_host plays the
-# CAD application, the browser engine's web processes render the pages and run MorviaWebHost's
-# render side. First the welcome dialog: the recent files list is
-# filled and the user's clicks come back as native events. Then the 3D viewer: a binary scene (a
-# cube as binary STL) and a camera, and the events the viewer raises.
+# CAD application and the user, the browser engine's web processes render the pages and run
+# MorviaWebHost's render side. First the welcome dialog: the recent files and the previews are
+# filled, and real clicks and keys come back as native events. Then the 3D viewer: a glTF scene,
+# picks, the toolbar and the picture of the scene. Snapshots of both pages land in docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/${BUILD_DIR:-build/release}/bin  # BUILD_DIR: another build folder
@@ -22,28 +22,57 @@ cad_host() {
 # The loader's debugger lines go to a file, not to the screen.
 export MORVIA_DEBUG_OUTPUT=${MORVIA_DEBUG_OUTPUT:-$PWD/build/web-demo-debug.txt}
 
-echo "== Welcome dialog"
+docs=$PWD/docs
+mkdir -p "$docs"
+# A drawing's preview as the application sends it: an image as a data URL.
+plan="data:image/svg+xml;base64,$(base64 -w0 "$pages/welcome/house-plan.svg")"
+
+echo "== Welcome dialog: the recent files, the previews, then the user's clicks and keys"
 cad_host --pages="$pages" welcome/index.html \
   'send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg' \
+  'send TCefV8HandlerWelcomeDialog.showLoadingProgress' \
   'send TCefV8HandlerWelcomeDialog.FillRecentFilesList "C:\Drawings\house.mvd;C:\Drawings\garage.mvd;D:\Projects\bridge.mvd" b:false' \
+  "send TCefV8HandlerWelcomeDialog.DoFilePreview $plan" \
+  'send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/scenes/house.glb' \
   'send TCefV8HandlerWelcomeDialog.LoadNewsFrame https://morvia.example/news' \
-  'js user.clickFile(0)' \
-  'js user.doubleClickFile(2)' \
-  'js user.menu("remove", 1)' \
-  'js user.toggleDisplay()' \
-  'js user.clickButton("quit")' \
-  'wait 5'
+  'click #recent-files li:nth-child(1)' \
+  'dblclick #recent-files li:nth-child(3)' \
+  'key Up' \
+  'key Enter' \
+  'rightclick #recent-files li:nth-child(2)' \
+  'sleep 1000' \
+  "snapshot $docs/welcome.png" \
+  'click #file-menu [data-action=reorg]' \
+  'click #recent-files li:nth-child(1) .file-menu-button' \
+  'click #file-menu [data-action=display]' \
+  'click #btn-new' \
+  'click #btn-quit' \
+  'wait 8'
 
 echo
-echo "== 3D viewer"
+echo "== 3D viewer: a glTF scene, the user's picks, the toolbar, and the picture of the scene"
 cad_host --pages="$pages" viewer/index.html \
   'send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm' \
-  "send TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData bin:@$pages/viewer/cube.stl stl b:true" \
-  'send TCefV8HandlerThreeJsFrame.updateCamera d:4 d:3 d:5 d:0.5 d:0.5 d:0.5' \
-  'send TCefV8HandlerThreeJsFrame.highlightEntitiesByName list:wall,roof' \
+  'send TCefV8HandlerThreeJsFrame.setDefaultConfiguration "{\"background\":\"#eef1f5\",\"grid\":true,\"axes\":true}"' \
+  "send TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData bin:@$pages/viewer/scenes/house.glb glb b:true" \
+  'send TCefV8HandlerThreeJsFrame.highlightEntitiesByName list:roof' \
   'send TCefV8HandlerThreeJsFrame.requestSceneImage' \
   'wait 1' \
-  'js user.select("3f2a-wall", 4711, false)' \
-  'js user.setBackground("#202020")' \
-  'send TCefV8HandlerThreeJsFrame.saveSceneAsImage b:true' \
-  'wait 3'
+  'click canvas @0.408,0.73' \
+  'ctrl+click canvas @0.307,0.62' \
+  'wait 2' \
+  'sleep 300' \
+  "snapshot $docs/viewer.png" \
+  'click #btn-refresh' \
+  'click #btn-save' \
+  'click #btn-options' \
+  'click #opt-grid' \
+  'key F12' \
+  'wait 4' \
+  'send TCefV8HandlerThreeJsFrame.updateCameraView d:1 d:0.6 d:0.8' \
+  'send TCefV8HandlerThreeJsFrame.requestSceneImage' \
+  'wait 1' \
+  "save $docs/scene.png"
+echo
+echo "Pictures: docs/welcome.png and docs/viewer.png (snapshots of the views), docs/scene.png (the"
+echo "picture the viewer sent with OnSceneImageReady, decoded)."

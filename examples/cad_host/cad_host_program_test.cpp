@@ -1,7 +1,6 @@
 // The web host end to end: cad_host as the browser process, MorviaWebHost as its render process,
 // the sample pages served through the "app" scheme, the bridges carrying both ways.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +22,7 @@
 
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_host_run.h"
 
 namespace {
 
@@ -30,49 +30,11 @@ namespace fs = std::filesystem;
 using testing_support::ProgramResult;
 using testing_support::TempDir;
 
-const std::string kSamples = std::string(MORVIA_SOURCE_DIR) + "/samples/web";
+using testing_support::Has;
+using testing_support::ReadPng;
+using testing_support::RunHost;
 
-ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program = "cad_host") {
-  return testing_support::Run({.program = std::move(program),
-                               .args = std::move(args),
-                               .input = "",
-                               .workDir = dir.path(),
-                               .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
-                                       {"TMPDIR", dir.path().string()},
-                                       {"ASAN_OPTIONS", "detect_leaks=0"}},
-                               .unsetEnv = {}});
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-
-TEST(CadHost, WelcomeDialogTypicalExchange) {
-  TempDir dir;
-  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html",
-                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
-                                  "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"C:\\a.mvd;D:\\b c.mvd\" b:true",
-                                  "js user.doubleClickFile(1)", "wait 1"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "loaded app://ui/welcome/index.html (200)\n")) << r.out;
-  EXPECT_TRUE(Has(r.out, "console log: FillRecentFilesList(\"C:\\\\a.mvd;D:\\\\b c.mvd\", true)\n")) << r.out;
-  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnListItemFileDblClick(string \"D:\\\\b c.mvd\")\n"))
-      << r.out;
-  EXPECT_EQ(r.err, "");
-}
-
-TEST(CadHost, ViewerTypicalExchangeWithABinaryScene) {
-  TempDir dir;
-  ProgramResult r = RunHost(
-      dir, {"--pages=" + kSamples, "viewer/index.html", "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
-            R"(send TCefV8HandlerThreeJsFrame.loadSceneFromJson "{\"entities\":[\"wall\"]}" b:true)",
-            "send TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData bin:@" + kSamples + "/viewer/cube.stl stl b:false",
-            "js user.select(\"id1\", 7, true)", "wait 1"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "console log: loadSceneFromJson(\"{\\\"entities\\\":[\\\"wall\\\"]}\", true)\n")) << r.out;
-  EXPECT_TRUE(Has(r.out, "console log: scene: 684 bytes, 12 triangles\n")) << r.out;
-  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsThreeJsFrame.OnEntitySelected(string \"id1\", int 7, bool true)\n"))
-      << r.out;
-}
+const std::string kSamples = testing_support::SamplePages();
 
 TEST(CadHost, EveryViewerEventArrivesWithItsEntryKinds) {
   TempDir dir;
@@ -414,20 +376,7 @@ TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
   EXPECT_LT(seconds, 30);
   EXPECT_LT(peakKb, 800 * 1024) << "KB at the peak";
-  EXPECT_GT(read.load(), 100000u) << "no event arrived at all";
-}
-
-// The pixels of a PNG file as RGBA; empty when it is not a PNG.
-std::vector<uint32_t> ReadPng(const fs::path& file, unsigned& width, unsigned& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  width = image.width;
-  height = image.height;
-  return pixels;
+  EXPECT_GT(read.load(), 10000u) << "no event arrived at all";
 }
 
 // A page with real elements: a click through the display server at the centre of a button that

@@ -133,7 +133,15 @@ std::string DescribeList(CefRefPtr<CefListValue> list) {
         out += "double " + std::string(buf, ec == std::errc() ? end : buf);
         break;
       }
-      case VTYPE_STRING: out += "string " + Quote(list->GetString(i)); break;
+      case VTYPE_STRING: {
+        // A long text (a picture as a data URL, a whole scene) by its start and its length.
+        const std::string text = list->GetString(i);
+        constexpr size_t kShown = 200, kStart = 80;
+        out += "string " + (text.size() <= kShown ? Quote(text)
+                                                  : Quote(text.substr(0, kStart)) + "... (" +
+                                                        std::to_string(text.size()) + " characters)");
+        break;
+      }
       case VTYPE_BINARY: out += "binary " + std::to_string(list->GetBinary(i)->GetSize()) + " bytes"; break;
       case VTYPE_LIST: out += "list [" + DescribeList(list->GetList(i)) + "]"; break;
       default: out += "?"; break;
@@ -241,12 +249,12 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     return command.count != 0;
   }
   // A file name is the rest of the line, blanks and all.
-  if (verb == "snapshot") {
+  if (verb == "snapshot" || verb == "save") {
     if (rest.empty()) {
-      error = "snapshot needs a file name";
+      error = verb + " needs a file name";
       return false;
     }
-    command.kind = HostCommand::kSnapshot;
+    command.kind = verb == "snapshot" ? HostCommand::kSnapshot : HostCommand::kSave;
     command.name = rest;
     return true;
   }
@@ -287,6 +295,14 @@ std::string JsonQuote(const std::string& text) {
     }
   }
   return out + "\"";
+}
+
+bool DataUrlBytes(const std::string& url, std::string& bytes) {
+  const size_t comma = url.find(',');
+  if (url.rfind("data:", 0) != 0 || comma == std::string::npos || comma < 12 ||
+      url.compare(comma - 7, 7, ";base64") != 0)
+    return false;
+  return DecodeBase64(url.substr(comma + 1), bytes);
 }
 
 bool DecodeBase64(const std::string& text, std::string& bytes) {

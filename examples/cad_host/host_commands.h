@@ -22,6 +22,8 @@
 //                          Pointer commands and keys may be held with modifier keys:
 //                          ctrl+click ..., shift+key F10, ctrl+shift+key A
 //   snapshot FILE.png      a PNG of the browser's view
+//   save FILE              the bytes of the last base64 data: URL a native event carried (a
+//                          picture of the scene, say) into FILE
 //   wait N                 waits until N native events have arrived since the last wait (or the
 //                          start), those that came during the commands between included
 //   sleep MS               lets messages arrive for MS milliseconds
@@ -35,7 +37,7 @@
 #include "platform/cef/cef_process_message.h"
 
 struct HostCommand {
-  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kWait, kSleep } kind = kSend;
+  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kSleep } kind = kSend;
   enum Pointer { kClick, kDoubleClick, kRightClick, kDrag, kRightDrag } pointer = kClick;
   std::string name;  // send: the message name; js: the code; pointer: the selector; key: its name; snapshot: the file
   std::vector<std::string> entries;  // send: the entry tokens as written
@@ -67,6 +69,9 @@ bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& tok
 std::string JsonQuote(const std::string& text);
 // The bytes of base64 `text` (RFC 4648, padding optional); false for anything else.
 bool DecodeBase64(const std::string& text, std::string& bytes);
+// The bytes of a "data:[MIME];base64,..." URL; false for anything else.
+bool DataUrlBytes(const std::string& url, std::string& bytes);
 
-// "NAME(string \"a\", int 7, bool true)": a message with its entries and their kinds.
+// "NAME(string \"a\", int 7, bool true)": a message with its entries and their kinds; a string of
+// more than 200 characters as its first 80 and its length.
 std::string DescribeMessage(CefRefPtr<CefProcessMessage> message);

@@ -75,6 +75,10 @@ class HostClient : public CefClient,
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     std::cout << "event " << DescribeMessage(message) << std::endl;
+    CefRefPtr<CefListValue> entries = message->GetArgumentList();
+    for (size_t i = 0; i < entries->GetSize(); ++i)
+      if (entries->GetType(i) == VTYPE_STRING && entries->GetString(i).ToString().rfind("data:", 0) == 0)
+        lastDataUrl = entries->GetString(i).ToString();
     ++events;
     Activity();
     return true;
@@ -125,6 +129,7 @@ class HostClient : public CefClient,
   }
 
   int events = 0;
+  std::string lastDataUrl;  // the last data: URL a native event carried
   int activity = 0;
   bool loaded = false;
   bool terminated = false;
@@ -147,8 +152,8 @@ class HostClient : public CefClient,
 int Usage() {
   std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]\n"
                "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
-               "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | wait N |\n"
-               "  sleep MS   (MODS: ctrl, shift, alt)\n";
+               "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | save FILE |\n"
+               "  wait N | sleep MS   (MODS: ctrl, shift, alt)\n";
   return 1;
 }
 
@@ -306,6 +311,16 @@ bool Pointer(HostClient& client, CefRefPtr<CefBrowser> browser, const HostComman
   const cef_mouse_button_type_t button =
       c.pointer == HostCommand::kRightClick || c.pointer == HostCommand::kRightDrag ? MBT_RIGHT : MBT_LEFT;
   CefRefPtr<CefBrowserHost> host = browser->GetHost();
+  // Presses closer together than the display's double-click time (GTK's default is 400 ms) count
+  // as one multiple click, wherever they are: a click of its own comes that long after the last
+  // press, as a hand's would.
+  static std::chrono::steady_clock::time_point lastPress;
+  constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+  const auto sinceLast = std::chrono::steady_clock::now() - lastPress;
+  if (sinceLast < kDoubleClickTime)
+    client.RunUntil([] { return false; },
+                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast)
+                                         .count()) + 1);
   InputSettle settle(client, browser, "mouseup", timeoutMs);
   CefMouseEvent start = at(0);
   host->SendMouseMoveEvent(start, false);
@@ -328,6 +343,7 @@ bool Pointer(HostClient& client, CefRefPtr<CefBrowser> browser, const HostComman
     host->SendMouseClickEvent(start, button, false, 2);
     host->SendMouseClickEvent(start, button, true, 2);
   }
+  lastPress = std::chrono::steady_clock::now();
   settle.Await(c.pointer == HostCommand::kDoubleClick ? 2 : 1);
   return true;
 }
@@ -406,6 +422,19 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
       const bool done = c.kind == HostCommand::kPointer ? Pointer(*client, browser, c, options.timeoutMs, error)
                                                         : Snapshot(*client, browser, c.name, options.timeoutMs, error);
       if (!done && !client->terminated) result = Fail(error, 5);
+    } else if (c.kind == HostCommand::kSave) {
+      std::cout << "> " << c.text << std::endl;
+      std::string bytes;
+      if (client->lastDataUrl.empty()) {
+        result = Fail("no native event has carried a data URL to save", 5);
+      } else if (!DataUrlBytes(client->lastDataUrl, bytes)) {
+        result = Fail("the last data URL is not base64: " + EscapeText(client->lastDataUrl.substr(0, 40)), 5);
+      } else {
+        std::ofstream out(c.name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) result = Fail("cannot write " + c.name, 5);
+      }
     } else if (c.kind == HostCommand::kKey) {
       std::cout << "> " << c.text << std::endl;
       Key(*client, browser, c, options.timeoutMs);

@@ -1,6 +1,9 @@
-// The 3D viewer frame page. The CAD application binds `ThreeJsViewerDlgEvents` to its native events
-// ("InitEventListenersThreeJsFrm") and drives the scene through the page functions below. There is
-// no WebGL here: the page keeps a description of the scene instead of drawing it.
+// The 3D viewer frame: three.js draws the scene the CAD application sends. The application calls
+// the page functions below (each records its call first) and hears about what the user does
+// through `ThreeJsViewerDlgEvents`, whose members it binds on "InitEventListenersThreeJsFrm".
+//
+// Scene work is queued: a load may take a while (fetching, glTF decoding), and what the application
+// sends after it (highlights, camera, image requests) must apply to the scene it loaded.
 
 var ThreeJsViewerDlgEvents = {
   OnEntitySelected: null,
@@ -13,70 +16,882 @@ var ThreeJsViewerDlgEvents = {
   OnOptionsChanged: null,
 };
 
-var scene = { source: 'none', entities: [], bytes: 0, triangles: 0, checksum: 0 };
-var camera = { position: { x: 0, y: 0, z: 10 }, target: { x: 0, y: 0, z: 0 } };
-var options = { background: '#ffffff' };
-var keptBuffer = null;
-
-// A binary STL: 80 header bytes, a triangle count, 50 bytes per triangle.
-function describeBinary(buffer) {
-  const bytes = new Uint8Array(buffer);
-  let checksum = 0;
-  for (let i = 0; i < bytes.length; i += 4096) checksum = (checksum * 31 + bytes[i]) >>> 0;
-  const triangles = buffer.byteLength >= 84 ? new DataView(buffer).getUint32(80, true) : 0;
-  return { bytes: buffer.byteLength, triangles: 84 + triangles * 50 === buffer.byteLength ? triangles : 0, checksum };
+// Until the application binds its events the keys are null, and a user action simply goes unheard.
+function raise(name, ...args) {
+  const handler = ThreeJsViewerDlgEvents[name];
+  if (typeof handler === 'function') handler.apply(ThreeJsViewerDlgEvents, args);
 }
 
-function sceneImage() {
-  return `data:text/plain,scene ${scene.source} ${scene.bytes} bytes ${scene.triangles} triangles ` +
-         `checksum ${scene.checksum} camera ${camera.position.x},${camera.position.y},${camera.position.z}`;
+const BUILT_IN_OPTIONS = { background: '#eef1f5', grid: true, axes: true };
+const SELECTED_TINT = new THREE.Color(0xff8a1c);
+const HIGHLIGHT_TINT = new THREE.Color(0x2f7fe6);
+// How far a tinted part's colour goes toward the tint, and how much the tint glows on dark sides.
+const TINT_MIX = 0.6;
+const TINT_GLOW = 0.2;
+// The default view: from the front right, a little above.
+const HOME_DIRECTION = new THREE.Vector3(1, 0.8, 1.35);
+// A press and release further apart than this (in CSS pixels) is a drag, not a click.
+const CLICK_SLOP = 4;
+const MESSAGE_SECONDS = 8;
+
+const viewer = {
+  canvas: document.getElementById('view'),
+  renderer: null,
+  scene: null,
+  camera: null,
+  orbit: null,
+  gizmo: null,
+  grid: null,
+  axes: null,
+  content: null,       // the loaded model: what the Save button writes
+  sceneData: null,     // the data of the last scene sent, kept while it is shown
+  sceneLabel: '',
+  selected: [],        // meshes, the last one carries the gizmo
+  highlighted: new Set(),
+  baseLook: new WeakMap(),  // material -> its own {color, emissive}, restored when a tint goes
+  options: Object.assign({}, BUILT_IN_OPTIONS),
+  defaults: Object.assign({}, BUILT_IN_OPTIONS),
+  configured: false,   // whether the application or the user has set options yet
+  sphere: null,        // see contentSphere()
+  pending: Promise.resolve(),
+  frameRequested: false,
+};
+
+// ---------------------------------------------------------------------------------------------
+// Messages, loading indicator, status line
+
+let messageTimer = 0;
+
+function showMessage(text) {
+  const box = document.getElementById('message');
+  box.textContent = text;
+  box.hidden = false;
+  clearTimeout(messageTimer);
+  messageTimer = setTimeout(() => { box.hidden = true; }, MESSAGE_SECONDS * 1000);
 }
 
-// Page functions the CAD application calls.
+function errorText(error) {
+  return error && error.message ? error.message : String(error);
+}
+
+function setLoading(shown) {
+  document.getElementById('loading').hidden = !shown;
+}
+
+function updateStatus() {
+  const parts = [];
+  if (viewer.sceneLabel) parts.push(viewer.sceneLabel);
+  const current = viewer.selected[viewer.selected.length - 1];
+  if (current) {
+    const more = viewer.selected.length > 1 ? ` (+${viewer.selected.length - 1} more)` : '';
+    parts.push(`Selected: ${current.name || 'unnamed'}, address ${current.userData.Addr}${more}`);
+  }
+  document.getElementById('status').textContent = parts.join('  ·  ');
+}
+
+// Runs `task` after the scene work queued before it; what it throws becomes a message.
+function queue(task) {
+  viewer.pending = viewer.pending
+    .then(() => {
+      if (!viewer.renderer) throw new Error('The 3D view is not available.');
+      return task();
+    })
+    .catch((error) => showMessage(errorText(error)));
+  return viewer.pending;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+function requestRender() {
+  if (viewer.frameRequested || !viewer.renderer) return;
+  viewer.frameRequested = true;
+  requestAnimationFrame(() => {
+    viewer.frameRequested = false;
+    renderNow();
+  });
+}
+
+function renderNow() {
+  const { camera } = viewer;
+  // Near and far follow the distance to the scene so that both tiny parts and whole plants keep
+  // their depth precision.
+  const sphere = contentSphere();
+  const reach = camera.position.distanceTo(sphere.center) + sphere.radius * 4;
+  camera.far = Math.max(reach * 2, 1e-3);
+  camera.near = camera.far * 1e-4;
+  camera.updateProjectionMatrix();
+  viewer.renderer.render(viewer.scene, camera);
+}
+
+function resize() {
+  const { renderer, camera, canvas } = viewer;
+  const width = Math.max(1, canvas.clientWidth);
+  const height = Math.max(1, canvas.clientHeight);
+  renderer.setPixelRatio(window.devicePixelRatio || 1);
+  renderer.setSize(width, height, false);
+  camera.aspect = width / height;
+  camera.updateProjectionMatrix();
+  renderNow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene bounds and framing
+
+function isShown(object) {
+  for (let o = object; o; o = o.parent) if (!o.visible) return false;
+  return true;
+}
+
+function meshesUnder(objects) {
+  const meshes = [];
+  for (const object of objects) object.traverse((o) => { if (o.isMesh) meshes.push(o); });
+  return meshes;
+}
+
+// The box of the meshes under `objects` that are shown, or of all of them when none is.
+function boundsOf(objects) {
+  const meshes = meshesUnder(objects);
+  const shown = meshes.filter(isShown);
+  const box = new THREE.Box3();
+  for (const mesh of shown.length ? shown : meshes) {
+    mesh.updateWorldMatrix(true, false);
+    if (!mesh.geometry.boundingBox) mesh.geometry.computeBoundingBox();
+    box.union(mesh.geometry.boundingBox.clone().applyMatrix4(mesh.matrixWorld));
+  }
+  return box;
+}
+
+// The scene's bounding sphere, kept until the scene changes: renders during a drag need it often.
+function contentSphere() {
+  if (!viewer.sphere) {
+    viewer.sphere = sceneBox().getBoundingSphere(new THREE.Sphere());
+    viewer.sphere.radius = Math.max(viewer.sphere.radius, 1e-3);
+  }
+  return viewer.sphere;
+}
+
+function boundsChanged() {
+  viewer.sphere = null;
+}
+
+// Looks at `box` from `direction`, near enough that it fills the view.
+function frameBox(box, direction) {
+  const { camera, orbit } = viewer;
+  const sphere = new THREE.Sphere(new THREE.Vector3(), 1);
+  if (!box.isEmpty()) box.getBoundingSphere(sphere);
+  const radius = Math.max(sphere.radius, 1e-3);
+  const dir = direction.clone();
+  if (dir.lengthSq() < 1e-12) dir.copy(HOME_DIRECTION);
+  dir.normalize();
+  // Straight up or down the orbit has no azimuth: tilt it a hair so the view keeps its bearings.
+  if (Math.abs(dir.y) > 0.9999) {
+    dir.z += 1e-3;
+    dir.normalize();
+  }
+  const vertical = (camera.fov * Math.PI) / 180;
+  const horizontal = 2 * Math.atan(Math.tan(vertical / 2) * camera.aspect);
+  const distance = radius / Math.sin(Math.min(vertical, horizontal) / 2);
+  orbit.target.copy(sphere.center);
+  camera.position.copy(sphere.center).addScaledVector(dir, distance);
+  camera.lookAt(sphere.center);
+  orbit.update();
+  requestRender();
+}
+
+function viewDirection() {
+  return viewer.camera.position.clone().sub(viewer.orbit.target);
+}
+
+// The room an empty view shows: the grid a few metres around the origin.
+function emptyBox() {
+  return new THREE.Box3(new THREE.Vector3(-5, 0, -5), new THREE.Vector3(5, 2, 5));
+}
+
+function sceneBox() {
+  const box = viewer.content ? boundsOf([viewer.content]) : new THREE.Box3();
+  return box.isEmpty() ? emptyBox() : box;
+}
+
+function fitAll() {
+  frameBox(sceneBox(), HOME_DIRECTION);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid and axes
+
+function niceStep(length) {
+  const power = Math.pow(10, Math.floor(Math.log10(length)));
+  const unit = length / power;
+  return (unit < 2 ? 1 : unit < 5 ? 2 : 5) * power;
+}
+
+function isDark(hex) {
+  const c = new THREE.Color(hex);
+  return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b < 0.5;
+}
+
+// The grid lies under the scene, a few times its size, in round cells.
+function rebuildHelpers() {
+  const { scene } = viewer;
+  for (const helper of [viewer.grid, viewer.axes]) {
+    if (!helper) continue;
+    scene.remove(helper);
+    helper.geometry.dispose();
+    helper.material.dispose();
+  }
+  const box = sceneBox();
+  const size = box.getSize(new THREE.Vector3());
+  const extent = Math.max(size.x, size.z, size.y * 0.5, 1e-3);
+  const cell = niceStep(extent / 6);
+  const divisions = 2 * Math.ceil((extent * 1.5) / cell);
+  const dark = isDark(viewer.options.background);
+  const grid = new THREE.GridHelper(divisions * cell, divisions, dark ? 0x8a939e : 0x9aa5b3, dark ? 0x4a525c : 0xc9d1db);
+  const center = box.getCenter(new THREE.Vector3());
+  grid.position.set(Math.round(center.x / cell) * cell, box.min.y, Math.round(center.z / cell) * cell);
+  grid.material.transparent = true;
+  grid.material.opacity = 0.85;
+  grid.visible = !!viewer.options.grid;
+  grid.name = 'grid';
+  const axes = new THREE.AxesHelper(Math.max(size.x, size.y, size.z, 1e-3) * 0.6);
+  axes.visible = !!viewer.options.axes;
+  axes.name = 'axes';
+  // Helpers are no part of the model: they take no clicks.
+  grid.raycast = axes.raycast = () => {};
+  scene.add(grid, axes);
+  viewer.grid = grid;
+  viewer.axes = axes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading scenes
+
+function integerAddr(value) {
+  const n = typeof value === 'string' && value.trim() !== '' ? Number(value) : value;
+  return Number.isInteger(n) ? n : null;
+}
+
+// Every mesh gets its own materials (colours are set a mesh at a time) and an integer Addr: its
+// own from the file, else its nearest ancestor's, else 1, 2, 3... in load order.
+function prepareContent(root) {
+  const seen = new Set();
+  const own = (material) => {
+    const m = seen.has(material) ? material.clone() : material;
+    seen.add(m);
+    lookOf(m);
+    return m;
+  };
+  let next = 1;
+  const visit = (object, inherited) => {
+    const addr = integerAddr(object.userData.Addr);
+    const current = addr !== null ? addr : inherited;
+    if (object.isMesh) {
+      if (current !== null) object.userData.Addr = current;
+      else object.userData.Addr = next++;
+      object.material = Array.isArray(object.material) ? object.material.map(own) : own(object.material);
+    }
+    for (const child of object.children) visit(child, current);
+  };
+  visit(root, null);
+}
+
+function disposeContent(root) {
+  root.traverse((o) => {
+    if (o.geometry) o.geometry.dispose();
+    if (o.material) for (const m of [].concat(o.material)) m.dispose();
+  });
+}
+
+function countOf(root) {
+  let meshes = 0;
+  root.traverse((o) => { if (o.isMesh) meshes++; });
+  return { meshes, triangles: MorviaModels.triangleCount(root) };
+}
+
+function replaceContent(object, resetCamera, label) {
+  let root = object;
+  if (root.isScene) {
+    // A saved scene comes back as a THREE.Scene; the view has its own, so keep its children only.
+    root = new THREE.Group();
+    root.name = object.name;
+    root.userData = object.userData;
+    for (const child of [...object.children]) root.add(child);
+  }
+  prepareContent(root);
+  clearSelection();
+  viewer.highlighted.clear();
+  if (viewer.content) {
+    viewer.scene.remove(viewer.content);
+    disposeContent(viewer.content);
+  }
+  viewer.content = root;
+  viewer.scene.add(root);
+  boundsChanged();
+  rebuildHelpers();
+  if (resetCamera) fitAll();
+  const { meshes, triangles } = countOf(root);
+  viewer.sceneLabel = `${label ? label + ': ' : ''}${meshes} meshes, ${triangles} triangles`;
+  document.getElementById('message').hidden = true;  // an earlier failure is no news any more
+  updateStatus();
+  requestRender();
+  console.log(`scene: ${meshes} meshes, ${triangles} triangles`);
+}
+
+// Reads a scene through `read` (a function giving a promise of an Object3D) after the work queued
+// before; a scene that cannot be read leaves the current one and says why.
+function loadScene(read, resetCamera, label) {
+  return queue(async () => {
+    try {
+      const object = await read();
+      replaceContent(object, resetCamera === true, label);
+    } catch (error) {
+      showMessage(`Cannot show the scene${label ? ' ' + label : ''}: ${errorText(error)}`);
+    } finally {
+      setLoading(false);
+    }
+  });
+}
+
+function fileUrlOf(path) {
+  const escape = (p) => encodeURI(p).replace(/#/g, '%23').replace(/\?/g, '%3F');
+  if (/^[a-zA-Z]:[\\/]/.test(path)) return 'file:///' + escape(path.replace(/\\/g, '/'));
+  if (/^\\\\/.test(path)) return 'file:' + escape(path.replace(/\\/g, '/'));  // \\server\share
+  if (path.startsWith('/')) return 'file://' + escape(path);
+  return new URL(path, location.href).href;
+}
+
+function fileNameOf(path) {
+  return String(path).slice(Math.max(String(path).lastIndexOf('/'), String(path).lastIndexOf('\\')) + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection, highlight, gizmo
+
+// The colours a material has of its own, before any tint.
+function lookOf(material) {
+  let look = viewer.baseLook.get(material);
+  if (!look) {
+    look = {
+      color: material.color ? material.color.clone() : null,
+      emissive: material.emissive ? material.emissive.clone() : null,
+    };
+    viewer.baseLook.set(material, look);
+  }
+  return look;
+}
+
+// Selected parts turn orange, highlighted ones blue; the shading stays readable.
+function applyTint(mesh) {
+  const tint = viewer.selected.includes(mesh) ? SELECTED_TINT
+    : viewer.highlighted.has(mesh) ? HIGHLIGHT_TINT : null;
+  for (const material of [].concat(mesh.material)) {
+    if (!material) continue;
+    const look = lookOf(material);
+    if (look.color) {
+      material.color.copy(look.color);
+      if (tint) material.color.lerp(tint, TINT_MIX);
+    }
+    if (look.emissive) {
+      if (tint) material.emissive.copy(tint).multiplyScalar(TINT_GLOW);
+      else material.emissive.copy(look.emissive);
+    }
+  }
+}
+
+function updateGizmo() {
+  const { gizmo } = viewer;
+  const current = viewer.selected[viewer.selected.length - 1];
+  if (current && isShown(current)) {
+    if (gizmo.object !== current) {
+      gizmo.attach(current);
+      // Placed at once, not at the next frame: a quick hand may grab it before that.
+      gizmo.updateMatrixWorld();
+    }
+  } else if (gizmo.object) {
+    gizmo.detach();
+  }
+}
+
+function setSelection(meshes) {
+  const before = viewer.selected;
+  viewer.selected = meshes;
+  for (const mesh of new Set([...before, ...meshes])) applyTint(mesh);
+  updateGizmo();
+  updateStatus();
+  requestRender();
+}
+
+function clearSelection() {
+  if (viewer.selected.length || viewer.gizmo.object) setSelection([]);
+}
+
+function pickAt(clientX, clientY) {
+  if (!viewer.content) return null;
+  const rect = viewer.canvas.getBoundingClientRect();
+  const pointer = new THREE.Vector2(
+    ((clientX - rect.left) / rect.width) * 2 - 1,
+    -((clientY - rect.top) / rect.height) * 2 + 1);
+  const raycaster = new THREE.Raycaster();
+  raycaster.setFromCamera(pointer, viewer.camera);
+  const hit = raycaster.intersectObject(viewer.content, true).find((h) => h.object.isMesh && isShown(h.object));
+  return hit ? hit.object : null;
+}
+
+function clickAt(clientX, clientY, add) {
+  const mesh = pickAt(clientX, clientY);
+  if (!mesh) {
+    clearSelection();
+    return;
+  }
+  const others = add ? viewer.selected.filter((m) => m !== mesh) : [];
+  setSelection([...others, mesh]);
+  raise('OnEntitySelected', mesh.uuid, mesh.userData.Addr, !!add);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects by name
+
+function namesOf(value) {
+  if (Array.isArray(value)) return value.map(String);
+  if (value == null || value === '') return [];
+  return [String(value)];
+}
+
+function objectsNamed(names) {
+  const wanted = new Set(names);
+  const found = [];
+  if (viewer.content && wanted.size) viewer.content.traverse((o) => { if (wanted.has(o.name)) found.push(o); });
+  return found;
+}
+
+function vectorOf(value, what) {
+  if (!Array.isArray(value) || value.length !== 3 || !value.every(Number.isFinite)) {
+    throw new Error(`${what} must be three numbers [x, y, z]`);
+  }
+  return value;
+}
+
+function colorOf(value) {
+  if (Number.isInteger(value) && value >= 0 && value <= 0xffffff) return new THREE.Color(value);
+  if (typeof value === 'string' && /^#[0-9a-f]{6}$/i.test(value)) return new THREE.Color(value);
+  throw new Error(`${JSON.stringify(value)} is not a colour (#rrggbb or 0xRRGGBB)`);
+}
+
+function setMeshColor(mesh, color) {
+  for (const material of [].concat(mesh.material)) {
+    const look = material ? lookOf(material) : null;
+    if (look && look.color) look.color.copy(color);
+  }
+  applyTint(mesh);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+function parseOptions(json) {
+  let value;
+  try {
+    value = typeof json === 'string' ? JSON.parse(json) : json;
+  } catch (e) {
+    throw new Error('the view options are not valid JSON');
+  }
+  if (!value || typeof value !== 'object' || Array.isArray(value)) {
+    throw new Error('the view options must be a JSON object');
+  }
+  if ('background' in value) {
+    if (typeof value.background !== 'string' || !/^#[0-9a-f]{6}$/i.test(value.background)) {
+      throw new Error('the background option must be a colour like "#rrggbb"');
+    }
+    value.background = value.background.toLowerCase();
+  }
+  for (const key of ['grid', 'axes']) {
+    if (key in value && typeof value[key] !== 'boolean') throw new Error(`the ${key} option must be true or false`);
+  }
+  return value;
+}
+
+function applyOptions(options) {
+  const backgroundChanged = options.background !== viewer.options.background;
+  viewer.options = options;
+  viewer.scene.background = new THREE.Color(options.background);
+  document.body.style.background = options.background;
+  if (backgroundChanged) rebuildHelpers();  // the grid's shades follow the background
+  viewer.grid.visible = !!options.grid;
+  viewer.axes.visible = !!options.axes;
+  document.getElementById('opt-background').value = options.background;
+  document.getElementById('opt-grid').checked = !!options.grid;
+  document.getElementById('opt-axes').checked = !!options.axes;
+  requestRender();
+}
+
+// The user changed a control: apply it and tell the application, once a real change.
+function optionsEditedByUser() {
+  const next = Object.assign({}, viewer.options, {
+    background: document.getElementById('opt-background').value.toLowerCase(),
+    grid: document.getElementById('opt-grid').checked,
+    axes: document.getElementById('opt-axes').checked,
+  });
+  if (JSON.stringify(next) === JSON.stringify(viewer.options)) return;
+  viewer.configured = true;
+  applyOptions(next);
+  raise('OnOptionsChanged', JSON.stringify(viewer.options));
+}
+
+function resetOptionsByUser() {
+  viewer.configured = true;
+  applyOptions(Object.assign({}, viewer.defaults));
+  raise('OnOptionsChanged', JSON.stringify(viewer.options));
+}
+
+function toggleOptionsPanel(open) {
+  const panel = document.getElementById('options');
+  const shown = open === undefined ? panel.hidden : open;
+  panel.hidden = !shown;
+  document.getElementById('btn-options').setAttribute('aria-expanded', String(shown));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Images of the view
+
+// A PNG data URL of the view as it is, at its full size or 256 pixels wide.
+function viewImage(asThumb) {
+  const { gizmo, canvas } = viewer;
+  // The gizmo is a tool, not part of the picture.
+  const gizmoShown = gizmo.visible;
+  gizmo.visible = false;
+  renderNow();
+  gizmo.visible = gizmoShown;
+  let url;
+  if (asThumb) {
+    const thumb = document.createElement('canvas');
+    thumb.width = 256;
+    thumb.height = Math.max(1, Math.round((256 * canvas.height) / canvas.width));
+    const context = thumb.getContext('2d');
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(canvas, 0, 0, thumb.width, thumb.height);
+    url = thumb.toDataURL('image/png');
+  } else {
+    url = canvas.toDataURL('image/png');
+  }
+  renderNow();
+  return url;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page functions the CAD application calls
+
 function loadSceneFromJson(json, resetCamera) {
   record('loadSceneFromJson', arguments);
-  const parsed = JSON.parse(json);
-  scene = { source: 'json', entities: parsed.entities || [], bytes: json.length, triangles: 0, checksum: 0 };
+  viewer.sceneData = json;
+  loadScene(() => MorviaModels.parse(json, 'json'), resetCamera, '');
 }
+
 function loadSceneFromFileString(text, extension, resetCamera) {
   record('loadSceneFromFileString', arguments);
-  scene = { source: extension, entities: [], bytes: text.length, triangles: 0, checksum: 0 };
+  viewer.sceneData = text;
+  loadScene(() => MorviaModels.parse(text, extension), resetCamera, '');
 }
+
 function loadSceneFromBinaryData(buffer, extension, resetCamera) {
   record('loadSceneFromBinaryData', arguments);
-  keptBuffer = buffer;  // a viewer keeps its scene data after the call
-  scene = Object.assign({ source: extension, entities: [] }, describeBinary(buffer));
-  console.log(`scene: ${scene.bytes} bytes, ${scene.triangles} triangles`);
+  viewer.sceneData = buffer;  // the application may count on the page keeping it
+  loadScene(() => MorviaModels.parse(buffer, extension), resetCamera, '');
 }
-function loadSceneFromDisk(path, extension, resetCamera) { record('loadSceneFromDisk', arguments); }
-function showLoadingProgress() { record('showLoadingProgress', arguments); }
+
+function loadSceneFromDisk(path, extension, resetCamera) {
+  record('loadSceneFromDisk', arguments);
+  viewer.sceneData = path;
+  const name = fileNameOf(path);
+  loadScene(() => MorviaModels.load(fileUrlOf(String(path)), extension), resetCamera, name);
+}
+
+function showLoadingProgress() {
+  record('showLoadingProgress', arguments);
+  setLoading(true);
+}
+
 function saveSceneAsImage(asThumb) {
   record('saveSceneAsImage', arguments);
-  ThreeJsViewerDlgEvents.OnViewSavedAsDataUrl(sceneImage(), asThumb);
+  queue(() => raise('OnViewSavedAsDataUrl', viewImage(asThumb === true), asThumb === true));
 }
-function requestSceneImage() { ThreeJsViewerDlgEvents.OnSceneImageReady(sceneImage()); }
-function setConfiguration(json) { record('setConfiguration', arguments); Object.assign(options, JSON.parse(json)); }
-function setDefaultConfiguration(json) { record('setDefaultConfiguration', arguments); }
-function updateSceneObject(json) { record('updateSceneObject', arguments); }
-function updateObjectMaterial(objectId, materialId) { record('updateObjectMaterial', arguments); }
-function updateCameraView(target) { record('updateCameraView', arguments); camera.target = target; }
+
+function requestSceneImage() {
+  record('requestSceneImage', arguments);
+  queue(() => raise('OnSceneImageReady', viewImage(false)));
+}
+
+function setConfiguration(json) {
+  record('setConfiguration', arguments);
+  queue(() => {
+    let options;
+    try {
+      options = parseOptions(json);
+    } catch (error) {
+      showMessage(`Cannot apply the view options: ${errorText(error)}`);
+      return;
+    }
+    viewer.configured = true;
+    applyOptions(Object.assign({}, viewer.options, options));
+  });
+}
+
+function setDefaultConfiguration(json) {
+  record('setDefaultConfiguration', arguments);
+  queue(() => {
+    let options;
+    try {
+      options = parseOptions(json);
+    } catch (error) {
+      showMessage(`Cannot use the default view options: ${errorText(error)}`);
+      return;
+    }
+    viewer.defaults = Object.assign({}, BUILT_IN_OPTIONS, options);
+    if (!viewer.configured) applyOptions(Object.assign({}, viewer.defaults));
+  });
+}
+
+function updateSceneObject(json) {
+  record('updateSceneObject', arguments);
+  queue(() => {
+    let change;
+    try {
+      change = typeof json === 'string' ? JSON.parse(json) : json;
+    } catch (e) {
+      showMessage('Cannot update the object: the change is not valid JSON');
+      return;
+    }
+    try {
+      if (!change || typeof change !== 'object') throw new Error('the change must be a JSON object');
+      if (change.uuid === undefined && change.name === undefined) throw new Error('the change names no uuid or name');
+      const position = change.position !== undefined ? vectorOf(change.position, 'position') : null;
+      const rotation = change.rotation !== undefined ? vectorOf(change.rotation, 'rotation') : null;
+      const scale = change.scale !== undefined ? vectorOf(change.scale, 'scale') : null;
+      const color = change.color !== undefined ? colorOf(change.color) : null;
+      if (change.visible !== undefined && typeof change.visible !== 'boolean') throw new Error('visible must be true or false');
+      const targets = [];
+      if (viewer.content) {
+        viewer.content.traverse((o) => {
+          if (change.uuid !== undefined ? o.uuid === change.uuid : o.name === change.name) targets.push(o);
+        });
+      }
+      for (const object of targets) {
+        if (position) object.position.fromArray(position);
+        if (rotation) object.rotation.set(rotation[0], rotation[1], rotation[2]);
+        if (scale) object.scale.fromArray(scale);
+        if (change.visible !== undefined) object.visible = change.visible;
+        if (color) for (const mesh of meshesUnder([object])) setMeshColor(mesh, color);
+      }
+      boundsChanged();
+      updateGizmo();
+      requestRender();
+    } catch (error) {
+      showMessage(`Cannot update the object: ${errorText(error)}`);
+    }
+  });
+}
+
+function updateObjectMaterial(addr, color) {
+  record('updateObjectMaterial', arguments);
+  queue(() => {
+    let value;
+    try {
+      value = colorOf(color);
+    } catch (error) {
+      showMessage(`Cannot colour the object: ${errorText(error)}`);
+      return;
+    }
+    for (const mesh of viewer.content ? meshesUnder([viewer.content]) : []) {
+      if (mesh.userData.Addr === Number(addr)) setMeshColor(mesh, value);
+    }
+    requestRender();
+  });
+}
+
+function updateCameraView(dir) {
+  record('updateCameraView', arguments);
+  queue(() => {
+    let d = dir;
+    try {
+      if (typeof d === 'string') d = JSON.parse(d);
+    } catch (e) {
+      d = null;
+    }
+    if (!d || ![d.x, d.y, d.z].every(Number.isFinite) || d.x * d.x + d.y * d.y + d.z * d.z === 0) {
+      showMessage('Cannot turn the view: the direction must be {x, y, z}, not all zero');
+      return;
+    }
+    frameBox(sceneBox(), new THREE.Vector3(d.x, d.y, d.z));
+  });
+}
+
 function updateCamera(px, py, pz, tx, ty, tz) {
   record('updateCamera', arguments);
-  camera = { position: { x: px, y: py, z: pz }, target: { x: tx, y: ty, z: tz } };
+  queue(() => {
+    const values = [px, py, pz, tx, ty, tz];
+    if (!values.every(Number.isFinite)) {
+      showMessage('Cannot move the camera: its position and target must be numbers');
+      return;
+    }
+    const { camera, orbit } = viewer;
+    camera.position.set(px, py, pz);
+    orbit.target.set(tx, ty, tz);
+    camera.lookAt(orbit.target);
+    orbit.update();
+    requestRender();
+  });
 }
-function highlightEntitiesByName(names) { record('highlightEntitiesByName', arguments); }
-function zoomToEntitiesByName(names) { record('zoomToEntitiesByName', arguments); }
-function setVisibilityByName(names, visible, others) { record('setVisibilityByName', arguments); }
 
-// What the user does in the view: the host plays the user by calling these.
-var user = {
-  select(uuid, addr, add) { ThreeJsViewerDlgEvents.OnEntitySelected(uuid, addr, add); },
-  transform(uuid, addr, matrix) { ThreeJsViewerDlgEvents.OnEntityTransformed(uuid, addr, JSON.stringify(matrix)); },
-  toggleDevTools() { ThreeJsViewerDlgEvents.OnToggleDevTools(); },
-  refresh() { ThreeJsViewerDlgEvents.OnRefreshSceneClick(); },
-  save() { ThreeJsViewerDlgEvents.OnSaveSceneClick(JSON.stringify({ entities: scene.entities })); },
-  setBackground(color) {
-    options.background = color;
-    ThreeJsViewerDlgEvents.OnOptionsChanged(JSON.stringify(options));
-  },
-};
+function highlightEntitiesByName(names) {
+  record('highlightEntitiesByName', arguments);
+  queue(() => {
+    const before = [...viewer.highlighted];
+    viewer.highlighted = new Set(meshesUnder(objectsNamed(namesOf(names))));
+    for (const mesh of new Set([...before, ...viewer.highlighted])) applyTint(mesh);
+    requestRender();
+  });
+}
+
+function zoomToEntitiesByName(names) {
+  record('zoomToEntitiesByName', arguments);
+  queue(() => {
+    const objects = objectsNamed(namesOf(names));
+    if (objects.length) frameBox(boundsOf(objects), viewDirection());
+  });
+}
+
+function setVisibilityByName(names, visible, othersOpposite) {
+  record('setVisibilityByName', arguments);
+  queue(() => {
+    const shown = visible !== false;
+    const named = objectsNamed(namesOf(names));
+    const affected = new Set(meshesUnder(named));
+    for (const object of named) object.visible = shown;
+    for (const mesh of affected) mesh.visible = shown;
+    if (othersOpposite === true && viewer.content) {
+      for (const mesh of meshesUnder([viewer.content])) if (!affected.has(mesh)) mesh.visible = !shown;
+    }
+    boundsChanged();
+    updateGizmo();
+    requestRender();
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setting up the view and the user's inputs
+
+function createView() {
+  const canvas = viewer.canvas;
+  const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+  const scene = new THREE.Scene();
+  const camera = new THREE.PerspectiveCamera(40, 1, 0.01, 1000);
+  camera.position.copy(HOME_DIRECTION).multiplyScalar(8);
+  scene.add(camera);
+
+  // Soft light from all around, and a lamp over the viewer's shoulder that turns with the camera.
+  scene.add(new THREE.HemisphereLight(0xffffff, 0x868c96, 0.55));
+  const lamp = new THREE.DirectionalLight(0xffffff, 0.6);
+  lamp.position.set(-0.35, 0.45, 1);
+  lamp.target.position.set(0, 0, -1);
+  camera.add(lamp, lamp.target);
+
+  // The gizmo first: its press handler runs before the orbit's and switches the orbit off in time.
+  const gizmo = new THREE.TransformControls(camera, canvas);
+  gizmo.setMode('translate');
+  scene.add(gizmo);
+  const orbit = new THREE.OrbitControls(camera, canvas);
+  orbit.screenSpacePanning = true;
+  orbit.enableKeys = false;
+
+  Object.assign(viewer, { renderer, scene, camera, orbit, gizmo });
+  viewer.content = new THREE.Group();
+  scene.add(viewer.content);
+  rebuildHelpers();
+  applyOptions(Object.assign({}, viewer.options));
+  fitAll();
+
+  orbit.addEventListener('change', requestRender);
+  gizmo.addEventListener('change', requestRender);
+  gizmo.addEventListener('objectChange', boundsChanged);
+
+  let matrixAtStart = null;
+  gizmo.addEventListener('dragging-changed', (event) => {
+    orbit.enabled = !event.value;
+    const object = gizmo.object;
+    if (!object) return;
+    object.updateMatrix();
+    if (event.value) {
+      matrixAtStart = object.matrix.clone();
+    } else if (matrixAtStart && !matrixAtStart.equals(object.matrix)) {
+      matrixAtStart = null;
+      raise('OnEntityTransformed', object.uuid, object.userData.Addr, JSON.stringify(object.matrix.elements));
+    }
+  });
+
+  // A click is a press and release close together; a press that grabs the gizmo is no click.
+  let press = null;
+  canvas.addEventListener('pointerdown', (event) => {
+    toggleOptionsPanel(false);
+    press = event.button === 0 ? { x: event.clientX, y: event.clientY, onGizmo: false } : null;
+  });
+  gizmo.addEventListener('mouseDown', () => { if (press) press.onGizmo = true; });
+  canvas.addEventListener('pointerup', (event) => {
+    const p = press;
+    press = null;
+    if (!p || event.button !== 0 || p.onGizmo || gizmo.dragging) return;
+    if (Math.hypot(event.clientX - p.x, event.clientY - p.y) > CLICK_SLOP) return;
+    clickAt(event.clientX, event.clientY, event.ctrlKey || event.metaKey);
+  });
+
+  window.addEventListener('resize', resize);
+  if (window.ResizeObserver) new ResizeObserver(resize).observe(canvas);
+  resize();
+}
+
+function bindControls() {
+  // Handlers that need the view do nothing when it could not start.
+  const on = (id, type, handler) => document.getElementById(id).addEventListener(type, (event) => {
+    if (viewer.renderer) handler(event);
+  });
+  document.getElementById('btn-refresh').addEventListener('click', () => raise('OnRefreshSceneClick'));
+  on('btn-save', 'click', () => {
+    // The tints of selection and highlight are the view's, not the model's colours.
+    const tinted = [...new Set([...viewer.selected, ...viewer.highlighted])];
+    const selected = viewer.selected;
+    const highlighted = viewer.highlighted;
+    viewer.selected = [];
+    viewer.highlighted = new Set();
+    tinted.forEach(applyTint);
+    const json = JSON.stringify(viewer.content.toJSON());
+    viewer.selected = selected;
+    viewer.highlighted = highlighted;
+    tinted.forEach(applyTint);
+    raise('OnSaveSceneClick', json);
+  });
+  on('btn-fit', 'click', fitAll);
+  on('btn-options', 'click', () => toggleOptionsPanel());
+  for (const id of ['opt-background', 'opt-grid', 'opt-axes']) {
+    on(id, 'input', optionsEditedByUser);
+    on(id, 'change', optionsEditedByUser);
+  }
+  on('opt-reset', 'click', resetOptionsByUser);
+  document.getElementById('message').addEventListener('click', (event) => { event.currentTarget.hidden = true; });
+
+  window.addEventListener('keydown', (event) => {
+    if (event.key === 'F12') {
+      event.preventDefault();
+      raise('OnToggleDevTools');
+    } else if (event.key === 'Escape') {
+      if (!document.getElementById('options').hidden) toggleOptionsPanel(false);
+      else if (viewer.renderer) clearSelection();
+    }
+  });
+}
+
+try {
+  createView();
+} catch (error) {
+  // Without WebGL there is nothing to draw on; the page still answers the application.
+  viewer.renderer = null;
+  showMessage(`The 3D view cannot start: ${errorText(error)}`);
+}
+bindControls();

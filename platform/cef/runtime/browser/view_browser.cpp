@@ -219,6 +219,11 @@ void ViewBrowser::Connect() {
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(OnUserMessage), this);
+  // The engine's own context menu (Back, Reload, Inspect Element) has no place in an application's
+  // pages, which make their own; shown, it would also take the keyboard from the page.
+  g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*,
+                                                        gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
 }
 
 CefRefPtr<ViewBrowser> ViewBrowser::Of(WebKitWebView* view) {

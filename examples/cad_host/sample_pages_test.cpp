@@ -1,0 +1,272 @@
+// The sample pages of the CAD application, driven as a user and the application drive them: the
+// welcome dialog and the 3D viewer answer real clicks and keys with their native events, and show
+// what the application's messages ask for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/web_host_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Has;
+using testing_support::ProgramResult;
+using testing_support::ReadPng;
+using testing_support::RunHost;
+using testing_support::TempDir;
+
+const std::string kPages = testing_support::SamplePages();
+
+// `text` as one word of a host command: in double quotes, with its quotes and backslashes escaped.
+std::string Word(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Each of `lines` (or the start of each) in `out`, in this order.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = out.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\nin\n" << out;
+    if (found != std::string::npos) at = found + line.size();
+  }
+}
+
+// ---- The welcome dialog ----
+
+const std::string kWelcome = "welcome/index.html";
+const std::string kWelcomeEvent = "event ICefNativeEventsWelcomeDialog.";
+const std::vector<std::string> kFill = {
+    "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+    R"(send TCefV8HandlerWelcomeDialog.FillRecentFilesList "C:\Drawings\house.mvd;C:\Drawings\garage.mvd;D:\Projects\bridge.mvd" b:false)"};
+
+std::vector<std::string> Welcome(std::vector<std::string> commands) {
+  std::vector<std::string> args = {"--pages=" + kPages, kWelcome};
+  args.insert(args.end(), kFill.begin(), kFill.end());
+  args.insert(args.end(), commands.begin(), commands.end());
+  return args;
+}
+
+TEST(WelcomePage, EveryNativeEventComesFromARealClick) {
+  TempDir dir;
+  const std::string item = "#recent-files li:nth-child(";
+  ProgramResult r = RunHost(
+      dir, Welcome({"click #btn-new", "click #btn-open", "click #btn-guide", "click #btn-innovations", "click #btn-quit",
+                    "click " + item + "1)", "dblclick " + item + "3)", "rightclick " + item + "2)",
+                    "click #file-menu [data-action=reorg]", "rightclick " + item + "2)",
+                    "click #file-menu [data-action=remove]", "click " + item + "1) .file-menu-button",
+                    "click #file-menu [data-action=open]", "rightclick " + item + "1)",
+                    "click #file-menu [data-action=display]", "rightclick " + item + "1)",
+                    "click #file-menu [data-action=display]", "wait 13"}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string p = kWelcomeEvent;
+  ExpectInOrder(r.out, {p + "OnBtnNewFileClick()", p + "OnBtnFileOpenClick()", p + "OnBtnQuickGuideClick()",
+                        p + "OnBtnInnovationsClick()", p + "OnBtnQuitProgramClick()",
+                        p + R"(OnListItemFileClick(string "C:\\Drawings\\house.mvd"))",
+                        p + R"(OnListItemFileClick(string "D:\\Projects\\bridge.mvd"))",
+                        p + R"(OnListItemFileDblClick(string "D:\\Projects\\bridge.mvd"))",
+                        p + R"(OnMenuFileReorgClick(string "C:\\Drawings\\garage.mvd"))",
+                        p + R"(OnMenuFileRemoveClick(string "C:\\Drawings\\garage.mvd"))",
+                        p + R"(OnMenuFileOpenClick(string "C:\\Drawings\\house.mvd"))",
+                        p + "OnMenuFileChangeDisplayClick(bool true)", p + "OnMenuFileChangeDisplayClick(bool false)"});
+}
+
+// Tab reaches every control; on the list the arrows move, Enter opens, Space picks; in the file's
+// menu the keys choose too.
+TEST(WelcomePage, TheKeyboardReachesEveryControl) {
+  TempDir dir;
+  ProgramResult r = RunHost(
+      dir, Welcome({"js document.addEventListener('focusin', e => console.log('focus', e.target.id ||"
+                    " e.target.dataset.file || e.target.dataset.action || e.target.tagName))",
+                    "key Tab", "key Tab", "key Tab", "key Tab", "key Tab", "key Tab", "key Down", "key Enter",
+                    "click #recent-files li:nth-child(2) .file-menu-button", "key Down", "key Enter", "key End",
+                    "key Space", "wait 3"}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: focus btn-new", "console log: focus btn-open", "console log: focus btn-guide",
+                        "console log: focus btn-innovations", "console log: focus btn-quit",
+                        R"(console log: focus C:\Drawings\house.mvd)", R"(console log: focus C:\Drawings\garage.mvd)",
+                        kWelcomeEvent + R"(OnListItemFileDblClick(string "C:\\Drawings\\garage.mvd"))",
+                        "console log: focus open", "console log: focus reorg",
+                        kWelcomeEvent + R"(OnMenuFileReorgClick(string "C:\\Drawings\\garage.mvd"))",
+                        kWelcomeEvent + R"(OnListItemFileClick(string "D:\\Projects\\bridge.mvd"))"});
+}
+
+// What the application shows: previews, the news (or why there are none), the loading indicator.
+TEST(WelcomePage, TheHostsMessagesFillTheDialog) {
+  TempDir dir;
+  // A 2x1 PNG.
+  const std::string png =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nGP4z8DwHwQZGBgAOZoD/Ua0qTIAAAAASUVORK5CYII=";
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+            "send TCefV8HandlerWelcomeDialog.showLoadingProgress",
+            "js console.log('loading', !document.getElementById('loading').hidden)",
+            "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"\" b:true",
+            "js console.log('loading', !document.getElementById('loading').hidden,"
+            " document.getElementById('recent-files').textContent.includes('No recent files'))",
+            "send TCefV8HandlerWelcomeDialog.DoFilePreview " + png,
+            "send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/cube.stl",
+            "send TCefV8HandlerWelcomeDialog.LoadNewsFrame https://morvia.example/news", "sleep 1500",
+            "js console.log('2d', document.getElementById('preview-2d').parentElement.dataset.state,"
+            " '3d', document.getElementById('preview-3d').parentElement.dataset.state)",
+            "js console.log('news', document.querySelector('#news').srcdoc.includes('could not be loaded'))"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: loading true", "console log: loading false true",
+                        "console log: 2d ready 3d ready", "console log: news true"});
+}
+
+// ---- The 3D viewer ----
+
+const std::string kViewer = "viewer/index.html";
+const std::string kBind = "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm";
+const std::string kEvent = "event ICefNativeEventsThreeJsFrame.";
+
+// Two boxes as three.js JSON: "left" (address 11) at x = -2 and "right" (address 22) at x = 2.
+const std::string kTwoBoxes =
+    R"({"metadata":{"version":4.5,"type":"Object","generator":"test"},)"
+    R"("geometries":[{"uuid":"g1","type":"BoxBufferGeometry","width":2,"height":2,"depth":2}],)"
+    R"("materials":[{"uuid":"m1","type":"MeshStandardMaterial","color":8947848}],)"
+    R"("object":{"uuid":"root","type":"Group","children":[)"
+    R"({"uuid":"left-box","type":"Mesh","name":"left","geometry":"g1","material":"m1",)"
+    R"("matrix":[1,0,0,0,0,1,0,0,0,0,1,0,-2,0,0,1],"userData":{"Addr":11}},)"
+    R"({"uuid":"right-box","type":"Mesh","name":"right","geometry":"g1","material":"m1",)"
+    R"("matrix":[1,0,0,0,0,1,0,0,0,0,1,0,2,0,0,1],"userData":{"Addr":22}}]}})";
+
+std::string Send(const std::string& function, const std::string& entries) {
+  return "send TCefV8HandlerThreeJsFrame." + function + (entries.empty() ? "" : " " + entries);
+}
+
+TEST(ViewerPage, ScenesOfEveryKindLoadAndOneThatCannotBeReadShowsAMessage) {
+  TempDir dir;
+  const std::string asciiStl =
+      "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n";
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kViewer, kBind,
+            Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/cube.stl stl b:true"),
+            Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/scenes/house.glb glb b:true"),
+            Send("loadSceneFromDisk", "scenes/house.obj b:true"), Send("loadSceneFromDisk", "scenes/house.gltf b:false"),
+            Send("loadSceneFromFileString", Word(asciiStl) + " stl b:true"),
+            Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
+            Send("loadSceneFromFileString", "\"no model at all\" stl b:true"),
+            Send("loadSceneFromBinaryData", "bin:16 xyz b:true"),
+            "js viewer.pending.then(() => console.log('message:',"
+            " document.getElementById('message').textContent.trim(), 'shown:',"
+            " !document.getElementById('message').hidden, 'kept:', viewer.content.getObjectByName('left') ? 'left' :"
+            " 'none'))"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: scene: 1 meshes, 12 triangles", "console log: scene: 6 meshes, 68 triangles",
+                        "console log: scene: 6 meshes, 68 triangles", "console log: scene: 6 meshes, 68 triangles",
+                        "console log: scene: 1 meshes, 1 triangles", "console log: scene: 2 meshes, 24 triangles"});
+  EXPECT_TRUE(Has(r.out, "console log: message: Cannot show the scene")) << r.out;
+  EXPECT_TRUE(Has(r.out, "shown: true kept: left\n")) << "a scene that cannot be read replaces nothing\n" << r.out;
+  EXPECT_FALSE(Has(r.out, "console error")) << r.out;
+}
+
+// Clicking an object selects the one under the pointer, with Ctrl it is added; a drag of the gizmo
+// on the object selected last moves it and reports its new matrix.
+TEST(ViewerPage, AClickSelectsTheObjectUnderThePointerAndTheGizmoMovesIt) {
+  TempDir dir;
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:false"),
+            Send("updateCamera", "d:0 d:0 d:14 d:0 d:0 d:0"), Send("requestSceneImage", ""), "wait 1",
+            "click canvas @0.5,0.15",  // nothing there
+            "click canvas @0.36,0.5", "wait 1", "ctrl+click canvas @0.64,0.5", "wait 1",
+            "drag canvas @0.647,0.36 @0.647,0.25", "wait 1",  // the gizmo's y arrow
+            "js console.log('right at', viewer.content.getObjectByName('right').position.toArray().join())"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {kEvent + "OnSceneImageReady(", kEvent + "OnEntitySelected(string \"left-box\", int 11, bool false)",
+                        kEvent + "OnEntitySelected(string \"right-box\", int 22, bool true)",
+                        kEvent + "OnEntityTransformed(string \"right-box\", int 22, string \"[1,0,0,0,0,1,0,0,0,0,1,0,2,"});
+  EXPECT_TRUE(Has(r.out, "console log: right at ")) << r.out;
+  EXPECT_FALSE(Has(r.out, "console log: right at 2,0,0\n")) << "the drag did not move the object\n" << r.out;
+}
+
+// The pictures of the view are PNGs of the view's size, or a thumbnail, and show the scene.
+TEST(ViewerPage, SceneImagesArePngsOfTheView) {
+  TempDir dir;
+  const fs::path full = dir / "full.png", thumb = dir / "thumb.png";
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kViewer, kBind,
+            Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/scenes/house.glb glb b:true"),
+            Send("requestSceneImage", ""), "wait 1", "save " + full.string(), Send("saveSceneAsImage", "b:true"),
+            "wait 1", "save " + thumb.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, kEvent + "OnSceneImageReady(string \"data:image/png;base64,")) << r.out;
+  EXPECT_TRUE(Has(r.out, kEvent + "OnViewSavedAsDataUrl(string \"data:image/png;base64,")) << r.out;
+  EXPECT_TRUE(Has(r.out, "characters), bool true)\n")) << r.out;
+  struct Case {
+    fs::path file;
+    unsigned width, height;
+  };
+  for (const Case& c : {Case{full, 1024, 768}, Case{thumb, 256, 192}}) {
+    unsigned width = 0, height = 0;
+    std::vector<uint32_t> pixels = ReadPng(c.file, width, height);
+    ASSERT_FALSE(pixels.empty()) << c.file;
+    EXPECT_EQ(width, c.width) << c.file;
+    EXPECT_EQ(height, c.height) << c.file;
+    const size_t distinct = [&] {
+      std::vector<uint32_t> sorted = pixels;
+      std::sort(sorted.begin(), sorted.end());
+      return static_cast<size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+    }();
+    EXPECT_GT(distinct, 20u) << c.file << " is not a picture of a lit scene";
+  }
+}
+
+// The toolbar, the options panel and F12 raise their events; the host's own configuration does not.
+TEST(ViewerPage, ToolbarOptionsAndKeysRaiseTheirEvents) {
+  TempDir dir;
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
+            Send("setConfiguration", Word(R"({"background":"#203040","grid":true,"axes":false})")),
+            "click #btn-refresh", "click #btn-save", "click #btn-options", "click #opt-axes", "click #opt-reset",
+            "click canvas @0.5,0.1", "key F12", "wait 5"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {kEvent + "OnRefreshSceneClick()",
+                        kEvent + "OnSaveSceneClick(string \"{\\\"metadata\\\":",
+                        kEvent + "OnOptionsChanged(string \"{\\\"background\\\":\\\"#203040\\\",\\\"grid\\\":true,\\\"axes\\\":true",
+                        kEvent + "OnOptionsChanged(string \"{\\\"background\\\":", kEvent + "OnToggleDevTools()"});
+  EXPECT_FALSE(Has(r.out, "console error")) << r.out;
+}
+
+// Every page function the host reaches does what it says, seen in the scene's state.
+TEST(ViewerPage, TheHostsMessagesReachEveryPageFunction) {
+  TempDir dir;
+  const std::string state =
+      "js viewer.pending.then(() => { const c = viewer.content, l = c.getObjectByName('left'),"
+      " rt = c.getObjectByName('right'); console.log('state', l.visible, rt.visible, l.position.toArray().join(','),"
+      " '#' + l.material.color.getHexString(), viewer.camera.position.toArray().map(v => v.toFixed(1)).join(',')) })";
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kViewer, kBind, Send("showLoadingProgress", ""),
+            "js console.log('loading', !document.getElementById('loading').hidden)",
+            Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
+            "js viewer.pending.then(() => console.log('loading', !document.getElementById('loading').hidden))",
+            Send("setDefaultConfiguration", Word(R"({"background":"#ffffff","grid":false,"axes":true})")),
+            Send("updateSceneObject", Word(R"({"name":"left","position":[-3,1,0]})")),
+            Send("updateObjectMaterial", "i:11 i:16711680"), Send("setVisibilityByName", "list:left b:false b:false"),
+            Send("highlightEntitiesByName", "list:right"), Send("zoomToEntitiesByName", "list:right"),
+            Send("updateCamera", "d:1 d:2 d:30 d:0 d:0 d:0"), state, Send("updateCameraView", "d:0 d:1 d:0"),
+            Send("setVisibilityByName", "list:left b:true b:true"), state});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: loading true", "console log: loading false",
+                        "console log: state false true -3,1,0 #ff0000 1.0,2.0,30.0",
+                        "console log: state true false -3,1,0 #ff0000"});
+  for (const char* call : {"setDefaultConfiguration(", "updateSceneObject(", "updateObjectMaterial(11, 16711680)",
+                           "setVisibilityByName([\"left\"], false, false)", "highlightEntitiesByName([\"right\"])",
+                           "zoomToEntitiesByName([\"right\"])", "updateCamera(1, 2, 30, 0, 0, 0)",
+                           "updateCameraView({\"x\":0,\"y\":1,\"z\":0})"})
+    EXPECT_TRUE(Has(r.out, std::string("console log: ") + call)) << call << "\n" << r.out;
+  EXPECT_FALSE(Has(r.out, "console error")) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "tests/support/web_host_run.h"
+
+#include <png.h>
+
+namespace testing_support {
+
+std::string SamplePages() { return std::string(MORVIA_SOURCE_DIR) + "/samples/web"; }
+
+ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program) {
+  return Run({.program = std::move(program),
+              .args = std::move(args),
+              .input = "",
+              .workDir = dir.path(),
+              .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
+                      {"TMPDIR", dir.path().string()},
+                      {"ASAN_OPTIONS", "detect_leaks=0"}},
+              .unsetEnv = {}});
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<uint32_t> ReadPng(const std::filesystem::path& file, unsigned& width, unsigned& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  width = image.width;
+  height = image.height;
+  return pixels;
+}
+
+}  // namespace testing_support

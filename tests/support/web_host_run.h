@@ -1,0 +1,27 @@
+#pragma once
+// Running cad_host, the stand-in CAD application, in tests of the web host end to end, and
+// reading back what it leaves: its output and its snapshots.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace testing_support {
+
+// The sample pages of the repository.
+std::string SamplePages();
+
+// `program` (cad_host by default, from the build's bin folder) with `args`, in `dir`, the loader's
+// debugger lines going to dir/debug.txt.
+ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program = "cad_host");
+
+bool Has(const std::string& text, const std::string& part);
+
+// The pixels of a PNG file as RGBA; empty when it is not a PNG.
+std::vector<uint32_t> ReadPng(const std::filesystem::path& file, unsigned& width, unsigned& height);
+
+}  // namespace testing_support
