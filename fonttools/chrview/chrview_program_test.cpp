@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "fonttools/format/chr_format.h"
-#include "fonttools/chrview/path_data_test_support.h"
+#include "tests/support/path_data_test_support.h"
 #include "fonttools/format/rounding.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "fonttools/chrview/font_view.h"
-#include "fonttools/chrview/path_data_test_support.h"
+#include "tests/support/path_data_test_support.h"
 
 namespace chrview {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "fonttools/chrview/path_data_test_support.h"
+#include "tests/support/path_data_test_support.h"
 #include "fonttools/format/chr_format.h"
 #include "fonttools/format/rounding.h"
 #include "tests/support/program_runner.h"

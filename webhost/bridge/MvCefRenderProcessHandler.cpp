@@ -3,8 +3,7 @@
 #include "platform/cefcomponent/cef_application.h"
 #include "platform/desktop/desktop.h"
 #include "webhost/bridge/MvCefUtils.h"
-#include "webhost/bridge/MvCefV8HandlerThreeJsFrame.h"
-#include "webhost/bridge/MvCefV8HandlerWelcomeDialog.h"
+#include "webhost/bridge/bridge_registry.h"
 
 void RegisterBridgeExtension(const TNativeEventsInfo& nativeEvents, CefRefPtr<CefV8Handler> handler) {
   const TNativeEventsInfo info = GetNativeEventsInfo(nativeEvents);
@@ -13,8 +12,7 @@ void RegisterBridgeExtension(const TNativeEventsInfo& nativeEvents, CefRefPtr<Ce
 }
 
 void RegisterBridgeExtensions() {
-  RegisterBridgeExtension(ICefNativeEventsWelcomeDialog, new TCefV8HandlerWelcomeDialog);
-  RegisterBridgeExtension(ICefNativeEventsThreeJsFrame, new TCefV8HandlerThreeJsFrame);
+  for (const TBridgeInfo* bridge : Bridges()) RegisterBridgeExtension(*bridge->NativeEvents, bridge->NewHandler());
 }
 
 void RouteBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, CefProcessId,
@@ -23,13 +21,12 @@ void RouteBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, Cef
   if (!browser || !message || !message->GetArgumentList()) return;
   const std::string name = message->GetName();
   const std::string target = GetMessageTarget(name);
-  if (SameTextIgnoringCase(target, TCefV8HandlerWelcomeDialog::ClassName)) {
-    handled = TCefV8HandlerWelcomeDialog::HandleBrowserMessage(browser, message);
-  } else if (SameTextIgnoringCase(target, TCefV8HandlerThreeJsFrame::ClassName)) {
-    handled = TCefV8HandlerThreeJsFrame::HandleBrowserMessage(browser, message);
-  } else {
-    desktop::ShowMessageBox("Unhandled Message : " + name);
+  for (const TBridgeInfo* bridge : Bridges()) {
+    if (!SameTextIgnoringCase(target, bridge->ClassName)) continue;
+    handled = HandleBridgeMessage(*bridge, browser, message);
+    return;
   }
+  desktop::ShowMessageBox("Unhandled Message : " + name);
 }
 
 void RegisterAppScheme(CefRawPtr<CefSchemeRegistrar> registrar) {

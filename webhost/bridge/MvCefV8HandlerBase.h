@@ -34,9 +34,46 @@ struct TNativeEventsInfo {
 // The marker parent of every native-events interface. It declares no events.
 extern const TNativeEventsInfo ICefNativeEvents;
 
+// How one argument of a page function is made from the browser message's entries.
+enum class TPageArgKind {
+  String,         // a string from the entry
+  Bool,           // a bool from the entry
+  Int,            // an int from the entry
+  Double,         // a number from the entry
+  ArrayBuffer,    // an array buffer with its own copy of the entry's binary value
+  StringArray,    // an array of the strings of the entry's list
+  FileExtension,  // the extension of the path in the entry (SceneFileExtension)
+  XyzObject,      // a plain object {x, y, z} from the entry and the two after it
+};
+
+struct TPageArg {
+  const char* Name;  // the page function's parameter, as page authors see it
+  TPageArgKind Kind;
+  int Entry;  // the (first) entry it is made from
+};
+
+// One browser message a bridge acts on: its function (compared ignoring case), the exact number of
+// entries it needs (-1: any), and its action in the browser's main frame: binding the page's event
+// object, or calling the page's function of the same name with `Args`.
+struct TBrowserFunction {
+  const char* Name;
+  int Required;
+  bool BindsEvents;
+  std::vector<TPageArg> Args;
+};
+
+// A bridge as data: everything the generic parts (registration, routing, binding, page calls) need.
+struct TBridgeInfo {
+  const char* ClassName;                // the target of its browser messages ("<ClassName>.<function>")
+  const TNativeEventsInfo* NativeEvents;  // its extension object and events
+  const char* WebExtName;               // the page's own event object
+  std::vector<TBrowserFunction> Functions;
+  CefRefPtr<CefV8Handler> (*NewHandler)();  // the extension's handler
+};
+
 // The V8 handler of a bridge's extension. Bridges hold no state: everything a call or message needs
 // arrives with it. Each bridge class also provides, without an instance, `WebExtName()` (the name of
-// the page's own event object) and `HandleBrowserMessage(browser, message)`.
+// the page's own event object) and `HandleBrowserMessage(browser, message)`, both from its record.
 //
 // Execute, as inherited, handles nothing; each bridge overrides it for the events of its interface.
 class TCefV8HandlerBase : public TCefv8HandlerOwn {
@@ -47,6 +84,20 @@ class TCefV8HandlerBase : public TCefv8HandlerOwn {
   static bool SendNativeEvent(const TNativeEventsInfo& nativeEvents, const CefString& name,
                               const CefV8ValueList& arguments);
 };
+
+// Acts on a browser message of `bridge` in the browser's main frame: true for each of its functions
+// (letter case ignored), whatever the entries and the page make of it; false otherwise. A message
+// without a list, or with an entry count the function does not take, is handled and does nothing.
+bool HandleBridgeMessage(const TBridgeInfo& bridge, CefRefPtr<CefBrowser> browser,
+                         CefRefPtr<CefProcessMessage> message);
+
+// The V8 arguments `function` makes from `entries` (inside the frame's entered context). An entry
+// of another kind reads as that kind's empty value.
+CefV8ValueList MakePageArguments(const TBrowserFunction& function, CefRefPtr<CefListValue> entries);
+
+// The file extension "loadSceneFromDisk" hands the page: the text after the path's last ".", when
+// no "\" or ":" follows that point; otherwise empty. "/" is an ordinary character here.
+std::string SceneFileExtension(const std::string& path);
 
 // Appends `arguments` in order to `message`'s argument list: strings, 32-bit ints, bools and other
 // numbers keep their kind; null, undefined and every object become null entries.

@@ -4,7 +4,7 @@
 #include "webhost/bridge/MvCefV8HandlerBase.h"
 
 #include "webhost/bridge/MvCefV8HandlerWelcomeDialog.h"
-#include "webhost/bridge/bridge_test_fixture.h"
+#include "tests/support/bridge_test_fixture.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "webhost/bridge/MvCefV8HandlerThreeJsFrame.h"
 
-#include "webhost/bridge/MvCefUtils.h"
 
 const TNativeEventsInfo ICefNativeEventsThreeJsFrame{
     "ICefNativeEventsThreeJsFrame",
@@ -22,150 +21,47 @@ bool TCefV8HandlerThreeJsFrame::Execute(const CefString& name, CefRefPtr<CefV8Va
   return SendNativeEvent(ICefNativeEventsThreeJsFrame, name, arguments);
 }
 
-std::string TCefV8HandlerThreeJsFrame::WebExtName() { return "ThreeJsViewerDlgEvents"; }
+using K = TPageArgKind;
 
-std::string SceneFileExtension(const std::string& path) {
-  size_t last = path.find_last_of(".\\:");
-  if (last == std::string::npos || path[last] != '.') return {};
-  return path.substr(last + 1);
-}
-
-namespace {
-
-using TArgs = CefRefPtr<CefListValue>;
-
-CefRefPtr<CefV8Value> String(const TArgs& args, size_t i) { return CefV8Value::CreateString(args->GetString(i)); }
-CefRefPtr<CefV8Value> Bool(const TArgs& args, size_t i) { return CefV8Value::CreateBool(args->GetBool(i)); }
-CefRefPtr<CefV8Value> Int(const TArgs& args, size_t i) { return CefV8Value::CreateInt(args->GetInt(i)); }
-CefRefPtr<CefV8Value> Double(const TArgs& args, size_t i) { return CefV8Value::CreateDouble(args->GetDouble(i)); }
-
-// An array of the strings of the list at entry 0 (made in the entered context). An entry that is no
-// list reads as an empty list, as the other getters read a wrong kind as their empty value.
-CefRefPtr<CefV8Value> NameArray(const TArgs& args) {
-  CefRefPtr<CefListValue> names = args->GetList(0);
-  const int count = names ? static_cast<int>(names->GetSize()) : 0;
-  CefRefPtr<CefV8Value> array = CefV8Value::CreateArray(count);
-  if (!array) return CefV8Value::CreateUndefined();
-  for (int i = 0; i < count; ++i) array->SetValue(i, CefV8Value::CreateString(names->GetString(size_t(i))));
-  return array;
-}
-
-// An array buffer with its own copy of the bytes at entry 0, so the page may keep it after the
-// message is gone. An entry that is no binary value reads as no bytes.
-CefRefPtr<CefV8Value> SceneBuffer(const TArgs& args) {
-  CefRefPtr<CefBinaryValue> data = args->GetBinary(0);
-  const void* bytes = data ? data->GetRawData() : nullptr;
-  const size_t size = bytes ? data->GetSize() : 0;
-  CefRefPtr<CefV8Value> buffer = CefV8Value::CreateArrayBufferWithCopy(const_cast<void*>(bytes), size);
-  return buffer ? buffer : CefV8Value::CreateUndefined();
-}
-
-// A plain object {x, y, z} from entries 0 to 2 (made in the entered context).
-CefRefPtr<CefV8Value> CameraView(const TArgs& args) {
-  CefRefPtr<CefV8Value> view = CefV8Value::CreateObject(nullptr, nullptr);
-  if (!view) return CefV8Value::CreateUndefined();
-  view->SetValue("x", Double(args, 0), V8_PROPERTY_ATTRIBUTE_NONE);
-  view->SetValue("y", Double(args, 1), V8_PROPERTY_ATTRIBUTE_NONE);
-  view->SetValue("z", Double(args, 2), V8_PROPERTY_ATTRIBUTE_NONE);
-  return view;
-}
-
-// One browser message: its function, the exact entry count it needs (-1: any) and what it does in
-// the main frame with the entries.
-struct TBrowserFunction {
-  const char* Name;
-  int Required;
-  void (*Act)(const CefRefPtr<CefFrame>& frame, const TArgs& args);
+const TBridgeInfo ThreeJsFrameBridge{
+    TCefV8HandlerThreeJsFrame::ClassName,
+    &ICefNativeEventsThreeJsFrame,
+    "ThreeJsViewerDlgEvents",
+    {
+        {"loadSceneFromJson", 2, false, {{"json", K::String, 0}, {"resetCamera", K::Bool, 1}}},
+        {"loadSceneFromFileString", 3, false,
+         {{"text", K::String, 0}, {"extension", K::String, 1}, {"resetCamera", K::Bool, 2}}},
+        {"loadSceneFromBinaryData", 3, false,
+         {{"data", K::ArrayBuffer, 0}, {"extension", K::String, 1}, {"resetCamera", K::Bool, 2}}},
+        {"loadSceneFromDisk", 2, false,
+         {{"path", K::String, 0}, {"extension", K::FileExtension, 0}, {"resetCamera", K::Bool, 1}}},
+        {"InitEventListenersThreeJsFrm", -1, true, {}},
+        {"showLoadingProgress", -1, false, {}},
+        {"saveSceneAsImage", 1, false, {{"asThumb", K::Bool, 0}}},
+        {"requestSceneImage", -1, false, {}},
+        {"setConfiguration", 1, false, {{"json", K::String, 0}}},
+        {"setDefaultConfiguration", 1, false, {{"json", K::String, 0}}},
+        {"updateSceneObject", 1, false, {{"json", K::String, 0}}},
+        {"updateObjectMaterial", 2, false, {{"addr", K::Int, 0}, {"color", K::Int, 1}}},
+        {"updateCameraView", 3, false, {{"direction", K::XyzObject, 0}}},
+        {"updateCamera", 6, false,
+         {{"px", K::Double, 0},
+          {"py", K::Double, 1},
+          {"pz", K::Double, 2},
+          {"tx", K::Double, 3},
+          {"ty", K::Double, 4},
+          {"tz", K::Double, 5}}},
+        {"highlightEntitiesByName", 1, false, {{"names", K::StringArray, 0}}},
+        {"zoomToEntitiesByName", 1, false, {{"names", K::StringArray, 0}}},
+        {"setVisibilityByName", 3, false,
+         {{"names", K::StringArray, 0}, {"visible", K::Bool, 1}, {"othersOpposite", K::Bool, 2}}},
+    },
+    [] { return CefRefPtr<CefV8Handler>(new TCefV8HandlerThreeJsFrame); },
 };
 
-void Call(const CefRefPtr<CefFrame>& frame, const char* function, const TPageArguments& build) {
-  CallPageFunction(frame, function, build);
-}
-
-const TBrowserFunction kBrowserFunctions[] = {
-    {"loadSceneFromJson", 2,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "loadSceneFromJson", [&] { return CefV8ValueList{String(a, 0), Bool(a, 1)}; });
-     }},
-    {"loadSceneFromFileString", 3,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "loadSceneFromFileString", [&] { return CefV8ValueList{String(a, 0), String(a, 1), Bool(a, 2)}; });
-     }},
-    {"loadSceneFromBinaryData", 3,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "loadSceneFromBinaryData", [&] { return CefV8ValueList{SceneBuffer(a), String(a, 1), Bool(a, 2)}; });
-     }},
-    {"loadSceneFromDisk", 2,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       const std::string path = a->GetString(0);
-       Call(f, "loadSceneFromDisk", [&] {
-         return CefV8ValueList{CefV8Value::CreateString(path), CefV8Value::CreateString(SceneFileExtension(path)),
-                               Bool(a, 1)};
-       });
-     }},
-    {"InitEventListenersThreeJsFrm", -1,
-     [](const CefRefPtr<CefFrame>& f, const TArgs&) {
-       BindPageEventObject(f, TCefV8HandlerThreeJsFrame::WebExtName(), ICefNativeEventsThreeJsFrame);
-     }},
-    {"showLoadingProgress", -1, [](const CefRefPtr<CefFrame>& f, const TArgs&) { Call(f, "showLoadingProgress", {}); }},
-    {"saveSceneAsImage", 1,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "saveSceneAsImage", [&] { return CefV8ValueList{Bool(a, 0)}; });
-     }},
-    {"requestSceneImage", -1, [](const CefRefPtr<CefFrame>& f, const TArgs&) { Call(f, "requestSceneImage", {}); }},
-    {"setConfiguration", 1,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "setConfiguration", [&] { return CefV8ValueList{String(a, 0)}; });
-     }},
-    {"setDefaultConfiguration", 1,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "setDefaultConfiguration", [&] { return CefV8ValueList{String(a, 0)}; });
-     }},
-    {"updateSceneObject", 1,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "updateSceneObject", [&] { return CefV8ValueList{String(a, 0)}; });
-     }},
-    {"updateObjectMaterial", 2,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "updateObjectMaterial", [&] { return CefV8ValueList{Int(a, 0), Int(a, 1)}; });
-     }},
-    {"updateCameraView", 3,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "updateCameraView", [&] { return CefV8ValueList{CameraView(a)}; });
-     }},
-    {"updateCamera", 6,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "updateCamera", [&] {
-         return CefV8ValueList{Double(a, 0), Double(a, 1), Double(a, 2), Double(a, 3), Double(a, 4), Double(a, 5)};
-       });
-     }},
-    {"highlightEntitiesByName", 1,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "highlightEntitiesByName", [&] { return CefV8ValueList{NameArray(a)}; });
-     }},
-    {"zoomToEntitiesByName", 1,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "zoomToEntitiesByName", [&] { return CefV8ValueList{NameArray(a)}; });
-     }},
-    {"setVisibilityByName", 3,
-     [](const CefRefPtr<CefFrame>& f, const TArgs& a) {
-       Call(f, "setVisibilityByName", [&] { return CefV8ValueList{NameArray(a), Bool(a, 1), Bool(a, 2)}; });
-     }},
-};
-
-}  // namespace
+std::string TCefV8HandlerThreeJsFrame::WebExtName() { return ThreeJsFrameBridge.WebExtName; }
 
 bool TCefV8HandlerThreeJsFrame::HandleBrowserMessage(CefRefPtr<CefBrowser> browser,
                                                      CefRefPtr<CefProcessMessage> message) {
-  if (!message) return false;
-  const std::string function = GetMessageFunction(message->GetName());
-  for (const TBrowserFunction& row : kBrowserFunctions) {
-    if (!SameTextIgnoringCase(function, row.Name)) continue;
-    CefRefPtr<CefListValue> args = message->GetArgumentList();
-    // A message without a list, or with a count the function does not take, is still this bridge's.
-    if (!args || (row.Required >= 0 && args->GetSize() != size_t(row.Required))) return true;
-    if (CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr) row.Act(frame, args);
-    return true;
-  }
-  return false;
+  return HandleBridgeMessage(ThreeJsFrameBridge, browser, message);
 }

@@ -3,12 +3,12 @@
 // requests as native events; the browser process loads scenes, sets the configuration, places the
 // camera and highlights, zooms to, shows or hides entities by name.
 
-#include <string>
-
 #include "webhost/bridge/MvCefV8HandlerBase.h"
 
 // The 3D viewer frame's native events (the extension object "ICefNativeEventsThreeJsFrame").
 extern const TNativeEventsInfo ICefNativeEventsThreeJsFrame;
+// The bridge as data: its page functions and their arguments.
+extern const TBridgeInfo ThreeJsFrameBridge;
 
 class TCefV8HandlerThreeJsFrame : public TCefV8HandlerBase {
  public:
@@ -24,7 +24,3 @@ class TCefV8HandlerThreeJsFrame : public TCefV8HandlerBase {
   // functions (letter case ignored), whatever the entries and the page make of it; false otherwise.
   static bool HandleBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefProcessMessage> message);
 };
-
-// The file extension "loadSceneFromDisk" hands the page: the text after the path's last ".", when
-// no "\" or ":" follows that point; otherwise empty. "/" is an ordinary character here.
-std::string SceneFileExtension(const std::string& path);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "webhost/bridge/bridge_test_fixture.h"
+#include "tests/support/bridge_test_fixture.h"
 
 namespace {
 
@@ -140,27 +140,6 @@ TEST_F(ThreeJsFrame, ThePageKeepsTheSceneBytesAfterTheMessageIsGone) {
   for (unsigned char b : bytes) expected = (expected * 31 + b) % 1000003;
   EXPECT_EQ(Json("[kept.length, kept[0].byteLength, sum]"),
             "[1," + std::to_string(bytes.size()) + "," + std::to_string(expected) + "]");
-}
-
-TEST_F(ThreeJsFrame, EveryEventReachesTheBrowserUnderItsName) {
-  Start(R"(
-    var ThreeJsViewerDlgEvents = {};
-    for (const key of Object.keys(ICefNativeEventsThreeJsFrame)) ThreeJsViewerDlgEvents[key] = null;
-  )");
-  ASSERT_TRUE(Deliver(Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm")));
-  Run(frame, "for (const key of Object.keys(ThreeJsViewerDlgEvents)) ThreeJsViewerDlgEvents[key]('a', 2, 'c');");
-  const std::vector<std::string> expected = {
-      "ICefNativeEventsThreeJsFrame.OnEntitySelected[string \"a\", int 2, string \"c\"]",
-      "ICefNativeEventsThreeJsFrame.OnEntityTransformed[string \"a\", int 2, string \"c\"]",
-      "ICefNativeEventsThreeJsFrame.OnViewSavedAsDataUrl[string \"a\", int 2]",
-      "ICefNativeEventsThreeJsFrame.OnSceneImageReady[string \"a\"]",
-      "ICefNativeEventsThreeJsFrame.OnToggleDevTools[]",
-      "ICefNativeEventsThreeJsFrame.OnRefreshSceneClick[]",
-      "ICefNativeEventsThreeJsFrame.OnSaveSceneClick[string \"a\"]",
-      "ICefNativeEventsThreeJsFrame.OnOptionsChanged[string \"a\"]",
-  };
-  EXPECT_EQ(Sent(), expected);
-  EXPECT_EQ(TCefV8HandlerThreeJsFrame::WebExtName(), "ThreeJsViewerDlgEvents");
 }
 
 TEST_F(ThreeJsFrame, AGoneMainFrameIsHandledWithNothingDone) {

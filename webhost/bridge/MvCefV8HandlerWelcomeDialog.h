@@ -6,6 +6,8 @@
 
 // The welcome dialog's native events (the extension object "ICefNativeEventsWelcomeDialog").
 extern const TNativeEventsInfo ICefNativeEventsWelcomeDialog;
+// The bridge as data: its page functions and their arguments.
+extern const TBridgeInfo WelcomeDialogBridge;
 
 class TCefV8HandlerWelcomeDialog : public TCefV8HandlerBase {
  public:

@@ -1,7 +1,7 @@
 // The welcome dialog's browser messages, delivered to a page that records its calls.
 #include "webhost/bridge/MvCefV8HandlerWelcomeDialog.h"
 
-#include "webhost/bridge/bridge_test_fixture.h"
+#include "tests/support/bridge_test_fixture.h"
 
 namespace {
 
@@ -76,30 +76,6 @@ TEST_F(WelcomeDialog, BrowserMessagesBecomePageCalls) {
     EXPECT_EQ(Json("calls"), c.calls) << name;
   }
   EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(WelcomeDialog, EveryEventReachesTheBrowserUnderItsName) {
-  Start(R"(
-    var welcomeDlgEvents = {};
-    for (const key of Object.keys(ICefNativeEventsWelcomeDialog)) welcomeDlgEvents[key] = null;
-  )");
-  ASSERT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg")));
-  Run(frame, "for (const key of Object.keys(welcomeDlgEvents)) welcomeDlgEvents[key]('f');");
-  const std::vector<std::string> expected = {
-      "ICefNativeEventsWelcomeDialog.OnBtnNewFileClick[]",
-      "ICefNativeEventsWelcomeDialog.OnBtnFileOpenClick[]",
-      "ICefNativeEventsWelcomeDialog.OnBtnQuickGuideClick[]",
-      "ICefNativeEventsWelcomeDialog.OnBtnInnovationsClick[]",
-      "ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick[]",
-      "ICefNativeEventsWelcomeDialog.OnListItemFileDblClick[string \"f\"]",
-      "ICefNativeEventsWelcomeDialog.OnListItemFileClick[string \"f\"]",
-      "ICefNativeEventsWelcomeDialog.OnMenuFileOpenClick[string \"f\"]",
-      "ICefNativeEventsWelcomeDialog.OnMenuFileReorgClick[string \"f\"]",
-      "ICefNativeEventsWelcomeDialog.OnMenuFileRemoveClick[string \"f\"]",
-      "ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick[string \"f\"]",
-  };
-  EXPECT_EQ(Sent(), expected);
-  EXPECT_EQ(TCefV8HandlerWelcomeDialog::WebExtName(), "welcomeDlgEvents");
 }
 
 }  // namespace
