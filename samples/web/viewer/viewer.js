@@ -1,3 +1,4 @@
+/// <reference path="../types/TCefV8HandlerThreeJsFrame.d.ts" />
 // The 3D viewer frame: three.js draws the scene the CAD application sends. The application calls
 // the page functions below (each records its call first) and hears about what the user does
 // through `ThreeJsViewerDlgEvents`, whose members it binds on "InitEventListenersThreeJsFrm".
@@ -5,6 +6,7 @@
 // Scene work is queued: a load may take a while (fetching, glTF decoding), and what the application
 // sends after it (highlights, camera, image requests) must apply to the scene it loaded.
 
+/** @type {ThreeJsViewerDlgEvents} */
 var ThreeJsViewerDlgEvents = {
   OnEntitySelected: null,
   OnEntityTransformed: null,
@@ -775,6 +777,15 @@ function setVisibilityByName(names, visible, othersOpposite) {
     requestRender();
   });
 }
+
+// The page functions the host calls, as its declarations give them (an editor checks them here).
+/** @type {TCefV8HandlerThreeJsFramePage} */
+const pageFunctions = {
+  loadSceneFromJson, loadSceneFromFileString, loadSceneFromBinaryData, loadSceneFromDisk, showLoadingProgress,
+  saveSceneAsImage, requestSceneImage, setConfiguration, setDefaultConfiguration, updateSceneObject,
+  updateObjectMaterial, updateCameraView, updateCamera, highlightEntitiesByName, zoomToEntitiesByName,
+  setVisibilityByName,
+};
 
 // ---------------------------------------------------------------------------------------------
 // Setting up the view and the user's inputs

@@ -1,9 +1,11 @@
+/// <reference path="../types/TCefV8HandlerWelcomeDialog.d.ts" />
 // The welcome dialog, the first page Morvia shows. The CAD application binds `welcomeDlgEvents` to its
 // native events ("InitEventListenersWelcomeDlg") and fills the page through the page functions below
 // (FillRecentFilesList, DoFilePreview, DoFile3dPreview, LoadNewsFrame, showLoadingProgress).
 'use strict';
 
 // The native events this page raises: the host replaces each null with its event function.
+/** @type {WelcomeDlgEvents} */
 var welcomeDlgEvents = {
   OnBtnNewFileClick: null,
   OnBtnFileOpenClick: null,
@@ -701,6 +703,10 @@ function showLoadingProgress() {
   record('showLoadingProgress', arguments);
   byId('loading').hidden = false;
 }
+
+// The page functions the host calls, as its declarations give them (an editor checks them here).
+/** @type {TCefV8HandlerWelcomeDialogPage} */
+const pageFunctions = { showLoadingProgress, FillRecentFilesList, DoFilePreview, DoFile3dPreview, LoadNewsFrame };
 
 document.addEventListener('DOMContentLoaded', () => {
   initButtons();
