@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/cef/cef_browser.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ bool IsPointerVerb(const std::string& verb) {
 bool ParseModifiers(std::string& verb, uint32_t& modifiers, std::string& error) {
   modifiers = 0;
   for (size_t plus = verb.find('+'); plus != std::string::npos && plus + 1 < verb.size(); plus = verb.find('+')) {
-    std::string key = verb.substr(0, plus);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key = os::AsciiLower(verb.substr(0, plus));
     const uint32_t flag = key == "ctrl" ? EVENTFLAG_CONTROL_DOWN
                           : key == "shift" ? EVENTFLAG_SHIFT_DOWN
                           : key == "alt" ? EVENTFLAG_ALT_DOWN
@@ -94,8 +94,7 @@ bool ParsePointer(const std::string& verb, std::string rest, HostCommand& comman
 
 // The Windows virtual-key code of a key's name; 0 for none.
 int KeyCodeOf(const std::string& name) {
-  std::string key = name;
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string key = os::AsciiLower(name);
   if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0])))
     return std::toupper(static_cast<unsigned char>(key[0]));
   long long f = 0;

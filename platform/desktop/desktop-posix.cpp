@@ -10,6 +10,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_native.h"
+#include "platform/os/os.h"
 
 namespace desktop {
 
@@ -40,28 +41,9 @@ std::string TempFolder() {
   return "/tmp/";
 }
 
-std::string OwnExecutableFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "./";
-  std::string path(buf, static_cast<std::size_t>(n));
-  return path.substr(0, path.find_last_of('/') + 1);
-}
+std::string OwnExecutableFolder() { return os::ExecutableFolder(); }
 
-std::vector<std::string> OwnProcessArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<std::string> args;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  if (!args.empty()) args.erase(args.begin());  // the program
-  return args;
-}
+std::vector<std::string> OwnProcessArguments() { return os::ProcessArguments(); }
 
 void BufferRelease::operator()(std::uint8_t* p) const {
   if (mapped > 0) {

@@ -3,7 +3,7 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_native.h"
-#include "platform/win32/executable_path.h"
+#include "platform/os/os.h"
 
 namespace desktop {
 
@@ -54,19 +54,11 @@ std::string TempFolder() {
   return Utf8(WithSeparator(path));
 }
 
-std::string OwnExecutableFolder() {
-  std::wstring path = win32::ExecutablePath();
-  if (path.empty()) return ".\\";
-  return Utf8(path.substr(0, path.find_last_of(L"\\/") + 1));
-}
+std::string OwnExecutableFolder() { return Utf8(os::ExecutableFolder()); }
 
 std::vector<std::string> OwnProcessArguments() {
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
-  if (!argv) return args;
-  for (int i = 1; i < count; ++i) args.push_back(Utf8(argv[i]));
-  LocalFree(argv);
+  for (const std::wstring& arg : os::ProcessArguments()) args.push_back(Utf8(arg));
   return args;
 }
 

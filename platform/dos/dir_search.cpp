@@ -1,21 +1,19 @@
 #include "platform/dos/dir_search.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/dos/file_io.h"
 #include "platform/dos/runtime_error.h"
+#include "platform/os/os.h"
 
 namespace dos {
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
   // Iterative match with backtracking to the last "*".
   std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-  auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
+  auto same = [](char a, char b) { return os::AsciiLower(a) == os::AsciiLower(b); };
   while (n < name.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && same(pattern[p], name[n])))) {
       ++p;

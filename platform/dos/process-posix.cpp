@@ -8,6 +8,7 @@
 
 #include "platform/dos/file_io.h"
 #include "platform/dos/process.h"
+#include "platform/os/os.h"
 
 extern char** environ;
 
@@ -31,13 +32,7 @@ ChildEnd RunChild(const std::string& path, const std::vector<std::string>& args)
   return {.exitCode = WEXITSTATUS(status)};
 }
 
-std::string ExecutableDir() {
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "./";
-  std::string path(buf, static_cast<std::size_t>(n));
-  return path.substr(0, path.find_last_of('/') + 1);
-}
+std::string ExecutableDir() { return os::ExecutableFolder(); }
 
 std::string ProgramFileName(const std::string& program) { return program; }
 

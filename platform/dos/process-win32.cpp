@@ -5,7 +5,7 @@
 #include "platform/dos/file_io.h"
 #include "platform/dos/process.h"
 #include "platform/dos/win32_text.h"
-#include "platform/win32/executable_path.h"
+#include "platform/os/os.h"
 
 namespace dos {
 
@@ -77,12 +77,7 @@ ChildEnd RunChild(const std::string& path, const std::vector<std::string>& args)
   return {.exitCode = static_cast<int>(code)};
 }
 
-std::string ExecutableDir() {
-  std::wstring path = win32::ExecutablePath();
-  if (path.empty()) return ".\\";
-  std::string folder = AnsiFromWide(path);
-  return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
+std::string ExecutableDir() { return AnsiFromWide(os::ExecutableFolder()); }
 
 std::string ProgramFileName(const std::string& program) { return program + ".exe"; }
 

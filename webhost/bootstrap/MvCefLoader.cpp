@@ -1,9 +1,8 @@
 #include "webhost/bootstrap/MvCefLoader.h"
 
-#include <cctype>
-
 #include "platform/cefcomponent/cef_application.h"
 #include "platform/desktop/desktop.h"
+#include "platform/os/os.h"
 #include "webhost/bridge/MvCefRenderProcessHandler.h"
 #include "webhost/scheme/MvCefAppSchemeHandler.h"
 
@@ -43,13 +42,10 @@ struct LoaderFinalization {
 std::string FindArgumentValue(const std::vector<std::string>& args, const std::string& name,
                               const std::string& defaultValue) {
   const std::string switchText = "-" + name + "=";
-  auto sameIgnoringCase = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
   for (const std::string& arg : args) {
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) continue;
     if (arg.size() < 1 + switchText.size() ||
-        !std::equal(switchText.begin(), switchText.end(), arg.begin() + 1, sameIgnoringCase)) {
+        !os::SameTextIgnoringCase(std::string_view(arg).substr(1, switchText.size()), switchText)) {
       continue;
     }
     std::string value = arg.substr(1 + switchText.size());

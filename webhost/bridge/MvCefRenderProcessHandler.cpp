@@ -2,6 +2,7 @@
 
 #include "platform/cefcomponent/cef_application.h"
 #include "platform/desktop/desktop.h"
+#include "platform/os/os.h"
 #include "webhost/bridge/MvCefUtils.h"
 #include "webhost/bridge/bridge_registry.h"
 
@@ -22,7 +23,7 @@ void RouteBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, Cef
   const std::string name = message->GetName();
   const std::string target = GetMessageTarget(name);
   for (const TBridgeInfo* bridge : Bridges()) {
-    if (!SameTextIgnoringCase(target, bridge->ClassName)) continue;
+    if (!os::SameTextIgnoringCase(target, bridge->ClassName)) continue;
     handled = HandleBridgeMessage(*bridge, browser, message);
     return;
   }

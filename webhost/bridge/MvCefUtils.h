@@ -21,6 +21,3 @@ std::string MakeMessageName(const std::string& target, const std::string& functi
 std::string GetMessageTarget(const std::string& name);
 // The text after the first "." (further points included); empty when there is none.
 std::string GetMessageFunction(const std::string& name);
-
-// True when `a` and `b` are equal ignoring ASCII letter case.
-bool SameTextIgnoringCase(const std::string& a, const std::string& b);

@@ -79,11 +79,4 @@ TEST(MessageNames, TargetAndFunction) {
             "ICefNativeEventsWelcomeDialog.OnBtnNewFileClick");
 }
 
-TEST(SameTextIgnoringCase, AsciiLettersOnly) {
-  EXPECT_TRUE(SameTextIgnoringCase("tcefv8handlerwelcomedialog", "TCefV8HandlerWelcomeDialog"));
-  EXPECT_FALSE(SameTextIgnoringCase("TCefV8HandlerWelcomeDialogX", "TCefV8HandlerWelcomeDialog"));
-  EXPECT_FALSE(SameTextIgnoringCase("a[", "A{"));  // '[' and '{' are 32 apart but no letters
-  EXPECT_TRUE(SameTextIgnoringCase("", ""));
-}
-
 }  // namespace

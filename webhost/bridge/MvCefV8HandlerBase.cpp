@@ -1,5 +1,6 @@
 #include "webhost/bridge/MvCefV8HandlerBase.h"
 
+#include "platform/os/os.h"
 #include "webhost/bridge/MvCefUtils.h"
 
 bool TCefV8HandlerBase::SendNativeEvent(const TNativeEventsInfo& nativeEvents, const CefString& name,
@@ -128,7 +129,7 @@ bool HandleBridgeMessage(const TBridgeInfo& bridge, CefRefPtr<CefBrowser> browse
   if (!message) return false;
   const std::string name = GetMessageFunction(message->GetName());
   for (const TBrowserFunction& function : bridge.Functions) {
-    if (!SameTextIgnoringCase(name, function.Name)) continue;
+    if (!os::SameTextIgnoringCase(name, function.Name)) continue;
     CefRefPtr<CefListValue> entries = message->GetArgumentList();
     if (!entries || (function.Required >= 0 && entries->GetSize() != size_t(function.Required))) return true;
     CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;

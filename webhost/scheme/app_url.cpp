@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/os/os.h"
+
 namespace mvcef {
 
 namespace {
@@ -109,11 +111,8 @@ std::string MimeTypeFromExtension(std::string_view extension) {
       {".glb", "model/gltf-binary"},   {".gltf", "model/gltf+json"}, {".txt", "text/plain"},
       {".xml", "application/xml"},
   };
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (const Row& row : kTable) {
-    if (row.extension.size() == extension.size() &&
-        std::equal(extension.begin(), extension.end(), row.extension.begin(),
-                   [&](char a, char b) { return lower(a) == b; })) {
+    if (os::SameTextIgnoringCase(extension, row.extension)) {
       return std::string(row.type);
     }
   }

@@ -1,19 +1,14 @@
 #include "platform/cef/runtime/browser/renderer_switches.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "platform/cef/runtime/common/process.h"
+#include "platform/os/os.h"
 
 namespace cefrt {
 
 std::string SubProcessProgram(const CefSettings& settings) {
   std::string program = settings.browser_subprocess_path;
   if (!program.empty()) return program;
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  return os::ExecutablePath();
 }
 
 std::vector<std::string> RendererArguments(const std::string& program, const CefSettings& settings) {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/os/os.h"
+
 namespace cefrt {
 namespace {
 
@@ -18,11 +20,7 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-std::string SchemeKey(std::string name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
-}
+std::string SchemeKey(std::string name) { return os::AsciiLower(std::move(name)); }
 
 void OpenSchemeHandlerFactories() {
   Registry& registry = TheRegistry();
