@@ -6,28 +6,62 @@
 #include "fonttools/adjust/typed_numbers.h"
 
 namespace adjust {
+namespace {
+
+// FNTSIZE.MSG's messages.
+enum Message : int {
+  kAskFontName = 2,
+  kCannotOpen = 3,
+  kAskFirstValue = 5,
+  kAskSecondValue = 6,
+  kTitle1 = 7,
+  kTitle2Start = 8,
+  kTitle2End = 9,
+  kTitle3Start = 10,
+  kTitle3End = 11,
+  kNotANumber = 12,
+  kNotAFont = 13,
+};
+
+// FNTSIZE changes the font in place: no temporary file, no progress display.
+const ToolTable kTable{
+    .programKey = "FNTSIZE",
+    .title1 = kTitle1,
+    .title2 = {kTitle2Start, kTitle2End},
+    .title3 = {kTitle3Start, kTitle3End},
+    .beforeName = BeforeName::kBreaksAlways,
+    .namePrompt = kAskFontName,
+    .openFailed = kCannotOpen,
+    .openFailedBracket = " (",
+    .tempFailed = 0,
+    .tempFailedBracket = "",
+    .tempFailedAfter = 0,
+    .progressLabel = 0,
+};
+
+}  // namespace
 
 int FntsizeMain(const std::vector<std::string>& args, dos::Console& console) {
-  ToolFrame frame(kFntsizeTable, console);
+  ToolFrame frame(kTable, console);
   if (!frame.StartUp()) return 0;
   frame.ShowTitle();
   if (!frame.OpenFont(args)) return 0;
   if (frame.CheckFontHeader(false) != ToolFrame::Header::kFont) {
-    frame.WriteOwnLine(frame.Message(13));
+    frame.WriteOwnLine(frame.Message(kNotAFont));
     return 0;
   }
 
   frame.GotoXY(1, 7);
-  frame.Write(frame.Message(5));
+  frame.Write(frame.Message(kAskFirstValue));
   std::optional<double> a = ParseReal(frame.ReadAnswer());
   if (!a) {
-    frame.WriteOwnLine(frame.Message(12));
+    frame.WriteOwnLine(frame.Message(kNotANumber));
     return 0;
   }
-  frame.Write(frame.Message(6));
+  frame.Write(frame.Message(kAskSecondValue));
   std::optional<double> b = ParseReal(frame.ReadAnswer());
   if (!b) {
-    frame.WriteOwnLine(frame.Message(12));
+    frame.WriteOwnLine(frame.Message(kNotANumber));
     return 0;
   }
   if (*a == 0) {

@@ -4,19 +4,53 @@
 #include "fonttools/adjust/typed_numbers.h"
 
 namespace adjust {
+namespace {
+
+// FNTSPACE.MSG's messages.
+enum Message : int {
+  kAskFontName = 2,
+  kCannotOpen = 3,
+  kCannotCreateTemp = 4,
+  kAskSpacing = 5,
+  kNotASpacing = 6,
+  kProgress = 7,
+  kTitle1 = 8,
+  kTitle2Start = 9,
+  kTitle2End = 10,
+  kTitle3Start = 11,
+  kTitle3End = 12,
+  kNotAFont = 14,
+};
+
+const ToolTable kTable{
+    .programKey = "FNTSPACE",
+    .title1 = kTitle1,
+    .title2 = {kTitle2Start, kTitle2End},
+    .title3 = {kTitle3Start, kTitle3End},
+    .beforeName = BeforeName::kBreaksWhenPrompting,
+    .namePrompt = kAskFontName,
+    .openFailed = kCannotOpen,
+    .openFailedBracket = " (",
+    .tempFailed = kCannotCreateTemp,
+    .tempFailedBracket = " (",
+    .tempFailedAfter = 0,
+    .progressLabel = kProgress,
+};
+
+}  // namespace
 
 int FntspaceMain(const std::vector<std::string>& args, dos::Console& console) {
-  ToolFrame frame(kFntspaceTable, console);
+  ToolFrame frame(kTable, console);
   if (!frame.StartUp()) return 0;
   frame.ShowTitle();
   if (!frame.OpenFont(args)) return 0;
 
   // With the name from the command line the prompt would follow the third title line.
   frame.EndLine();
-  frame.Write(frame.Message(5));
+  frame.Write(frame.Message(kAskSpacing));
   std::optional<std::int64_t> v = ParseWhole(frame.ReadAnswer());
   if (!v || *v < 1 || *v > 15) {
-    frame.WriteOwnLine(frame.Message(6));
+    frame.WriteOwnLine(frame.Message(kNotASpacing));
     return 0;
   }
   const int spacing = static_cast<int>(*v);
@@ -24,7 +58,7 @@ int FntspaceMain(const std::vector<std::string>& args, dos::Console& console) {
   frame.ShowProgressLabel();
   switch (frame.CheckFontHeader(true)) {
     case ToolFrame::Header::kFont: break;
-    case ToolFrame::Header::kNotAFont: frame.WriteOwnLine(frame.Message(14)); return 0;
+    case ToolFrame::Header::kNotAFont: frame.WriteOwnLine(frame.Message(kNotAFont)); return 0;
     case ToolFrame::Header::kCutOff: return 0;
   }
   frame.RecordPass([&](chr::CharRecord& record) -> std::optional<std::string> {

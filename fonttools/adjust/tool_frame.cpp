@@ -6,11 +6,6 @@
 
 namespace adjust {
 
-//                         key         t1  t2       t3        before name                   name open       temp             label not font
-const ToolTable kFntlineTable{"FNTLINE", 8, {9, 13}, {10, 11}, BeforeName::kCursorToRow5, 3, 4, "(", 5, "(", 6, 7, 14};
-const ToolTable kFntspaceTable{"FNTSPACE", 8, {9, 10}, {11, 12}, BeforeName::kBreaksWhenPrompting, 2, 3, " (", 4, " (", 0, 7, 14};
-const ToolTable kFntsizeTable{"FNTSIZE", 7, {8, 9}, {10, 11}, BeforeName::kBreaksAlways, 2, 3, " (", 0, "", 0, 0, 13};
-
 namespace {
 
 ToolText WhyNotOpened(dos::OpenFailure failure) {

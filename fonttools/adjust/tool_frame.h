@@ -32,7 +32,8 @@ enum class BeforeName {
   kBreaksAlways,         // two line breaks, whether or not the name is asked for
 };
 
-// Each tool's message numbers and screen placing. A number of 0 means "none".
+// Each tool's message numbers and screen placing (each tool names its numbers; see fntline.cpp).
+// A number of 0 means "none".
 struct ToolTable {
   const char* programKey;
   int title1;
@@ -46,12 +47,7 @@ struct ToolTable {
   const char* tempFailedBracket;
   int tempFailedAfter;  // a second message after the name
   int progressLabel;
-  int notAFont;
 };
-
-extern const ToolTable kFntlineTable;
-extern const ToolTable kFntspaceTable;
-extern const ToolTable kFntsizeTable;
 
 inline constexpr std::size_t kMaxNameLength = 80;
 inline constexpr std::size_t kMaxAnswerLength = 255;
