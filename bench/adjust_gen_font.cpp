@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
       record.advance = static_cast<std::int16_t>(next() % 20000);
       std::size_t n = 20 + next() % 381;
       record.shapeBytes.push_back(1);
-      while (record.shapeBytes.size() + 1 < n) record.shapeBytes.push_back(static_cast<std::uint8_t>(0x10 + next() % 0xF0));
+      while (record.shapeBytes.size() + 1 < n)
+        record.shapeBytes.push_back(static_cast<std::uint8_t>(0x10 + next() % 0xF0));
       record.shapeBytes.push_back(0);
     }
     chr::WriteCharRecord(out, record);

@@ -58,7 +58,8 @@ double BestMs(int rounds, F f) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("app_scheme_bench." + std::to_string(getpid()));
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("app_scheme_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(root / "small");
   {
     std::ofstream big(root / "big.bin", std::ios::binary);
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
   double plainBig = BestMs(rounds, [&] { sink += ReadPlain((root / "big.bin").string(), buf); });
   double servedBig = BestMs(rounds, [&] { sink += ServeOne("app://ui/big.bin", buf); });
   double plainSmall = BestMs(rounds, [&] {
-    for (int i = 0; i < 10000; ++i) sink += ReadPlain((root / "small" / ("f" + std::to_string(i) + ".js")).string(), buf);
+    for (int i = 0; i < 10000; ++i)
+      sink += ReadPlain((root / "small" / ("f" + std::to_string(i) + ".js")).string(), buf);
   });
   double servedSmall = BestMs(rounds, [&] {
     for (int i = 0; i < 10000; ++i) sink += ServeOne("app://ui/small/f" + std::to_string(i) + ".js", buf);

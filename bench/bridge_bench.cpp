@@ -109,8 +109,8 @@ int main() {
       context->Exit();
     }
   });
-  std::printf("page calls:     bridge %.0f/s, direct %.0f/s, ratio %.2f\n", kCalls / bridgeCalls,
-              kCalls / directCalls, (kCalls / bridgeCalls) / (kCalls / directCalls));
+  std::printf("page calls:     bridge %.0f/s, direct %.0f/s, ratio %.2f\n", kCalls / bridgeCalls, kCalls / directCalls,
+              (kCalls / bridgeCalls) / (kCalls / directCalls));
 
   // 3. 50 MB of scene bytes.
   const size_t kBytes = 50u << 20;
@@ -139,10 +139,11 @@ int main() {
     sink += fresh[kBytes / 2];
     std::free(fresh);
   });
-  std::printf("50 MB scene:    bridge %.1f ms, memcpy %.1f ms (ratio %.2f), memcpy to fresh memory %.1f ms"
-              " (ratio %.2f) [%d]\n",
-              bridgeBinary * 1e3, copy * 1e3, bridgeBinary / copy, freshCopy * 1e3, bridgeBinary / freshCopy,
-              int(target[kBytes - 1]) + sink);
+  std::printf(
+      "50 MB scene:    bridge %.1f ms, memcpy %.1f ms (ratio %.2f), memcpy to fresh memory %.1f ms"
+      " (ratio %.2f) [%d]\n",
+      bridgeBinary * 1e3, copy * 1e3, bridgeBinary / copy, freshCopy * 1e3, bridgeBinary / freshCopy,
+      int(target[kBytes - 1]) + sink);
 
   CefTestReset();
   GlobalCEFApp = nullptr;

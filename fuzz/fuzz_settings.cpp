@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::WriteFile(dir + "/FNTSPACE.MSG", messages);
   fuzzing::WriteFile(dir + "/lang/FNTSPACE.MSG", messages);
 
-  for (const char* key : {"PATHLANGUAGE", "PATHNET", "PATHPROJECT", "DONET", "DOPROJECT"}) settings::ReadConfigValue(dir, key);
+  for (const char* key : {"PATHLANGUAGE", "PATHNET", "PATHPROJECT", "DONET", "DOPROJECT"})
+    settings::ReadConfigValue(dir, key);
   fuzzing::QuietConsole console("");
   settings::Settings s;
   if (s.InitSettings("FNTSPACE", console)) {

@@ -3,7 +3,7 @@
 # packages named as arguments. Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libjavascriptcoregtk-6.0-dev
-  libwebkitgtk-6.0-dev libxtst-dev libpng-dev xvfb xauth libjs-three)
+  libwebkitgtk-6.0-dev libxtst-dev libpng-dev xvfb xauth libjs-three clang-format)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers on and runs the whole test suite, then the web engine's
+# Checks the code's layout, builds everything with the sanitizers on and runs the whole test suite, then the web engine's
 # end-to-end tests on the release build; then cross-builds the
 # Windows programs with MinGW-w64 and runs their tests, and the font tools end to end, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh wine64 g++-mingw-w64-x86-64-posix googletest hershey-fonts-data
+bash scripts/check_format.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev

@@ -63,7 +63,8 @@ TEST(MorviaWebHostProgram, WithoutArgumentsItReportsTheDefaultsAndEnds) {
             "Cef-Loader: Argument: resources-dir-path | Value: cefLib\\\n"
             "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
             "Cef-Loader: Argument: lang | Value: de-DE\n"
-            "Cef-Loader: Argument: user-data-dir | Value: " + kReportedTempFolder + "\n");
+            "Cef-Loader: Argument: user-data-dir | Value: " +
+                kReportedTempFolder + "\n");
 }
 
 TEST(MorviaWebHostProgram, ProcessTypesWithNothingToDoEndAtOnce) {

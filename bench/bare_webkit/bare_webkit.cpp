@@ -96,12 +96,14 @@ int main(int argc, char** argv) {
     std::memcpy(map, bytes.data(), size);
     munmap(map, size);
     GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);
-    webkit_web_view_send_message_to_page(
-        view, webkit_user_message_new_with_fd_list("scene", g_variant_new_uint64(size), fds), nullptr, nullptr, nullptr);
+    webkit_web_view_send_message_to_page(view,
+                                         webkit_user_message_new_with_fd_list("scene", g_variant_new_uint64(size), fds),
+                                         nullptr, nullptr, nullptr);
     g_object_unref(fds);
     Await(1);
     best = std::min(best, Seconds(start));
-    if (g_last != "scene bin 52428800 bytes") std::fprintf(stderr, "the page did not get the scene: %s\n", g_last.c_str());
+    if (g_last != "scene bin 52428800 bytes")
+      std::fprintf(stderr, "the page did not get the scene: %s\n", g_last.c_str());
   }
   std::printf("bare engine 50 MB scene: %.1f ms\n", best * 1000);
   gtk_window_destroy(GTK_WINDOW(window));

@@ -47,12 +47,12 @@ TEST(CadHost, EveryViewerEventArrivesWithItsEntryKinds) {
             "wait 8"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string p = "event ICefNativeEventsThreeJsFrame.";
-  EXPECT_TRUE(Has(r.out, p + "OnEntitySelected(string \"u\", double 2147483648, bool false)\n" +
-                             p + "OnEntityTransformed(string \"u\", int -3, string \"[1]\")\n" +
-                             p + "OnViewSavedAsDataUrl(string \"data:,x\", bool true)\n" +
-                             p + "OnSceneImageReady(string \"data:,y\")\n" + p + "OnToggleDevTools()\n" +
-                             p + "OnRefreshSceneClick()\n" + p + "OnSaveSceneClick(string \"{}\")\n" +
-                             p + "OnOptionsChanged(null)\n"))
+  EXPECT_TRUE(Has(r.out, p + "OnEntitySelected(string \"u\", double 2147483648, bool false)\n" + p +
+                             "OnEntityTransformed(string \"u\", int -3, string \"[1]\")\n" + p +
+                             "OnViewSavedAsDataUrl(string \"data:,x\", bool true)\n" + p +
+                             "OnSceneImageReady(string \"data:,y\")\n" + p + "OnToggleDevTools()\n" + p +
+                             "OnRefreshSceneClick()\n" + p + "OnSaveSceneClick(string \"{}\")\n" + p +
+                             "OnOptionsChanged(null)\n"))
       << r.out;
 }
 
@@ -61,9 +61,9 @@ TEST(CadHost, BrowserMessagesNoBridgeKnowsAreReportedByTheRenderer) {
     const char* name;
     const char* report;  // null: nothing is shown
   };
-  for (const Case& c : {Case{"Foo.Bar", "Unhandled Message : Foo.Bar\n"},
-                        Case{"DoFilePreview", "Unhandled Message : DoFilePreview\n"},
-                        Case{"TCefV8HandlerWelcomeDialog.NoSuchFunction", nullptr}}) {
+  for (const Case& c :
+       {Case{"Foo.Bar", "Unhandled Message : Foo.Bar\n"}, Case{"DoFilePreview", "Unhandled Message : DoFilePreview\n"},
+        Case{"TCefV8HandlerWelcomeDialog.NoSuchFunction", nullptr}}) {
     TempDir dir;
     ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html", std::string("send ") + c.name});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -76,7 +76,7 @@ TEST(CadHost, PagesAndScriptsAreServedThroughTheSchemeHandler) {
   fs::create_directories(dir / "pages" / "js");
   const std::string page =
       "<html><script src=\"js/ok.js\"></script><script src='js/missing.js'></script>"
-                             "<script src=\"js/picture.png\"></script>\n<script>console.log('inline', 1 + 1)</script>";
+      "<script src=\"js/picture.png\"></script>\n<script>console.log('inline', 1 + 1)</script>";
   testing_support::WriteText(dir / "pages" / "page.htm", page);
   testing_support::WriteText(dir / "pages" / "js" / "ok.js", "console.log('ok.js ran')");
   testing_support::WriteText(dir / "pages" / "js" / "picture.png", "console.log('never runs')");
@@ -110,8 +110,8 @@ TEST(CadHost, PagesAndScriptsAreServedThroughTheSchemeHandler) {
 
 TEST(CadHost, TheRendererGetsTheBrowsersSettingsAsSwitches) {
   TempDir dir;
-  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "--lang=fr-FR", "--user-data-dir=" + (dir / "data").string(),
-                                  "welcome/index.html"});
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kSamples, "--lang=fr-FR", "--user-data-dir=" + (dir / "data").string(), "welcome/index.html"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string cefLib = (testing_support::BinDir() / "cefLib").lexically_normal().string();
   const std::string data = (dir / "data").string();
@@ -120,11 +120,16 @@ TEST(CadHost, TheRendererGetsTheBrowsersSettingsAsSwitches) {
             "Cef-Loader: Argument: resources-dir-path | Value: cefLib\\\n"
             "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
             "Cef-Loader: Argument: lang | Value: fr-FR\n"
-            "Cef-Loader: Argument: user-data-dir | Value: " + data + "\n"
-            "Cef-Loader: Argument: resources-dir-path | Value: " + cefLib + "/\n"
-            "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
-            "Cef-Loader: Argument: lang | Value: fr-FR\n"
-            "Cef-Loader: Argument: user-data-dir | Value: " + data + "\n");
+            "Cef-Loader: Argument: user-data-dir | Value: " +
+                data +
+                "\n"
+                "Cef-Loader: Argument: resources-dir-path | Value: " +
+                cefLib +
+                "/\n"
+                "Cef-Loader: Argument: locales-dir-path | Value: cefLib\\locales\n"
+                "Cef-Loader: Argument: lang | Value: fr-FR\n"
+                "Cef-Loader: Argument: user-data-dir | Value: " +
+                data + "\n");
 }
 
 // The processes started by `pid` and by them, down to the last (the engine's web processes sit
@@ -178,11 +183,12 @@ bool IsRenderProcess(const std::string& name) {
 pid_t StartHost(const TempDir& dir, std::vector<std::string> args, const std::string& output, int outputFd = -1) {
   const std::string host = (testing_support::BinDir() / "cad_host").string();
   args.insert(args.begin(), host);
-  std::vector<std::string> env = {"MORVIA_DEBUG_OUTPUT=" + (dir / "debug.txt").string(), "TMPDIR=" + dir.path().string(),
-                                  "ASAN_OPTIONS=detect_leaks=0"};
+  std::vector<std::string> env = {"MORVIA_DEBUG_OUTPUT=" + (dir / "debug.txt").string(),
+                                  "TMPDIR=" + dir.path().string(), "ASAN_OPTIONS=detect_leaks=0"};
   for (char** e = environ; *e; ++e) {
     const std::string_view entry = *e;
-    if (!entry.starts_with("MORVIA_DEBUG_OUTPUT=") && !entry.starts_with("TMPDIR=") && !entry.starts_with("ASAN_OPTIONS="))
+    if (!entry.starts_with("MORVIA_DEBUG_OUTPUT=") && !entry.starts_with("TMPDIR=") &&
+        !entry.starts_with("ASAN_OPTIONS="))
       env.emplace_back(entry);
   }
   auto pointers = [](std::vector<std::string>& strings) {
@@ -345,12 +351,12 @@ TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
   int out[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = StartHost(dir,
-                        {"--pages=" + kSamples, "--timeout=4000", "welcome/index.html",
-                         "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
-                         "js const big = 'x'.repeat(100000); for (;;) welcomeDlgEvents.OnListItemFileClick(big);",
-                         "wait 100000"},
-                        "", out[1]);
+  pid_t pid = StartHost(
+      dir,
+      {"--pages=" + kSamples, "--timeout=4000", "welcome/index.html",
+       "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+       "js const big = 'x'.repeat(100000); for (;;) welcomeDlgEvents.OnListItemFileClick(big);", "wait 100000"},
+      "", out[1]);
   close(out[1]);
   ASSERT_GT(pid, 0);
   std::atomic<size_t> read{0};
@@ -401,8 +407,9 @@ TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
                                   "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg", "click #quit",
                                   "wait 1", "snapshot " + shot.string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "> click #quit\nconsole log: quit clicked, trusted true\n"
-                         "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n"))
+  EXPECT_TRUE(Has(r.out,
+                  "> click #quit\nconsole log: quit clicked, trusted true\n"
+                  "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n"))
       << r.out;
   EXPECT_FALSE(Has(r.out, "new clicked")) << r.out;
   unsigned width = 0, height = 0;
@@ -415,8 +422,7 @@ TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
 
   // What cannot be done is an error of its own, after what could.
   r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--timeout=3000", "p.html", "click #new", "sleep 300",
-                    "click #nothing",
-                    "snapshot " + (dir / "no such folder" / "x.png").string()});
+                    "click #nothing", "snapshot " + (dir / "no such folder" / "x.png").string()});
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_TRUE(Has(r.out, "console log: new clicked, trusted true\n")) << r.out;
   EXPECT_EQ(r.err, "cad_host: no element matches #nothing\n");
@@ -434,7 +440,8 @@ TEST(CadHost, PointerAndKeyboardInputReachThePageAsTheUsersOwn) {
   testing_support::WriteText(
       dir / "pages" / "p.html",
       "<html><body style='margin:0'><button id='b' style='position:absolute; left:20px; top:20px'>B</button>"
-      "<input id='i'><button id='c'>C</button><div id='pad' style='position:absolute; left:100px; top:200px; width:400px; height:200px;"
+      "<input id='i'><button id='c'>C</button><div id='pad' style='position:absolute; left:100px; top:200px; "
+      "width:400px; height:200px;"
       " background:#ddd'></div><script>"
       "const log = (...a) => console.log(a.join(' '));"
       "const b = document.getElementById('b'), pad = document.getElementById('pad');"
@@ -442,28 +449,27 @@ TEST(CadHost, PointerAndKeyboardInputReachThePageAsTheUsersOwn) {
       "  log(t, e.button, e.ctrlKey, e.shiftKey, e.isTrusted); if (t == 'contextmenu') e.preventDefault(); });"
       "let moves = 0;"
       "pad.addEventListener('pointermove', e => { if (e.buttons) ++moves; });"
-      "for (const t of ['pointerdown', 'pointerup']) pad.addEventListener(t, e => log(t, e.button, e.offsetX, e.offsetY,"
+      "for (const t of ['pointerdown', 'pointerup']) pad.addEventListener(t, e => log(t, e.button, e.offsetX, "
+      "e.offsetY,"
       "  t == 'pointerup' ? (moves > 3 ? 'moved' : 'still') : ''));"
       "document.addEventListener('contextmenu', e => e.preventDefault());"
       "document.addEventListener('keydown', e => { if (!['Control', 'Shift', 'Alt'].includes(e.key))"
       "  log('key', e.key, e.ctrlKey, e.shiftKey, document.activeElement.id, e.isTrusted); });"
       "</script></body></html>");
-  ProgramResult r =
-      RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "dblclick #b", "sleep 300", "rightclick #b",
-                    "ctrl+click #b", "sleep 300", "click #pad @0.25,0.75", "drag #pad @0.1,0.1 @0.9,0.5",
-                    "rightdrag #pad @0.5,0.5 @0.5,0.6", "click #i", "key Tab", "key A", "shift+key A",
-                    "ctrl+shift+key F10", "key Enter"});
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "dblclick #b", "sleep 300",
+                                  "rightclick #b", "ctrl+click #b", "sleep 300", "click #pad @0.25,0.75",
+                                  "drag #pad @0.1,0.1 @0.9,0.5", "rightdrag #pad @0.5,0.5 @0.5,0.6", "click #i",
+                                  "key Tab", "key A", "shift+key A", "ctrl+shift+key F10", "key Enter"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   // In order, each as the page saw it (console lines may come between the host's own).
   size_t at = 0;
-  for (const char* line :
-       {"click 0 false false true", "click 0 false false true", "dblclick 0 false false true",
-        "contextmenu 2 false false true", "click 0 true false true",                   // ctrl held
-        "pointerdown 0 100 150 ", "pointerup 0 100 150 still",                        // @0.25,0.75 of 400x200
-        "pointerdown 0 40 20 ", "pointerup 0 360 100 moved",                          // a drag, in steps
-        "pointerdown 2 200 100 ", "pointerup 2 200 120 moved",                        // with the right button
-        "key Tab false false i true", "key a false false c true",                     // the focus moved on
-        "key A false true c true", "key F10 true true c true", "key Enter false false c true"}) {
+  for (const char* line : {"click 0 false false true", "click 0 false false true", "dblclick 0 false false true",
+                           "contextmenu 2 false false true", "click 0 true false true",  // ctrl held
+                           "pointerdown 0 100 150 ", "pointerup 0 100 150 still",        // @0.25,0.75 of 400x200
+                           "pointerdown 0 40 20 ", "pointerup 0 360 100 moved",          // a drag, in steps
+                           "pointerdown 2 200 100 ", "pointerup 2 200 120 moved",        // with the right button
+                           "key Tab false false i true", "key a false false c true",     // the focus moved on
+                           "key A false true c true", "key F10 true true c true", "key Enter false false c true"}) {
     const size_t found = r.out.find(std::string("console log: ") + line + "\n", at);
     EXPECT_NE(found, std::string::npos) << line << "\nin\n" << r.out;
     if (found != std::string::npos) at = found;
@@ -488,12 +494,16 @@ TEST(CadHost, WithAWindowTheHostWaitsUntilItIsClosed) {
 // not well-formed UTF-8 reaches the page as a string (the stray byte as U+FFFD), not undefined.
 TEST(CadHost, StringsKeepTheirNulsAndStrayBytesBecomeText) {
   TempDir dir;
-  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html",
-                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
-                                  "send TCefV8HandlerWelcomeDialog.LoadNewsFrame s:bad\xff" "byte",
-                                  "js welcomeDlgEvents.OnListItemFileClick('a\\u0000b')", "wait 1"});
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kSamples, "welcome/index.html", "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+            "send TCefV8HandlerWelcomeDialog.LoadNewsFrame s:bad\xff"
+            "byte",
+            "js welcomeDlgEvents.OnListItemFileClick('a\\u0000b')", "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "console log: LoadNewsFrame(\"bad\xEF\xBF\xBD" "byte\")\n")) << r.out;
+  EXPECT_TRUE(Has(r.out,
+                  "console log: LoadNewsFrame(\"bad\xEF\xBF\xBD"
+                  "byte\")\n"))
+      << r.out;
   EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnListItemFileClick(string \"a\\x00b\")\n")) << r.out;
 }
 
@@ -538,8 +548,8 @@ TEST(CadHost, ClearErrorsWhenSomethingIsMissing) {
     ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html"},
                               InstallHost(dir, true, "#!/bin/sh\nexit 0\n").string());
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "cad_host: the render process could not be started: " + (dir / "host" / "MorviaWebHost").string() +
-                         "\n");
+    EXPECT_EQ(r.err,
+              "cad_host: the render process could not be started: " + (dir / "host" / "MorviaWebHost").string() + "\n");
   }
 }
 
@@ -563,8 +573,8 @@ TEST(CadHost, AScriptFromAWindowsEditorAndWhatAPagePrints) {
   testing_support::WriteText(dir / "script.txt",
                              "\xEF\xBB\xBFsend TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg\r\n"
                              "js console.log(\"x\\nevent ICefNativeEventsWelcomeDialog.OnQuitProgram()\")\r\n");
-  ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "--script=" + (dir / "script.txt").string(),
-                                  "welcome/index.html"});
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kSamples, "--script=" + (dir / "script.txt").string(), "welcome/index.html"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "> send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg()\n")) << r.out;
   // The page's line stays one line, and no native event can be made up by printing it.

@@ -29,10 +29,10 @@ bool ParseModifiers(std::string& verb, uint32_t& modifiers, std::string& error) 
   modifiers = 0;
   for (size_t plus = verb.find('+'); plus != std::string::npos && plus + 1 < verb.size(); plus = verb.find('+')) {
     const std::string key = os::AsciiLower(verb.substr(0, plus));
-    const uint32_t flag = key == "ctrl" ? EVENTFLAG_CONTROL_DOWN
+    const uint32_t flag = key == "ctrl"    ? EVENTFLAG_CONTROL_DOWN
                           : key == "shift" ? EVENTFLAG_SHIFT_DOWN
-                          : key == "alt" ? EVENTFLAG_ALT_DOWN
-                                         : 0;
+                          : key == "alt"   ? EVENTFLAG_ALT_DOWN
+                                           : 0;
     if (flag == 0) {
       error = "not a modifier key: " + key;
       return false;
@@ -100,9 +100,9 @@ int KeyCodeOf(const std::string& name) {
   long long f = 0;
   if (key.size() >= 2 && key[0] == 'f' && ParseInt(key.substr(1), 1, 12, f)) return 0x70 + static_cast<int>(f) - 1;
   static const std::pair<const char*, int> kNames[] = {
-      {"backspace", 0x08}, {"tab", 0x09},      {"enter", 0x0D},    {"return", 0x0D}, {"escape", 0x1B},
-      {"esc", 0x1B},       {"space", 0x20},    {"pageup", 0x21},   {"pagedown", 0x22}, {"end", 0x23},
-      {"home", 0x24},      {"left", 0x25},     {"up", 0x26},       {"right", 0x27},  {"down", 0x28},
+      {"backspace", 0x08}, {"tab", 0x09},         {"enter", 0x0D},  {"return", 0x0D},   {"escape", 0x1B},
+      {"esc", 0x1B},       {"space", 0x20},       {"pageup", 0x21}, {"pagedown", 0x22}, {"end", 0x23},
+      {"home", 0x24},      {"left", 0x25},        {"up", 0x26},     {"right", 0x27},    {"down", 0x28},
       {"delete", 0x2E},    {"contextmenu", 0x5D}, {"menu", 0x5D}};
   for (const auto& [known, code] : kNames)
     if (key == known) return code;

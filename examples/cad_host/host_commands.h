@@ -44,7 +44,7 @@ struct HostCommand {
   int count = 0;                     // wait: events; sleep: milliseconds; key: its Windows virtual-key code
   uint32_t modifiers = 0;            // pointer, key: EVENTFLAG_* held
   std::vector<std::pair<double, double>> points;  // pointer: in the element's box (one; two for a drag)
-  std::string text;                  // the command as it was given
+  std::string text;                               // the command as it was given
 };
 
 // Splits `line` into words at blanks; double quotes group, with \" and \\ inside them. A quote

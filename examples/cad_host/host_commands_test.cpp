@@ -34,10 +34,28 @@ TEST(HostCommands, LinesBecomeCommands) {
     ASSERT_TRUE(ParseCommand(blank, c, skip, error));
     EXPECT_TRUE(skip) << blank;
   }
-  for (const char* bad : {"send", "wait", "wait -1", "wait 2x", "sleep", "jump 3", "click", "click   ", "snapshot",
-                          "clicked #a", "click @0.5,0.5", "click #a @1.5,0", "click #a @0.1,0.2 @0.3,0.4",
-                          "drag #a @0.1,0.2", "drag #a", "meta+click #a", "ctrl+send A.b", "ctrl+wait 1", "key",
-                          "key F13", "key Tabulator", "shift+key"}) {
+  for (const char* bad : {"send",
+                          "wait",
+                          "wait -1",
+                          "wait 2x",
+                          "sleep",
+                          "jump 3",
+                          "click",
+                          "click   ",
+                          "snapshot",
+                          "clicked #a",
+                          "click @0.5,0.5",
+                          "click #a @1.5,0",
+                          "click #a @0.1,0.2 @0.3,0.4",
+                          "drag #a @0.1,0.2",
+                          "drag #a",
+                          "meta+click #a",
+                          "ctrl+send A.b",
+                          "ctrl+wait 1",
+                          "key",
+                          "key F13",
+                          "key Tabulator",
+                          "shift+key"}) {
     EXPECT_FALSE(ParseCommand(bad, c, skip, error)) << bad;
     EXPECT_FALSE(error.empty());
   }
@@ -57,15 +75,35 @@ TEST(HostCommands, PointerAndKeyCommandsTakePointsAndModifierKeys) {
     int key;
   };
   const Case cases[] = {
-      {"dblclick ul > li:nth-child(2)", HostCommand::kPointer, HostCommand::kDoubleClick, "ul > li:nth-child(2)", 0,
-       {{0.5, 0.5}}, 0},
-      {"Ctrl+rightclick canvas @0,1", HostCommand::kPointer, HostCommand::kRightClick, "canvas",
-       EVENTFLAG_CONTROL_DOWN, {{0, 1}}, 0},
-      {"ctrl+shift+click #a b @0.25,0.75", HostCommand::kPointer, HostCommand::kClick, "#a b",
-       EVENTFLAG_CONTROL_DOWN | EVENTFLAG_SHIFT_DOWN, {{0.25, 0.75}}, 0},
+      {"dblclick ul > li:nth-child(2)",
+       HostCommand::kPointer,
+       HostCommand::kDoubleClick,
+       "ul > li:nth-child(2)",
+       0,
+       {{0.5, 0.5}},
+       0},
+      {"Ctrl+rightclick canvas @0,1",
+       HostCommand::kPointer,
+       HostCommand::kRightClick,
+       "canvas",
+       EVENTFLAG_CONTROL_DOWN,
+       {{0, 1}},
+       0},
+      {"ctrl+shift+click #a b @0.25,0.75",
+       HostCommand::kPointer,
+       HostCommand::kClick,
+       "#a b",
+       EVENTFLAG_CONTROL_DOWN | EVENTFLAG_SHIFT_DOWN,
+       {{0.25, 0.75}},
+       0},
       {"drag #v  @0.1,0.2 @0.9,0.8", HostCommand::kPointer, HostCommand::kDrag, "#v", 0, {{0.1, 0.2}, {0.9, 0.8}}, 0},
-      {"alt+rightdrag #v @0,0 @1,1", HostCommand::kPointer, HostCommand::kRightDrag, "#v", EVENTFLAG_ALT_DOWN,
-       {{0, 0}, {1, 1}}, 0},
+      {"alt+rightdrag #v @0,0 @1,1",
+       HostCommand::kPointer,
+       HostCommand::kRightDrag,
+       "#v",
+       EVENTFLAG_ALT_DOWN,
+       {{0, 0}, {1, 1}},
+       0},
       {"key Tab", HostCommand::kKey, HostCommand::kClick, "Tab", 0, {}, 0x09},
       {"key enter", HostCommand::kKey, HostCommand::kClick, "enter", 0, {}, 0x0D},
       {"shift+key F10", HostCommand::kKey, HostCommand::kClick, "F10", EVENTFLAG_SHIFT_DOWN, {}, 0x79},
@@ -86,8 +124,7 @@ TEST(HostCommands, PointerAndKeyCommandsTakePointsAndModifierKeys) {
 }
 
 TEST(HostCommands, SplitWordsKeepsQuotedBlanksAndEscapes) {
-  EXPECT_EQ(SplitWords(R"(a  "b c" s:"d \"e\" \\f" g)"),
-            (std::vector<std::string>{"a", "b c", "s:d \"e\" \\f", "g"}));
+  EXPECT_EQ(SplitWords(R"(a  "b c" s:"d \"e\" \\f" g)"), (std::vector<std::string>{"a", "b c", "s:d \"e\" \\f", "g"}));
   EXPECT_EQ(SplitWords(R"("" x)"), (std::vector<std::string>{"", "x"}));
 }
 
@@ -112,10 +149,10 @@ TEST(HostCommands, Base64AndJsonText) {
     bool ok;
     std::string bytes;
   };
-  for (const Case& c : {Case{"", true, ""}, Case{"Zg==", true, "f"}, Case{"Zm8=", true, "fo"}, Case{"Zm9v", true, "foo"},
-                        Case{"Zm9vYg", true, "foob"}, Case{"/+8A", true, std::string("\xff\xef\x00", 3)},
-                        Case{"Zm9v!", false, ""}, Case{"Z", false, ""}, Case{"Zg===", false, ""},
-                        Case{"Zm 9v", false, ""}}) {
+  for (const Case& c :
+       {Case{"", true, ""}, Case{"Zg==", true, "f"}, Case{"Zm8=", true, "fo"}, Case{"Zm9v", true, "foo"},
+        Case{"Zm9vYg", true, "foob"}, Case{"/+8A", true, std::string("\xff\xef\x00", 3)}, Case{"Zm9v!", false, ""},
+        Case{"Z", false, ""}, Case{"Zg===", false, ""}, Case{"Zm 9v", false, ""}}) {
     std::string bytes;
     EXPECT_EQ(DecodeBase64(c.text, bytes), c.ok) << c.text;
     if (c.ok) {
@@ -140,7 +177,8 @@ TEST_F(HostEntries, TokensBecomeTypedEntries) {
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("T.f");
   CefRefPtr<CefListValue> list = message->GetArgumentList();
   std::string error;
-  const std::vector<std::string> tokens = {"C:\\x.dwg", "s:i:7", "i:-7", "d:1.5", "b:false", "null", "list:a,b", "bin:5"};
+  const std::vector<std::string> tokens = {"C:\\x.dwg", "s:i:7", "i:-7",     "d:1.5",
+                                           "b:false",   "null",  "list:a,b", "bin:5"};
   for (size_t i = 0; i < tokens.size(); ++i) ASSERT_TRUE(AddEntry(list, i, tokens[i], error)) << tokens[i];
   EXPECT_EQ(DescribeMessage(message),
             "T.f(string \"C:\\\\x.dwg\", string \"i:7\", int -7, double 1.5, bool false, null, "
@@ -150,8 +188,8 @@ TEST_F(HostEntries, TokensBecomeTypedEntries) {
 TEST_F(HostEntries, MistypedEntriesAreRefused) {
   CefRefPtr<CefListValue> list = CefListValue::Create();
   const std::string folder = "bin:@" + std::string(MORVIA_SOURCE_DIR);  // a folder is no file to read
-  for (const std::string bad : {"i:", "i:1.5", "i:99999999999", "d:x", "b:yes", "bin:-1", "bin:@/no/such/file",
-                                folder.c_str()}) {
+  for (const std::string bad :
+       {"i:", "i:1.5", "i:99999999999", "d:x", "b:yes", "bin:-1", "bin:@/no/such/file", folder.c_str()}) {
     std::string error;
     EXPECT_FALSE(AddEntry(list, 0, bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -105,8 +105,7 @@ class HostClient : public CefClient,
               << response->GetMimeType().ToString() << ", " << length << " bytes" << std::endl;
     Activity();
   }
-  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int,
-                                 const CefString& why) override {
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int, const CefString& why) override {
     terminated = true;
     terminationReason = why;
     CefQuitMessageLoop();
@@ -205,8 +204,8 @@ bool DevTools(HostClient& client, CefRefPtr<CefBrowser> browser, const std::stri
   static int nextId = 1;
   client.devToolsId = nextId++;
   client.devToolsDone = false;
-  const std::string message =
-      "{\"id\":" + std::to_string(client.devToolsId) + ",\"method\":" + JsonQuote(method) + ",\"params\":" + params + "}";
+  const std::string message = "{\"id\":" + std::to_string(client.devToolsId) + ",\"method\":" + JsonQuote(method) +
+                              ",\"params\":" + params + "}";
   if (!browser->GetHost()->SendDevToolsMessage(message.data(), message.size())) {
     result = "the browser took no DevTools message";
     return false;
@@ -231,11 +230,10 @@ std::string JsonMember(const std::string& json, const std::string& name, const c
 // yet. False with `error` set.
 bool ShownBox(HostClient& client, CefRefPtr<CefBrowser> browser, const std::string& selector, int timeoutMs,
               double box[4], std::string& error) {
-  const std::string expression =
-      "(() => { const e = document.querySelector(" + JsonQuote(selector) +
-      "); if (!e) return null; e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
-      " const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0 ?"
-      " [r.left, r.top, r.width, r.height] : []; })()";
+  const std::string expression = "(() => { const e = document.querySelector(" + JsonQuote(selector) +
+                                 "); if (!e) return null; e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
+                                 " const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0 ?"
+                                 " [r.left, r.top, r.width, r.height] : []; })()";
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     std::string result;
@@ -245,8 +243,7 @@ bool ShownBox(HostClient& client, CefRefPtr<CefBrowser> browser, const std::stri
       return false;
     }
     const std::string found = JsonMember(result, "value", "[");
-    if (!found.empty() &&
-        std::sscanf(found.c_str(), "%lf,%lf,%lf,%lf", &box[0], &box[1], &box[2], &box[3]) == 4)
+    if (!found.empty() && std::sscanf(found.c_str(), "%lf,%lf,%lf,%lf", &box[0], &box[1], &box[2], &box[3]) == 4)
       return true;
     if (std::chrono::steady_clock::now() >= until || client.terminated) {
       error = found.empty() ? "no element matches " + selector : "the element " + selector + " is not shown";
@@ -269,9 +266,14 @@ class InputSettle {
              "{\"expression\":" +
                  JsonQuote(std::string("(() => { const w = window; w.__cadHostInput = 0;"
                                        " const f = () => { ++w.__cadHostInput; };"
-                                       " addEventListener('") + type + "', f, true);"
-                                       " w.__cadHostInputDone = () => removeEventListener('" + type + "', f, true);"
-                                       " return true; })()") + "}",
+                                       " addEventListener('") +
+                           type +
+                           "', f, true);"
+                           " w.__cadHostInputDone = () => removeEventListener('" +
+                           type +
+                           "', f, true);"
+                           " return true; })()") +
+                 "}",
              timeoutMs_, result);
   }
   void Await(int count) {
@@ -318,9 +320,10 @@ bool Pointer(HostClient& client, CefRefPtr<CefBrowser> browser, const HostComman
   constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
   const auto sinceLast = std::chrono::steady_clock::now() - lastPress;
   if (sinceLast < kDoubleClickTime)
-    client.RunUntil([] { return false; },
-                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast)
-                                         .count()) + 1);
+    client.RunUntil(
+        [] { return false; },
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast).count()) +
+            1);
   InputSettle settle(client, browser, "mouseup", timeoutMs);
   CefMouseEvent start = at(0);
   host->SendMouseMoveEvent(start, false);
@@ -389,7 +392,8 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
   const std::string url = options.page.find("://") != std::string::npos ? options.page : "app://ui/" + options.page;
   CefRefPtr<HostClient> client = new HostClient();
   CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, url, CefBrowserSettings());
-  CefRefPtr<CefRegistration> observing = browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;
+  CefRefPtr<CefRegistration> observing =
+      browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;
   if (!browser) return Fail("the render process could not be started: " + GlobalCEFApp->BrowserSubprocessPath(), 2);
   auto close = [&] {
     observing = nullptr;

@@ -60,14 +60,14 @@ std::vector<std::string> Welcome(std::vector<std::string> commands) {
 TEST(WelcomePage, EveryNativeEventComesFromARealClick) {
   TempDir dir;
   const std::string item = "#recent-files li:nth-child(";
-  ProgramResult r = RunHost(
-      dir, Welcome({"click #btn-new", "click #btn-open", "click #btn-guide", "click #btn-innovations", "click #btn-quit",
-                    "click " + item + "1)", "dblclick " + item + "3)", "rightclick " + item + "2)",
-                    "click #file-menu [data-action=reorg]", "rightclick " + item + "2)",
-                    "click #file-menu [data-action=remove]", "click " + item + "1) .file-menu-button",
-                    "click #file-menu [data-action=open]", "rightclick " + item + "1)",
-                    "click #file-menu [data-action=display]", "rightclick " + item + "1)",
-                    "click #file-menu [data-action=display]", "wait 13"}));
+  ProgramResult r =
+      RunHost(dir, Welcome({"click #btn-new", "click #btn-open", "click #btn-guide", "click #btn-innovations",
+                            "click #btn-quit", "click " + item + "1)", "dblclick " + item + "3)",
+                            "rightclick " + item + "2)", "click #file-menu [data-action=reorg]",
+                            "rightclick " + item + "2)", "click #file-menu [data-action=remove]",
+                            "click " + item + "1) .file-menu-button", "click #file-menu [data-action=open]",
+                            "rightclick " + item + "1)", "click #file-menu [data-action=display]",
+                            "rightclick " + item + "1)", "click #file-menu [data-action=display]", "wait 13"}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string p = kWelcomeEvent;
   ExpectInOrder(r.out, {p + "OnBtnNewFileClick()", p + "OnBtnFileOpenClick()", p + "OnBtnQuickGuideClick()",
@@ -85,20 +85,20 @@ TEST(WelcomePage, EveryNativeEventComesFromARealClick) {
 // menu the keys choose too.
 TEST(WelcomePage, TheKeyboardReachesEveryControl) {
   TempDir dir;
-  ProgramResult r = RunHost(
-      dir, Welcome({"js document.addEventListener('focusin', e => console.log('focus', e.target.id ||"
-                    " e.target.dataset.file || e.target.dataset.action || e.target.tagName))",
-                    "key Tab", "key Tab", "key Tab", "key Tab", "key Tab", "key Tab", "key Down", "key Enter",
-                    "click #recent-files li:nth-child(2) .file-menu-button", "key Down", "key Enter", "key End",
-                    "key Space", "wait 3"}));
+  ProgramResult r =
+      RunHost(dir, Welcome({"js document.addEventListener('focusin', e => console.log('focus', e.target.id ||"
+                            " e.target.dataset.file || e.target.dataset.action || e.target.tagName))",
+                            "key Tab", "key Tab", "key Tab", "key Tab", "key Tab", "key Tab", "key Down", "key Enter",
+                            "click #recent-files li:nth-child(2) .file-menu-button", "key Down", "key Enter", "key End",
+                            "key Space", "wait 3"}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  ExpectInOrder(r.out, {"console log: focus btn-new", "console log: focus btn-open", "console log: focus btn-guide",
-                        "console log: focus btn-innovations", "console log: focus btn-quit",
-                        R"(console log: focus C:\Drawings\house.mvd)", R"(console log: focus C:\Drawings\garage.mvd)",
-                        kWelcomeEvent + R"(OnListItemFileDblClick(string "C:\\Drawings\\garage.mvd"))",
-                        "console log: focus open", "console log: focus reorg",
-                        kWelcomeEvent + R"(OnMenuFileReorgClick(string "C:\\Drawings\\garage.mvd"))",
-                        kWelcomeEvent + R"(OnListItemFileClick(string "D:\\Projects\\bridge.mvd"))"});
+  ExpectInOrder(
+      r.out, {"console log: focus btn-new", "console log: focus btn-open", "console log: focus btn-guide",
+              "console log: focus btn-innovations", "console log: focus btn-quit",
+              R"(console log: focus C:\Drawings\house.mvd)", R"(console log: focus C:\Drawings\garage.mvd)",
+              kWelcomeEvent + R"(OnListItemFileDblClick(string "C:\\Drawings\\garage.mvd"))", "console log: focus open",
+              "console log: focus reorg", kWelcomeEvent + R"(OnMenuFileReorgClick(string "C:\\Drawings\\garage.mvd"))",
+              kWelcomeEvent + R"(OnListItemFileClick(string "D:\\Projects\\bridge.mvd"))"});
 }
 
 // What the application shows: previews, the news (or why there are none), the loading indicator.
@@ -106,20 +106,21 @@ TEST(WelcomePage, TheHostsMessagesFillTheDialog) {
   TempDir dir;
   // A 2x1 PNG.
   const std::string png =
-      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nGP4z8DwHwQZGBgAOZoD/Ua0qTIAAAAASUVORK5CYII=";
-  ProgramResult r = RunHost(
-      dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
-            "send TCefV8HandlerWelcomeDialog.showLoadingProgress",
-            "js console.log('loading', !document.getElementById('loading').hidden)",
-            "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"\" b:true",
-            "js console.log('loading', !document.getElementById('loading').hidden,"
-            " document.getElementById('recent-files').textContent.includes('No recent files'))",
-            "send TCefV8HandlerWelcomeDialog.DoFilePreview " + png,
-            "send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/cube.stl",
-            "send TCefV8HandlerWelcomeDialog.LoadNewsFrame https://morvia.example/news", "sleep 1500",
-            "js console.log('2d', document.getElementById('preview-2d').parentElement.dataset.state,"
-            " '3d', document.getElementById('preview-3d').parentElement.dataset.state)",
-            "js console.log('news', document.querySelector('#news').srcdoc.includes('could not be loaded'))"});
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nGP4z8DwHwQZGBgAOZoD/"
+      "Ua0qTIAAAAASUVORK5CYII=";
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                    "send TCefV8HandlerWelcomeDialog.showLoadingProgress",
+                    "js console.log('loading', !document.getElementById('loading').hidden)",
+                    "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"\" b:true",
+                    "js console.log('loading', !document.getElementById('loading').hidden,"
+                    " document.getElementById('recent-files').textContent.includes('No recent files'))",
+                    "send TCefV8HandlerWelcomeDialog.DoFilePreview " + png,
+                    "send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/cube.stl",
+                    "send TCefV8HandlerWelcomeDialog.LoadNewsFrame https://morvia.example/news", "sleep 1500",
+                    "js console.log('2d', document.getElementById('preview-2d').parentElement.dataset.state,"
+                    " '3d', document.getElementById('preview-3d').parentElement.dataset.state)",
+                    "js console.log('news', document.querySelector('#news').srcdoc.includes('could not be loaded'))"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ExpectInOrder(r.out, {"console log: loading true", "console log: loading false true",
                         "console log: 2d ready 3d ready", "console log: news true"});
@@ -149,20 +150,22 @@ std::string Send(const std::string& function, const std::string& entries) {
 TEST(ViewerPage, ScenesOfEveryKindLoadAndOneThatCannotBeReadShowsAMessage) {
   TempDir dir;
   const std::string asciiStl =
-      "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid t\n";
+      "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid "
+      "t\n";
   ProgramResult r = RunHost(
-      dir, {"--pages=" + kPages, kViewer, kBind,
-            Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/cube.stl stl b:true"),
-            Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/scenes/house.glb glb b:true"),
-            Send("loadSceneFromDisk", "scenes/house.obj b:true"), Send("loadSceneFromDisk", "scenes/house.gltf b:false"),
-            Send("loadSceneFromFileString", Word(asciiStl) + " stl b:true"),
-            Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
-            Send("loadSceneFromFileString", "\"no model at all\" stl b:true"),
-            Send("loadSceneFromBinaryData", "bin:16 xyz b:true"),
-            "js viewer.pending.then(() => console.log('message:',"
-            " document.getElementById('message').textContent.trim(), 'shown:',"
-            " !document.getElementById('message').hidden, 'kept:', viewer.content.getObjectByName('left') ? 'left' :"
-            " 'none'))"});
+      dir,
+      {"--pages=" + kPages, kViewer, kBind,
+       Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/cube.stl stl b:true"),
+       Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/scenes/house.glb glb b:true"),
+       Send("loadSceneFromDisk", "scenes/house.obj b:true"), Send("loadSceneFromDisk", "scenes/house.gltf b:false"),
+       Send("loadSceneFromFileString", Word(asciiStl) + " stl b:true"),
+       Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
+       Send("loadSceneFromFileString", "\"no model at all\" stl b:true"),
+       Send("loadSceneFromBinaryData", "bin:16 xyz b:true"),
+       "js viewer.pending.then(() => console.log('message:',"
+       " document.getElementById('message').textContent.trim(), 'shown:',"
+       " !document.getElementById('message').hidden, 'kept:', viewer.content.getObjectByName('left') ? 'left' :"
+       " 'none'))"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ExpectInOrder(r.out, {"console log: scene: 1 meshes, 12 triangles", "console log: scene: 6 meshes, 68 triangles",
                         "console log: scene: 6 meshes, 68 triangles", "console log: scene: 6 meshes, 68 triangles",
@@ -176,17 +179,18 @@ TEST(ViewerPage, ScenesOfEveryKindLoadAndOneThatCannotBeReadShowsAMessage) {
 // on the object selected last moves it and reports its new matrix.
 TEST(ViewerPage, AClickSelectsTheObjectUnderThePointerAndTheGizmoMovesIt) {
   TempDir dir;
-  ProgramResult r = RunHost(
-      dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:false"),
-            Send("updateCamera", "d:0 d:0 d:14 d:0 d:0 d:0"), Send("requestSceneImage", ""), "wait 1",
-            "click canvas @0.5,0.15",  // nothing there
-            "click canvas @0.36,0.5", "wait 1", "ctrl+click canvas @0.64,0.5", "wait 1",
-            "drag canvas @0.647,0.36 @0.647,0.25", "wait 1",  // the gizmo's y arrow
-            "js console.log('right at', viewer.content.getObjectByName('right').position.toArray().join())"});
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:false"),
+                    Send("updateCamera", "d:0 d:0 d:14 d:0 d:0 d:0"), Send("requestSceneImage", ""), "wait 1",
+                    "click canvas @0.5,0.15",  // nothing there
+                    "click canvas @0.36,0.5", "wait 1", "ctrl+click canvas @0.64,0.5", "wait 1",
+                    "drag canvas @0.647,0.36 @0.647,0.25", "wait 1",  // the gizmo's y arrow
+                    "js console.log('right at', viewer.content.getObjectByName('right').position.toArray().join())"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  ExpectInOrder(r.out, {kEvent + "OnSceneImageReady(", kEvent + "OnEntitySelected(string \"left-box\", int 11, bool false)",
-                        kEvent + "OnEntitySelected(string \"right-box\", int 22, bool true)",
-                        kEvent + "OnEntityTransformed(string \"right-box\", int 22, string \"[1,0,0,0,0,1,0,0,0,0,1,0,2,"});
+  ExpectInOrder(r.out,
+                {kEvent + "OnSceneImageReady(", kEvent + "OnEntitySelected(string \"left-box\", int 11, bool false)",
+                 kEvent + "OnEntitySelected(string \"right-box\", int 22, bool true)",
+                 kEvent + "OnEntityTransformed(string \"right-box\", int 22, string \"[1,0,0,0,0,1,0,0,0,0,1,0,2,"});
   EXPECT_TRUE(Has(r.out, "console log: right at ")) << r.out;
   EXPECT_FALSE(Has(r.out, "console log: right at 2,0,0\n")) << "the drag did not move the object\n" << r.out;
 }
@@ -195,11 +199,11 @@ TEST(ViewerPage, AClickSelectsTheObjectUnderThePointerAndTheGizmoMovesIt) {
 TEST(ViewerPage, SceneImagesArePngsOfTheView) {
   TempDir dir;
   const fs::path full = dir / "full.png", thumb = dir / "thumb.png";
-  ProgramResult r = RunHost(
-      dir, {"--pages=" + kPages, kViewer, kBind,
-            Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/scenes/house.glb glb b:true"),
-            Send("requestSceneImage", ""), "wait 1", "save " + full.string(), Send("saveSceneAsImage", "b:true"),
-            "wait 1", "save " + thumb.string()});
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages, kViewer, kBind,
+                    Send("loadSceneFromBinaryData", "bin:@" + kPages + "/viewer/scenes/house.glb glb b:true"),
+                    Send("requestSceneImage", ""), "wait 1", "save " + full.string(),
+                    Send("saveSceneAsImage", "b:true"), "wait 1", "save " + thumb.string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, kEvent + "OnSceneImageReady(string \"data:image/png;base64,")) << r.out;
   EXPECT_TRUE(Has(r.out, kEvent + "OnViewSavedAsDataUrl(string \"data:image/png;base64,")) << r.out;
@@ -226,16 +230,17 @@ TEST(ViewerPage, SceneImagesArePngsOfTheView) {
 // The toolbar, the options panel and F12 raise their events; the host's own configuration does not.
 TEST(ViewerPage, ToolbarOptionsAndKeysRaiseTheirEvents) {
   TempDir dir;
-  ProgramResult r = RunHost(
-      dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
-            Send("setConfiguration", Word(R"({"background":"#203040","grid":true,"axes":false})")),
-            "click #btn-refresh", "click #btn-save", "click #btn-options", "click #opt-axes", "click #opt-reset",
-            "click canvas @0.5,0.1", "key F12", "wait 5"});
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
+                    Send("setConfiguration", Word(R"({"background":"#203040","grid":true,"axes":false})")),
+                    "click #btn-refresh", "click #btn-save", "click #btn-options", "click #opt-axes",
+                    "click #opt-reset", "click canvas @0.5,0.1", "key F12", "wait 5"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  ExpectInOrder(r.out, {kEvent + "OnRefreshSceneClick()",
-                        kEvent + "OnSaveSceneClick(string \"{\\\"metadata\\\":",
-                        kEvent + "OnOptionsChanged(string \"{\\\"background\\\":\\\"#203040\\\",\\\"grid\\\":true,\\\"axes\\\":true",
-                        kEvent + "OnOptionsChanged(string \"{\\\"background\\\":", kEvent + "OnToggleDevTools()"});
+  ExpectInOrder(
+      r.out,
+      {kEvent + "OnRefreshSceneClick()", kEvent + "OnSaveSceneClick(string \"{\\\"metadata\\\":",
+       kEvent + "OnOptionsChanged(string \"{\\\"background\\\":\\\"#203040\\\",\\\"grid\\\":true,\\\"axes\\\":true",
+       kEvent + "OnOptionsChanged(string \"{\\\"background\\\":", kEvent + "OnToggleDevTools()"});
   EXPECT_FALSE(Has(r.out, "console error")) << r.out;
 }
 

@@ -108,7 +108,10 @@ class AdjustProgram : public ::testing::Test {
     auto r = testing_support::RunInPty({.program = program,
                                         .args = std::move(args),
                                         .workDir = dir_.path(),
-                                        .env = {{"MORVIA", (dir_ / "CAD").string()}},
+                                        .env = {{
+                                          "MORVIA",
+                                          (dir_ / "CAD").string()
+                                        }},
                                         .steps = std::move(steps)});
     EXPECT_FALSE(r.timedOut) << r.output;
     EXPECT_EQ(r.exitCode, exitCode) << r.output;
@@ -139,7 +142,9 @@ class AdjustProgram : public ::testing::Test {
 };
 
 #ifndef _WIN32
-std::string At(int column, const std::string& text) { return std::string(static_cast<std::size_t>(column - 1), ' ') + text; }
+std::string At(int column, const std::string& text) {
+  return std::string(static_cast<std::size_t>(column - 1), ' ') + text;
+}
 #endif
 
 const chr::CharRecord kA{65, 500, {2, 0x14, 1, 0x40, 0}};
@@ -147,12 +152,16 @@ const chr::CharRecord kA{65, 500, {2, 0x14, 1, 0x40, 0}};
 // ---- FNTLINE ----
 
 TEST_F(AdjustProgram, FntlineRebuildsEveryLineFeedAndCopiesTheRest) {
-  Bytes before = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}, {32, 1000, {2, 8, 10, 0, 0}},
+  Bytes before = FontBytes({Header(),
+                            kA,
+                            {10, 0, {2, 8, 0, 246, 0}},
+                            {32, 1000, {2, 8, 10, 0, 0}},
                             {10, 7, {2, 9, 0, 251, 0, 251, 0, 0, 0}}});
   testing_support::ProgramResult r;
   Bytes after = RunOnFont("FNTLINE", before, "0.5\n", &r);
-  EXPECT_EQ(after, FontBytes({Header(), kA, {10, 0, {2, 8, 0, 241, 0}}, {32, 1000, {2, 8, 10, 0, 0}},
-                              {10, 7, {2, 8, 0, 241, 0}}}));
+  EXPECT_EQ(
+      after,
+      FontBytes({Header(), kA, {10, 0, {2, 8, 0, 241, 0}}, {32, 1000, {2, 8, 10, 0, 0}}, {10, 7, {2, 8, 0, 241, 0}}}));
   EXPECT_NE(r.out.find("FNTLINE 2"), std::string::npos);
   EXPECT_NE(r.out.find("FNTLINE 7"), std::string::npos);
   EXPECT_EQ(r.err, "");
@@ -160,8 +169,7 @@ TEST_F(AdjustProgram, FntlineRebuildsEveryLineFeedAndCopiesTheRest) {
 
 TEST_F(AdjustProgram, FntlineKeepsAFirstRecordThatIsALineFeed) {
   Bytes before = FontBytes({{10, 0, {2, 8, 0, 246, 0}}, {10, 0, {2, 8, 0, 246, 0}}});
-  EXPECT_EQ(RunOnFont("FNTLINE", before, "1\n"),
-            FontBytes({{10, 0, {2, 8, 0, 246, 0}}, {10, 0, {2, 8, 0, 236, 0}}}));
+  EXPECT_EQ(RunOnFont("FNTLINE", before, "1\n"), FontBytes({{10, 0, {2, 8, 0, 246, 0}}, {10, 0, {2, 8, 0, 236, 0}}}));
 }
 
 TEST_F(AdjustProgram, FontsWithNothingToChangeComeOutEqual) {
@@ -255,7 +263,8 @@ TEST_F(AdjustProgram, FontNamesAndTemporaryNames) {
   WriteBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr", FontBytes({Header(), kA}));
   WriteText(DosRoot() / "FONTS.tmp", "someone else's file");
   r = Run("FNTSPACE", {DosDrive() + "\\FONTS.V2\\ROMAN"}, "2\n");
-  EXPECT_EQ(ReadBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+  EXPECT_EQ(ReadBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr"),
+            FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
   EXPECT_EQ(testing_support::ReadText(DosRoot() / "FONTS.tmp"), "someone else's file");
   EXPECT_FALSE(fs::exists(DosRoot() / "FONTS.V2" / "ROMAN.tmp"));
   fs::create_directory(DosRoot() / "FONTS.V2" / "ROMAN.tmp");
@@ -289,12 +298,20 @@ TEST_F(AdjustProgram, MissingFontIsNamed) {
 TEST_F(AdjustProgram, StartUpComplaints) {
   WriteBytes(dir_ / "FONT.chr", FontBytes({Header()}));
   for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
-    auto unset = testing_support::Run(
-        {.program = program, .args = {"FONT"}, .input = "1\n", .workDir = dir_.path(), .env = {}, .unsetEnv = {"MORVIA"}});
+    auto unset = testing_support::Run({.program = program,
+                                       .args = {"FONT"},
+                                       .input = "1\n",
+                                       .workDir = dir_.path(),
+                                       .env = {},
+                                       .unsetEnv = {"MORVIA"}});
     EXPECT_EQ(unset.exitCode, 0);
     EXPECT_EQ(unset.out, "SET MORVIA ???\n");
-    auto noConfig = testing_support::Run(
-        {.program = program, .args = {"FONT"}, .input = "1\n", .workDir = dir_.path(), .env = {{"MORVIA", DosDrive() + "\\CAD"}}, .unsetEnv = {}});
+    auto noConfig = testing_support::Run({.program = program,
+                                          .args = {"FONT"},
+                                          .input = "1\n",
+                                          .workDir = dir_.path(),
+                                          .env = {{"MORVIA", DosDrive() + "\\CAD"}},
+                                          .unsetEnv = {}});
     EXPECT_EQ(noConfig.exitCode, 0);
     EXPECT_EQ(noConfig.out, "ZORV.CFG nicht gefunden\n");
   }
@@ -302,8 +319,12 @@ TEST_F(AdjustProgram, StartUpComplaints) {
   // shows the complaint in place of every message.
   fs::create_directories(DosRoot() / "CAD");
   WriteText(DosRoot() / "CAD" / "ZORV.CFG", "PATHLANGUAGE=DEU\r\n");
-  auto r = testing_support::Run(
-      {.program = "FNTSIZE", .args = {"FONT"}, .input = "1\n2\n", .workDir = dir_.path(), .env = {{"MORVIA", DosDrive() + "\\CAD"}}, .unsetEnv = {}});
+  auto r = testing_support::Run({.program = "FNTSIZE",
+                                 .args = {"FONT"},
+                                 .input = "1\n2\n",
+                                 .workDir = dir_.path(),
+                                 .env = {{"MORVIA", DosDrive() + "\\CAD"}},
+                                 .unsetEnv = {}});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("*** " + DosDrive() + "\\CAD\\DEU\\FNTSIZE.MSG NICHT GEFUNDEN ***"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(40, 14)}));
@@ -383,9 +404,11 @@ TEST_F(AdjustProgram, ALinkUnderTheTemporaryNameIsRefused) {
 TEST_F(AdjustProgram, FntspaceWidensAllButLineFeedAnd128) {
   Bytes before = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}, {128, 300, {1, 0x40, 0}}, {66, -150, {0x40}}});
   testing_support::ProgramResult r;
-  EXPECT_EQ(RunOnFont("FNTSPACE", before, "3\n", &r),
-            FontBytes({Header(), {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}}, {10, 0, {2, 8, 0, 246, 0}},
-                       {128, 300, {1, 0x40, 0}}, {66, 150, {2, 0x30, 0}}}));
+  EXPECT_EQ(RunOnFont("FNTSPACE", before, "3\n", &r), FontBytes({Header(),
+                                                                 {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}},
+                                                                 {10, 0, {2, 8, 0, 246, 0}},
+                                                                 {128, 300, {1, 0x40, 0}},
+                                                                 {66, 150, {2, 0x30, 0}}}));
   // The name came from the command line: the prompt still stands on a line of its own, and the
   // transcript's last line (the progress display) is ended.
   EXPECT_NE(r.out.find("FNTSPACE 11FNTSPACE 12\nFNTSPACE 53\n"), std::string::npos) << r.out;
@@ -413,12 +436,8 @@ TEST_F(AdjustProgram, FntsizeScalesTheTwoSizeBytesInPlace) {
     std::string answers;
     std::uint8_t newAscent, newDescent;
   } cases[] = {
-      {10, 4, "10\n15\n", 15, 6},
-      {5, 3, "2\n1\n", 2, 2},
-      {100, 27, "100\n150\n", 150, 40},
-      {100, 27, "2.5\n2.5\n", 100, 27},
-      {10, 4, "1E1\n2e1\n", 20, 8},
-      {10, 4, "  .5\n1.\n", 20, 8},
+      {10, 4, "10\n15\n", 15, 6},       {5, 3, "2\n1\n", 2, 2},       {100, 27, "100\n150\n", 150, 40},
+      {100, 27, "2.5\n2.5\n", 100, 27}, {10, 4, "1E1\n2e1\n", 20, 8}, {10, 4, "  .5\n1.\n", 20, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -458,7 +477,7 @@ TEST_F(AdjustProgram, FntspaceScreen) {
   WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), {200, 0, {0}}, kA}));
   auto screen = OnScreen("FNTSPACE", {}, {{"FNTSPACE 2", "FONT\r"}, {"FNTSPACE 5", "2\r"}});
   SCOPED_TRACE(screen.Dump());
-  EXPECT_EQ(screen.Row(1), At(35, "FNTSPACE 8"));  // 10 characters
+  EXPECT_EQ(screen.Row(1), At(35, "FNTSPACE 8"));             // 10 characters
   EXPECT_EQ(screen.Row(2), At(30, "FNTSPACE 9FNTSPACE 10"));  // 21: 40 - 10 (10.5 to even)
   EXPECT_EQ(screen.Row(3), At(29, "FNTSPACE 11FNTSPACE 12"));
   EXPECT_EQ(screen.Row(4), "");
@@ -475,7 +494,7 @@ TEST_F(AdjustProgram, FntlineAndFntsizeScreens) {
   WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), {10, 0, {2, 8, 0, 246, 0}}}));
   auto line = OnScreen("FNTLINE", {"FONT"}, {{"FNTLINE 2", "0.5\r"}});
   SCOPED_TRACE(line.Dump());
-  EXPECT_EQ(line.Row(1), At(36, "FNTLINE 8"));  // 9 characters: 40 - 4 (4.5 to even)
+  EXPECT_EQ(line.Row(1), At(36, "FNTLINE 8"));            // 9 characters: 40 - 4 (4.5 to even)
   EXPECT_EQ(line.Row(2), At(30, "FNTLINE 9FNTLINE 13"));  // 19: 40 - 10 (9.5 to even)
   EXPECT_EQ(line.Row(3), At(30, "FNTLINE 10FNTLINE 11"));
   EXPECT_EQ(line.Row(5), "FNTLINE 20.5");
@@ -515,8 +534,12 @@ TEST_F(AdjustProgram, DotsInFolderNamesDoNotMoveTheTemporaryFile) {
   fs::create_directories(dir_ / "work");
   fs::create_directories(dir_ / "sub");
   WriteBytes(dir_ / "sub" / "F.chr", font);
-  auto r = testing_support::Run({.program = "FNTSPACE", .args = {"../sub/F.chr"}, .input = "2\n",
-                                 .workDir = dir_ / "work", .env = {{"MORVIA", (dir_ / "CAD").string()}}, .unsetEnv = {}});
+  auto r = testing_support::Run({.program = "FNTSPACE",
+                                 .args = {"../sub/F.chr"},
+                                 .input = "2\n",
+                                 .workDir = dir_ / "work",
+                                 .env = {{"MORVIA", (dir_ / "CAD").string()}},
+                                 .unsetEnv = {}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir_ / "sub" / "F.chr"), widened);
   EXPECT_TRUE(fs::is_empty(dir_ / "work"));
@@ -544,8 +567,10 @@ TEST_F(AdjustProgram, ATemporaryFileHeldByAnotherRunIsLeftAlone) {
       SCOPED_TRACE(c.program);
       auto r = Run(c.program, {"ROMAN"}, "2\n");
       EXPECT_EQ(r.exitCode, 0) << r.err;
-      EXPECT_NE(r.out.find(c.complaint + std::string(BuiltInText(ToolText::kTempInUse, settings::Language::kGerman)) + "\n"),
-                std::string::npos) << r.out;
+      EXPECT_NE(
+          r.out.find(c.complaint + std::string(BuiltInText(ToolText::kTempInUse, settings::Language::kGerman)) + "\n"),
+          std::string::npos)
+          << r.out;
       EXPECT_EQ(ReadBytes(dir_ / "ROMAN.chr"), font);
 #ifndef _WIN32  // (Windows holds the file shut to readers too)
       EXPECT_EQ(testing_support::ReadText(dir_ / "ROMAN.tmp"), "half a font");
@@ -581,8 +606,10 @@ TEST_F(AdjustProgram, ALinkedFontIsReplacedAtItsTargetKeepingItsMode) {
   // The temporary name comes from the real font: a held real/F.tmp refuses the run through the link.
   dos::ReplacingFile other((dir_ / "real" / "F.chr").string(), (dir_ / "real" / "F.tmp").string());
   r = Run("FNTLINE", {"L.chr"}, "1\n");
-  EXPECT_NE(r.out.find("real/F.tmp)FNTLINE 6\n" + std::string(BuiltInText(ToolText::kTempInUse, settings::Language::kGerman))),
-            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("real/F.tmp)FNTLINE 6\n" +
+                       std::string(BuiltInText(ToolText::kTempInUse, settings::Language::kGerman))),
+            std::string::npos)
+      << r.out;
 }
 
 extern "C" char** environ;
@@ -712,12 +739,13 @@ TEST_F(AdjustProgram, AddedTextsSpeakTheInstallationsLanguage) {
     std::string zeroFirst;
     std::string cutOff;
   } cases[] = {
-      {"ENG", "", "First value 0 not allowed - font left unchanged", "Font ends inside character 65 - font left unchanged"},
+      {"ENG", "", "First value 0 not allowed - font left unchanged",
+       "Font ends inside character 65 - font left unchanged"},
       {"DEU", "", "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert",
        "Zeichensatz endet mitten in Zeichen 65 - nicht geaendert"},
       // A folder of no known language: its own wording where it has one, the German otherwise.
-      {"FRA", MessageFile({"Fin dans le caractere %1", ""}), "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert",
-       "Fin dans le caractere 65"},
+      {"FRA", MessageFile({"Fin dans le caractere %1", ""}),
+       "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert", "Fin dans le caractere 65"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -808,8 +836,12 @@ TEST(SampleInstallation, EveryToolFindsItsMessages) {
   testing_support::TempDir dir;
   WriteBytes(dir / "FONT.chr", FontBytes({Header(), kA}));
   for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
-    auto r = testing_support::Run(
-        {.program = program, .args = {"FONT"}, .input = "1\n1\n", .workDir = dir.path(), .env = {{"MORVIA", install.string()}}, .unsetEnv = {}});
+    auto r = testing_support::Run({.program = program,
+                                   .args = {"FONT"},
+                                   .input = "1\n1\n",
+                                   .workDir = dir.path(),
+                                   .env = {{"MORVIA", install.string()}},
+                                   .unsetEnv = {}});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.find("***"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("[1"), std::string::npos) << r.out;

@@ -48,8 +48,7 @@ VerticalMove LineFeedMove(std::span<const std::uint8_t> shape) {
           if (d == 0) break;
         }
         break;
-      default:
-        break;  // vector bytes and other commands: no vertical sum, no operands skipped
+      default: break;  // vector bytes and other commands: no vertical sum, no operands skipped
     }
   }
   return move;
@@ -63,7 +62,8 @@ std::vector<std::uint8_t> LineFeedShape(int t) {
   const int k = std::abs(t) / kLongestStep;
   const int rest = std::abs(t) - kLongestStep * k;
   for (int step = 0; step < k; ++step) shape.insert(shape.end(), {chr::kDisplacement, 0, byte(sign * kLongestStep)});
-  shape.insert(shape.end(), {chr::kDisplacement, 0, byte(sign * rest), chr::kEndOfShape});  // written even when rest is 0
+  shape.insert(shape.end(),
+               {chr::kDisplacement, 0, byte(sign * rest), chr::kEndOfShape});  // written even when rest is 0
   return shape;
 }
 

@@ -20,18 +20,18 @@ inline constexpr const char* kToolTextsFile = "FNTTOOLS.MSG";
 
 // The texts by their number in FNTTOOLS.MSG.
 enum class ToolText : std::int16_t {
-  kCutOff = 1,              // the font ends inside character %1
-  kRecordTooLong = 2,       // character %1 does not fit the 3000-byte buffer
-  kNoShapeBytes = 3,        // FNTSPACE: character %1 has no end byte to replace
-  kTooLongToWiden = 4,      // FNTSPACE: character %1 cannot grow by 2 bytes
-  kAdvanceTooFar = 5,       // FNTSPACE: the advance of character %1 would pass 32767
-  kDividesByZero = 6,       // FNTLINE: the line feed divides by 0
-  kLineSpacingTooFar = 7,   // FNTLINE: the new line spacing does not fit 16 bits
-  kFirstValueZero = 8,      // FNTSIZE: B / A with A = 0
-  kFontTooShort = 9,        // FNTSIZE: no size bytes at offsets 39 and 40
-  kSizeOutOfRange = 10,     // FNTSIZE: a new size does not fit a byte
-  kTempInUse = 11,          // after the "temporary file cannot be created" complaint
-  kNotFound = 12,           // the reasons after the "font cannot be opened" complaint
+  kCutOff = 1,             // the font ends inside character %1
+  kRecordTooLong = 2,      // character %1 does not fit the 3000-byte buffer
+  kNoShapeBytes = 3,       // FNTSPACE: character %1 has no end byte to replace
+  kTooLongToWiden = 4,     // FNTSPACE: character %1 cannot grow by 2 bytes
+  kAdvanceTooFar = 5,      // FNTSPACE: the advance of character %1 would pass 32767
+  kDividesByZero = 6,      // FNTLINE: the line feed divides by 0
+  kLineSpacingTooFar = 7,  // FNTLINE: the new line spacing does not fit 16 bits
+  kFirstValueZero = 8,     // FNTSIZE: B / A with A = 0
+  kFontTooShort = 9,       // FNTSIZE: no size bytes at offsets 39 and 40
+  kSizeOutOfRange = 10,    // FNTSIZE: a new size does not fit a byte
+  kTempInUse = 11,         // after the "temporary file cannot be created" complaint
+  kNotFound = 12,          // the reasons after the "font cannot be opened" complaint
   kPathNotFound = 13,
   kAccessDenied = 14,
   kNotRegularFile = 15,

@@ -45,7 +45,8 @@ std::map<int, std::vector<Segment>> CellSegments(const std::string& svg) {
 
 TEST(ChrviewProgram, DrawsAConvertedFontStrokeForStrokeAsItsSource) {
   TempDir dir;
-  std::filesystem::copy_file(std::filesystem::path(MORVIA_SOURCE_DIR) / "samples" / "USERFONT.fnt", dir / "USERFONT.fnt");
+  std::filesystem::copy_file(std::filesystem::path(MORVIA_SOURCE_DIR) / "samples" / "USERFONT.fnt",
+                             dir / "USERFONT.fnt");
   ASSERT_EQ(testing_support::Run({.program = "FNTCONV", .args = {"USERFONT"}, .workDir = dir.path()}).exitCode, 0);
   ProgramResult r = Chrview(dir, {"USERFONT.chr", "-o", "USERFONT.svg"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -84,12 +85,13 @@ TEST(ChrviewProgram, DrawsAConvertedFontStrokeForStrokeAsItsSource) {
 
 TEST(ChrviewProgram, TextAndStandardOutput) {
   TempDir dir;
-  std::filesystem::copy_file(std::filesystem::path(MORVIA_SOURCE_DIR) / "samples" / "USERFONT.fnt", dir / "USERFONT.fnt");
+  std::filesystem::copy_file(std::filesystem::path(MORVIA_SOURCE_DIR) / "samples" / "USERFONT.fnt",
+                             dir / "USERFONT.fnt");
   ASSERT_EQ(testing_support::Run({.program = "FNTCONV", .args = {"USERFONT"}, .workDir = dir.path()}).exitCode, 0);
   ProgramResult r = Chrview(dir, {"USERFONT.chr", "--text", "HA\\nW?"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("<?xml", 0), 0u);
-  EXPECT_NE(r.out.find("<path d=\"M0 0l0 -100"), std::string::npos);   // H at the origin
+  EXPECT_NE(r.out.find("<path d=\"M0 0l0 -100"), std::string::npos);    // H at the origin
   EXPECT_NE(r.out.find("<path d=\"M46 0l25 -100"), std::string::npos);  // A after H's advance
   EXPECT_NE(r.out.find("<path d=\"M0 33l15 100"), std::string::npos);   // W a line feed (133) lower
   EXPECT_EQ(r.err, "CHRVIEW: character 63 is not in the font (left out)\n");

@@ -32,11 +32,12 @@ std::string Header(double x, double y, double width, double height, double strok
   const double scale = width * kPixelsPerUnit > kMaxPictureWidth ? kMaxPictureWidth / width : kPixelsPerUnit;
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Num(x) + " " + Num(y) + " " + Num(width) + " " +
          Num(height) + "\" width=\"" + Num(width * scale) + "\" height=\"" + Num(height * scale) + "\">\n";
-  svg += "<style>path{fill:none;stroke:#000;stroke-width:" + Num(strokeWidth) +
-         ";stroke-linecap:round;stroke-linejoin:round} rect{fill:none;stroke:#ccc;stroke-width:" +
-         Num(strokeWidth / 2) + "} line.origin{stroke:#d33;stroke-width:" + Num(strokeWidth / 2) +
-         "} line.advance{stroke:#39f;stroke-width:" + Num(strokeWidth / 2) +
-         "} text{font-family:monospace;fill:#555}</style>\n";
+  svg +=
+      "<style>path{fill:none;stroke:#000;stroke-width:" + Num(strokeWidth) +
+      ";stroke-linecap:round;stroke-linejoin:round} rect{fill:none;stroke:#ccc;stroke-width:" + Num(strokeWidth / 2) +
+      "} line.origin{stroke:#d33;stroke-width:" + Num(strokeWidth / 2) +
+      "} line.advance{stroke:#39f;stroke-width:" + Num(strokeWidth / 2) +
+      "} text{font-family:monospace;fill:#555}</style>\n";
   return svg;
 }
 

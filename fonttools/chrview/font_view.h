@@ -18,7 +18,7 @@ namespace chrview {
 
 struct FontView {
   std::vector<chr::CharRecord> records;  // in file order, the header record included
-  bool hasHeader = false;                 // the first record is the font header (code 0)
+  bool hasHeader = false;                // the first record is the font header (code 0)
   int ascent = 0;
   int descent = 0;
   std::vector<std::string> damage;  // why the font could not be read whole

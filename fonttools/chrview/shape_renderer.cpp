@@ -140,7 +140,7 @@ class PathWriter {
   std::string& out_;
   bool open_ = false;
   std::int64_t x_ = 0, y_ = 0;  // the path's current point, in thousandths
-  double xd_ = 0, yd_ = 0;       // the same point as last drawn to
+  double xd_ = 0, yd_ = 0;      // the same point as last drawn to
   char last_ = 0;
 };
 
@@ -163,7 +163,8 @@ struct ShapeRenderer::State {
   bool UsedUp() {
     if (!stopped && commandBytes >= kMaxCommandBytes) {
       stopped = true;
-      Report("more than " + std::to_string(kMaxCommandBytes) + " bytes of pen commands, subshapes included (drawn up to there)");
+      Report("more than " + std::to_string(kMaxCommandBytes) +
+             " bytes of pen commands, subshapes included (drawn up to there)");
     }
     return stopped;
   }
@@ -199,7 +200,9 @@ void ShapeRenderer::Arc(State& s, double radius, double a1, double a2, bool cloc
   if (sweep < 0) sweep += kTwoPi;
   if (fullCircle) sweep = kTwoPi;
   const double direction = clockwise ? -1.0 : 1.0;
-  auto at = [&](double angle) { return Point{center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)}; };
+  auto at = [&](double angle) {
+    return Point{center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)};
+  };
   if (!s.penDown || radius == 0 || sweep == 0) {
     s.pos = at(a1 + direction * sweep);
     return;
@@ -225,7 +228,9 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
     ++s.commandBytes;
     return true;
   };
-  auto cutOff = [&](std::uint8_t command) { s.Report("command " + std::to_string(command) + " cut off at the end of the shape"); };
+  auto cutOff = [&](std::uint8_t command) {
+    s.Report("command " + std::to_string(command) + " cut off at the end of the shape");
+  };
   while (i < n) {
     if (s.UsedUp()) return;
     const std::uint8_t byte = bytes[i++];
@@ -243,14 +248,9 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
       continue;
     }
     switch (byte) {
-      case chr::kEndOfShape:
-        return;
-      case chr::kPenDown:
-        s.penDown = true;
-        break;
-      case chr::kPenUp:
-        s.penDown = false;
-        break;
+      case chr::kEndOfShape: return;
+      case chr::kPenDown: s.penDown = true; break;
+      case chr::kPenUp: s.penDown = false; break;
       case chr::kDivideScale:
       case chr::kMultiplyScale: {
         std::uint8_t f;
@@ -301,7 +301,8 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
           std::uint8_t dx, dy;
           if (!take(dx) || !take(dy)) return cutOff(byte);
           if (byte == chr::kDisplacementList && dx == 0 && dy == 0) break;
-          DrawTo(s, {s.pos.x + static_cast<std::int8_t>(dx) * s.scale, s.pos.y + static_cast<std::int8_t>(dy) * s.scale});
+          DrawTo(s,
+                 {s.pos.x + static_cast<std::int8_t>(dx) * s.scale, s.pos.y + static_cast<std::int8_t>(dy) * s.scale});
           if (byte == chr::kDisplacement) break;
         }
         break;
@@ -323,9 +324,7 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
         Arc(s, chr::FractionalArcRadius(high, low), a.start, a.end, chr::DecodeOctants(octantByte).clockwise, false);
         break;
       }
-      default:
-        s.Report("undefined command " + std::to_string(byte) + " (skipped)");
-        break;
+      default: s.Report("undefined command " + std::to_string(byte) + " (skipped)"); break;
     }
   }
 }

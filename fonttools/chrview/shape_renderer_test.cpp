@@ -73,14 +73,21 @@ TEST(ShapeRenderer, ProblemsAreReportedAndTheRestIsDrawn) {
     std::string path;
     std::vector<std::string> problems;
   } cases[] = {
-      {"stack overflow", {5, 5, 5, 5, 5, 0x10, 0}, {}, "M0 0 L1 0", {"65: position stack overflow (more than 4 positions saved)"}},
+      {"stack overflow",
+       {5, 5, 5, 5, 5, 0x10, 0},
+       {},
+       "M0 0 L1 0",
+       {"65: position stack overflow (more than 4 positions saved)"}},
       {"stack underflow", {6, 0x10, 0}, {}, "M0 0 L1 0", {"65: position stack underflow (nothing saved to return to)"}},
       {"undefined command", {0x10, 13, 0x10, 0}, {}, "M0 0 L1 0 L2 0", {"65: undefined command 13 (skipped)"}},
       {"missing subshape", {7, 99, 0x10, 0}, {}, "M0 0 L1 0", {"65: subshape 99 is not in the font (skipped)"}},
       {"command cut off", {0x10, 8, 5}, {}, "M0 0 L1 0", {"65: command 8 cut off at the end of the shape"}},
       {"unclosed list", {9, 1, 0, 1}, {}, "M0 0 L1 0", {"65: command 9 cut off at the end of the shape"}},
       {"divide by 0", {3, 0, 0x10, 0}, {}, "M0 0 L1 0", {"65: scale divided by 0 (ignored)"}},
-      {"the same problem in each call of a subshape", {7, 66, 7, 66, 0}, {{66, {13, 0x10, 0}}}, "M0 0 L1 0 L2 0",
+      {"the same problem in each call of a subshape",
+       {7, 66, 7, 66, 0},
+       {{66, {13, 0x10, 0}}},
+       "M0 0 L1 0 L2 0",
        {"65: undefined command 13 (skipped)"}},
   };
   for (const auto& c : cases) {
@@ -142,7 +149,8 @@ TEST(AppendNumber, ShortAndStable) {
   struct Case {
     double v;
     const char* text;
-  } cases[] = {{0, "0"}, {-0.0, "0"}, {1, "1"}, {-2.5, "-2.5"}, {1.0 / 3, "0.333"}, {-0.0001, "0"}, {1234.5678, "1234.568"}};
+  } cases[] = {
+      {0, "0"}, {-0.0, "0"}, {1, "1"}, {-2.5, "-2.5"}, {1.0 / 3, "0.333"}, {-0.0001, "0"}, {1234.5678, "1234.568"}};
   for (const auto& c : cases) {
     std::string s;
     AppendNumber(s, c.v);
@@ -163,7 +171,8 @@ FontView Font(const std::vector<chr::CharRecord>& records) {
 }
 
 TEST(FontView, SheetDrawsEveryDrawableRecordOnce) {
-  FontView font = Font({{0, 0, {20, 7, 0, 0}}, {65, 400, {0x40, 0}}, {255, 0, {1, 2}}, {65, 100, {0x14, 0}}, {66, 0, {}}});
+  FontView font =
+      Font({{0, 0, {20, 7, 0, 0}}, {65, 400, {0x40, 0}}, {255, 0, {1, 2}}, {65, 100, {0x14, 0}}, {66, 0, {}}});
   EXPECT_EQ(font.ascent, 20);
   EXPECT_EQ(font.descent, 7);
   EXPECT_EQ(font.Find(65)->advance, 400);  // the first of two
@@ -180,7 +189,8 @@ TEST(FontView, SheetDrawsEveryDrawableRecordOnce) {
 }
 
 TEST(FontView, TextIsSetAtThePenAndLinesFollowTheLineFeed) {
-  FontView font = Font({{0, 0, {10, 3, 0, 0}}, {10, 0, {2, 8, 0, 0xF0, 0}}, {65, 500, {0x10, 0}}, {66, 250, {0x14, 0}}});
+  FontView font =
+      Font({{0, 0, {10, 3, 0, 0}}, {10, 0, {2, 8, 0, 0xF0, 0}}, {65, 500, {0x10, 0}}, {66, 250, {0x14, 0}}});
   ProblemList problems;
   const std::string svg = DrawText(font, "AB\nBA?", problems);
   EXPECT_NE(svg.find("<path d=\"M0 0l1 0\"/>\n<path d=\"M5 0l0 -1\"/>\n<path d=\"M0 16l0 -1\"/>\n"

@@ -154,8 +154,7 @@ TEST(FntconvProgram, ListsTheFontsAndAsksForAName) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   // Each name in a 16-column field, right-aligned with two blanks either side.
   const std::string screen = std::string(6, ' ') + "  MY.fnt  " + std::string(3, ' ') + "  OTHER.FNT  " + "\n" +
-                             std::string(19, ' ') + "Dateiname: MY\n" +
-                             std::string(19 + 59, ' ') + "\n";
+                             std::string(19, ' ') + "Dateiname: MY\n" + std::string(19 + 59, ' ') + "\n";
   EXPECT_EQ(r.out.substr(0, screen.size()), screen);
   EXPECT_EQ(ReadText(dir / "MY.shp").substr(0, 27), "User Defined Character Font");  // spacing 6
   EXPECT_NE(ReadText(dir / "MY.shp").find("2,8,(6,0),0"), std::string::npos);

@@ -44,8 +44,7 @@ bool ParsePlainDecimal(const char* p, const char* end, double& value, const char
   }
   // Up to 19 digits cannot overflow the mantissa; up to 2^53 it is exact in a double.
   const auto digits = p - digitsStart - (fraction > 0 ? 1 : 0);
-  if (digits > 19 || mantissa > (std::uint64_t{1} << 53) || fraction > 22 ||
-      (p < end && (*p == 'e' || *p == 'E'))) {
+  if (digits > 19 || mantissa > (std::uint64_t{1} << 53) || fraction > 22 || (p < end && (*p == 'e' || *p == 'E'))) {
     return false;
   }
   value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
@@ -110,9 +109,8 @@ class ShapeTextWriter {
   // of its own: SHPCOMP reads only the first 132 characters of a line.
   void Move(std::string_view pen, int dx, int dy) {
     *this << pen << ",8,";
-    chr::ForEachDisplacementStep(dx, dy, [&](int sx, int sy, bool first) {
-      *this << (first ? "(" : "\n8,(") << sx << "," << sy << "),";
-    });
+    chr::ForEachDisplacementStep(
+        dx, dy, [&](int sx, int sy, bool first) { *this << (first ? "(" : "\n8,(") << sx << "," << sy << "),"; });
   }
 
   // Opens a 1,9 path.

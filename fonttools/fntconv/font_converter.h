@@ -20,10 +20,10 @@
 
 namespace fntconv {
 
-inline constexpr double GridStep = 0.02;   // input units per grid unit
-inline constexpr int CellHeight = 127;     // grid units from the lowest to the highest point
-inline constexpr int CellDescent = 27;     // grid units below the baseline
-inline constexpr int DefaultSpacing = 6;   // grid units added to a character's width
+inline constexpr double GridStep = 0.02;  // input units per grid unit
+inline constexpr int CellHeight = 127;    // grid units from the lowest to the highest point
+inline constexpr int CellDescent = 27;    // grid units below the baseline
+inline constexpr int DefaultSpacing = 6;  // grid units added to a character's width
 inline constexpr std::size_t kNameWidth = 8;
 
 // One stroke in grid units, relative to the origin: from (x, y) to (x + dx, y + dy), where both

@@ -70,10 +70,9 @@ TEST(Grid, RoundsHalfToEvenAndRefusesWhatDoesNotFit16Bits) {
   struct Case {
     double value;
     std::optional<std::int16_t> grid;
-  } cases[] = {{0.0, 0},          {0.2, 10},         {-0.2, -10},          {0.01, 0},      {0.03, 2},
-               {0.05, 2},         {0.07, 4},         {-0.01, 0},           {2.54, 127},    {655.34, 32767},
-               {-655.36, -32768}, {655.36, {}},      {-655.38, {}},        {1310.72, {}},  {1e20, {}},
-               {1e300, {}}};
+  } cases[] = {{0.0, 0},      {0.2, 10},     {-0.2, -10}, {0.01, 0},       {0.03, 2},         {0.05, 2},
+               {0.07, 4},     {-0.01, 0},    {2.54, 127}, {655.34, 32767}, {-655.36, -32768}, {655.36, {}},
+               {-655.38, {}}, {1310.72, {}}, {1e20, {}},  {1e300, {}}};
   for (const auto& c : cases) EXPECT_EQ(Grid(c.value), c.grid) << c.value;
 }
 
@@ -81,9 +80,17 @@ TEST(Spacing, IntegerOrTheDefault) {
   struct Case {
     const char* text;
     int spacing;
-  } cases[] = {{"8", 8},       {"-3", -3},      {"0", 0},       {"$10", 16}, {"wide", DefaultSpacing},
-               {"", DefaultSpacing}, {"8x", DefaultSpacing}, {" 8", DefaultSpacing},
-               {"32767", 32767}, {"32768", DefaultSpacing}, {"-32768", -32768}};
+  } cases[] = {{"8", 8},
+               {"-3", -3},
+               {"0", 0},
+               {"$10", 16},
+               {"wide", DefaultSpacing},
+               {"", DefaultSpacing},
+               {"8x", DefaultSpacing},
+               {" 8", DefaultSpacing},
+               {"32767", 32767},
+               {"32768", DefaultSpacing},
+               {"-32768", -32768}};
   for (const auto& c : cases) EXPECT_EQ(ParseSpacing(c.text), c.spacing) << c.text;
 }
 
@@ -121,8 +128,7 @@ TEST(ConvertFont, WorkedExampleJoinsTwoStrokesIntoOnePath) {
 
 TEST(ConvertFont, SingleStrokeAndGapMoves) {
   // One stroke: header, start, 1,8 and the closing move (width 30 + spacing 8).
-  EXPECT_EQ(Characters(Line("I", 10, 0, 30, 100), 8),
-            "*73,0,I       \n2,8,(10,0),\n1,8,(20,100),\n2,8,(8,-100),0\n");
+  EXPECT_EQ(Characters(Line("I", 10, 0, 30, 100), 8), "*73,0,I       \n2,8,(10,0),\n1,8,(20,100),\n2,8,(8,-100),0\n");
   // Ends that miss by one grid unit do not join: a gap move of 1 lies between them.
   EXPECT_EQ(Characters(Line("L", 0, 0, 0, 50) + Line("L", 1, 0, 20, 0)),
             "*76,0,L       \n2,8,(0,0),\n1,8,(0,50),\n2,8,(1,-50),\n1,8,(19,0),\n2,8,(6,0),0\n");
@@ -192,15 +198,14 @@ TEST(ConvertFont, StrokesThatMeetInTheDrawingMeetOnTheGrid) {
     std::string lines;
     std::string shape;
   } cases[] = {
-      {"a closed triangle, corners off the grid",
-       Polyline("T", {{0.6, 0.6}, {21.4, 0.6}, {10.7, 20.3}, {0.6, 0.6}}),
+      {"a closed triangle, corners off the grid", Polyline("T", {{0.6, 0.6}, {21.4, 0.6}, {10.7, 20.3}, {0.6, 0.6}}),
        "*84,0,T       \n2,8,(1,1),\n1,9,(20,0),(-10,19),(-10,-19),(0,0),\n2,8,(26,-1),0\n"},
       {"a line traced in ten strokes shorter than a grid unit",
-       Polyline("L", {{0, 0}, {0.4, 0}, {0.8, 0}, {1.2, 0}, {1.6, 0}, {2, 0}, {2.4, 0}, {2.8, 0}, {3.2, 0}, {3.6, 0},
-                      {4, 0}}),
+       Polyline(
+           "L",
+           {{0, 0}, {0.4, 0}, {0.8, 0}, {1.2, 0}, {1.6, 0}, {2, 0}, {2.4, 0}, {2.8, 0}, {3.2, 0}, {3.6, 0}, {4, 0}}),
        "*76,0,L       \n2,8,(0,0),\n1,9,(1,0),(1,0),(1,0),(1,0),(0,0),\n2,8,(6,0),0\n"},
-      {"a shifted character, rounded after the shift",
-       Polyline("S", {{400.6, 0.6}, {410.4, 0.4}, {420.3, 10.6}}),
+      {"a shifted character, rounded after the shift", Polyline("S", {{400.6, 0.6}, {410.4, 0.4}, {420.3, 10.6}}),
        "*83,0,S       \n2,8,(0,1),\n1,9,(10,-1),(10,11),(0,0),\n2,8,(6,-11),0\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Characters(c.lines), c.shape) << c.what;

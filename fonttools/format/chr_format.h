@@ -66,7 +66,6 @@ struct ReadResult {
 };
 
 // Reads the next record: charCode, byteCount, advance, then byteCount shape bytes.
-ReadResult ReadCharRecord(dos::ByteReader& in, CharRecord& record,
-                          std::size_t maxShapeBytes = 0xFFFF);
+ReadResult ReadCharRecord(dos::ByteReader& in, CharRecord& record, std::size_t maxShapeBytes = 0xFFFF);
 
 }  // namespace chr

@@ -57,8 +57,8 @@ TEST(CharRecordWrite, LaysOutFieldsLowByteFirst) {
     Bytes bytes;
   } cases[] = {
       {{32, 6300, {2, 8, 63, 0, 0}}, {32, 5, 0, 0x9C, 0x18, 2, 8, 63, 0, 0}},
-      {{65, -150, {0}}, {65, 1, 0, 0x6A, 0xFF, 0}},  // two's complement advance
-      {{7, 0, {}}, {7, 0, 0, 0, 0}},                  // no shape bytes: 5 bytes in all
+      {{65, -150, {0}}, {65, 1, 0, 0x6A, 0xFF, 0}},         // two's complement advance
+      {{7, 0, {}}, {7, 0, 0, 0, 0}},                        // no shape bytes: 5 bytes in all
       {{1, 0, {0x14, 0x10}}, {1, 2, 0, 0, 0, 0x14, 0x10}},  // no end byte: stored as given
   };
   for (const auto& c : cases) EXPECT_EQ(Encode({c.record}), c.bytes);
@@ -73,8 +73,7 @@ TEST(CharRecordWrite, CountsAboveOneByte) {
 }
 
 TEST(CharRecordRead, WalksRecordsInFileOrderToACleanEnd) {
-  std::vector<CharRecord> records = {
-      {0, 0, {20, 7, 0, 0}}, {65, 1200, {2, 0x14, 0}}, {65, -3, {1}}, {66, 0, {}}};
+  std::vector<CharRecord> records = {{0, 0, {20, 7, 0, 0}}, {65, 1200, {2, 0x14, 0}}, {65, -3, {1}}, {66, 0, {}}};
   auto in = dos::ByteReader::FromBytes(Encode(records));
   std::vector<CharRecord> read;
   CharRecord r;

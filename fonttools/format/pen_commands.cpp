@@ -15,8 +15,7 @@ Octants DecodeOctants(std::uint8_t octantByte) {
 }
 
 std::uint8_t EncodeOctants(const Octants& octants) {
-  return static_cast<std::uint8_t>((octants.clockwise ? 0x80 : 0) | ((octants.start & 7) << 4) |
-                                   (octants.count & 7));
+  return static_cast<std::uint8_t>((octants.clockwise ? 0x80 : 0) | ((octants.start & 7) << 4) | (octants.count & 7));
 }
 
 int EndOctant(const Octants& octants) {
@@ -62,8 +61,6 @@ double Cos(double angle) {
 }
 }  // namespace
 
-double ArcXChange(double radius, const ArcAngles& angles) {
-  return radius * (Cos(angles.end) - Cos(angles.start));
-}
+double ArcXChange(double radius, const ArcAngles& angles) { return radius * (Cos(angles.end) - Cos(angles.start)); }
 
 }  // namespace chr

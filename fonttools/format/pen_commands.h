@@ -14,9 +14,9 @@ enum Command : std::uint8_t {
   kEndOfShape = 0,
   kPenDown = 1,
   kPenUp = 2,
-  kDivideScale = 3,       // n
-  kMultiplyScale = 4,     // n
-  kPushPosition = 5,      // four levels
+  kDivideScale = 3,    // n
+  kMultiplyScale = 4,  // n
+  kPushPosition = 5,   // four levels
   kPopPosition = 6,
   kSubshape = 7,          // charCode
   kDisplacement = 8,      // dx, dy (signed)

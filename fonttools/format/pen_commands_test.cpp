@@ -14,9 +14,9 @@ TEST(Directions, FollowTheCompassCounterClockwiseFromPlusX) {
   struct Case {
     int d;
     double dx, dy;
-  } cases[] = {{0, 1, 0},   {1, 1, 0.5},   {2, 1, 1},     {3, 0.5, 1},    {4, 0, 1},     {5, -0.5, 1},
-               {6, -1, 1},  {7, -1, 0.5},  {8, -1, 0},    {9, -1, -0.5},  {10, -1, -1},  {11, -0.5, -1},
-               {12, 0, -1}, {13, 0.5, -1}, {14, 1, -1},   {15, 1, -0.5}};
+  } cases[] = {{0, 1, 0},   {1, 1, 0.5},   {2, 1, 1},   {3, 0.5, 1},   {4, 0, 1},    {5, -0.5, 1},
+               {6, -1, 1},  {7, -1, 0.5},  {8, -1, 0},  {9, -1, -0.5}, {10, -1, -1}, {11, -0.5, -1},
+               {12, 0, -1}, {13, 0.5, -1}, {14, 1, -1}, {15, 1, -0.5}};
   for (const auto& c : cases) {
     EXPECT_EQ(DirectionDx(c.d), c.dx) << c.d;
     EXPECT_EQ(DirectionDy(c.d), c.dy) << c.d;
@@ -38,10 +38,10 @@ TEST(OctantByte, FieldsAndEndOctant) {
     bool cw;
     int start, count, end;
   } cases[] = {
-      {0x00, false, 0, 0, 0}, {0x43, false, 4, 3, 7}, {0xC3, true, 4, 3, 1},
-      {0x73, false, 7, 3, 2},  // wraps past octant 7
-      {0x92, true, 1, 2, 7},   // wraps below octant 0
-      {0x7F, false, 7, 7, 6},  // bit 3 is not part of the count
+      {0x00, false, 0, 0, 0}, {0x43, false, 4, 3, 7},
+      {0xC3, true, 4, 3, 1},  {0x73, false, 7, 3, 2},  // wraps past octant 7
+      {0x92, true, 1, 2, 7},                           // wraps below octant 0
+      {0x7F, false, 7, 7, 6},                          // bit 3 is not part of the count
   };
   for (const auto& c : cases) {
     Octants o = DecodeOctants(c.byte);

@@ -11,8 +11,8 @@ namespace {
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   struct Case {
     double in, out;
-  } cases[] = {{0.5, 0},      {1.5, 2},       {2.5, 2},       {3.5, 4},     {-0.5, 0},
-               {-1.5, -2},    {-2.5, -2},     {2.4999, 2},    {2.5001, 3},  {-2.5001, -3},
+  } cases[] = {{0.5, 0},       {1.5, 2},        {2.5, 2},         {3.5, 4},          {-0.5, 0},
+               {-1.5, -2},     {-2.5, -2},      {2.4999, 2},      {2.5001, 3},       {-2.5001, -3},
                {6300.0, 6300}, {853.5534, 854}, {32767.5, 32768}, {1e15 + 0.5, 1e15}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
 }

@@ -167,8 +167,10 @@ int GlyphShape(const HersheyGlyph& glyph, const ConvertOptions& options, ShapeBu
   // At a whole scale (the default 4) a grid point is an exact product.
   const int factor = static_cast<int>(options.scale);
   const GridPoint pen = options.scale == factor
-                            ? AppendStrokes(glyph, [&](int units) { return units * factor; }, bytes)
-                            : AppendStrokes(glyph, [&](int units) { return Grid(units, options.scale); }, bytes);
+                            ? AppendStrokes(
+                                  glyph, [&](int units) { return units * factor; }, bytes)
+                            : AppendStrokes(
+                                  glyph, [&](int units) { return Grid(units, options.scale); }, bytes);
 
   const int width = Grid(glyph.right - glyph.left, options.scale) + options.spacing;
   if (width * 100 < -32768 || width * 100 > 32767) {
@@ -244,7 +246,8 @@ HersheyFont ConvertFont(dos::TextReader& input, const ConvertOptions& options) {
   font.descent = -lowest;
   const int height = font.ascent + font.descent;
   font.lineFeed = height + static_cast<int>(chr::RoundHalfEven(height * static_cast<double>(kLineGapPer127) / 127));
-  font.records[0] = {chr::kFontHeaderCode, 0,
+  font.records[0] = {chr::kFontHeaderCode,
+                     0,
                      {static_cast<std::uint8_t>(std::min(font.ascent, 255)),
                       static_cast<std::uint8_t>(std::min(font.descent, 255)), 0, chr::kEndOfShape}};
   std::vector<std::uint8_t> lineFeed = {chr::kPenUp, chr::kDisplacementList};

@@ -45,9 +45,9 @@ std::optional<std::string> GlyphFault(const std::string& record, double scale) {
 }
 
 TEST(AppendMove, SplitsAlongTheLineIntoTheFewestSteps) {
-  const std::pair<int, int> moves[] = {{0, 0},     {5, -3},     {127, -127}, {-127, 127}, {128, 0},   {0, -128},
-                                       {136, 4},   {300, 100},  {-255, 1},   {254, -254}, {1000, -999}, {-9300, 17},
-                                       {1, 381},   {-382, -2}};
+  const std::pair<int, int> moves[] = {{0, 0},       {5, -3},     {127, -127}, {-127, 127}, {128, 0},
+                                       {0, -128},    {136, 4},    {300, 100},  {-255, 1},   {254, -254},
+                                       {1000, -999}, {-9300, 17}, {1, 381},    {-382, -2}};
   for (auto [dx, dy] : moves) {
     SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
     Bytes bytes;
@@ -78,11 +78,11 @@ TEST(GlyphRecord, StrokesBecomePenDownPathsFromTheLeftBoundOnTheBaseline) {
   // "!" of the Roman simplex: bounds -5..5, a line from (0,-12) to (0,2), then a dot of five points.
   chr::CharRecord r = Convert("  714  9MWRFRT RRYQZR[SZRY");
   EXPECT_EQ(r.charCode, 65);
-  EXPECT_EQ(r.shapeBytes, B({2, 8, 20, 84,                       // pen up to (0,-12): 5 right, 21 up
-                             1, 8, 0, -56,                       // one line: one displacement
-                             2, 8, 0, -20,                       // pen up to the dot
-                             1, 9, -4, -4, 4, -4, 4, 4, -4, 4, 0, 0,  // a path: a displacement list
-                             2, 8, 20, -8,                       // pen up to the advance on the baseline
+  EXPECT_EQ(r.shapeBytes, B({2, 8, 20, 84,                             // pen up to (0,-12): 5 right, 21 up
+                             1, 8, 0,  -56,                            // one line: one displacement
+                             2, 8, 0,  -20,                            // pen up to the dot
+                             1, 9, -4, -4,  4, -4, 4, 4, -4, 4, 0, 0,  // a path: a displacement list
+                             2, 8, 20, -8,                             // pen up to the advance on the baseline
                              0}));
   EXPECT_EQ(r.advance, 4000);
   EXPECT_EQ(Convert("  714  9MWRFRT RRYQZR[SZRY", 4, -7).advance, 3300);

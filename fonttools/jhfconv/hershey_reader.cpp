@@ -82,11 +82,12 @@ bool HersheyReader::Next(HersheyGlyph& glyph) {
     if (glyphs_ == 0) {
       throw HersheyError(lineNumber_, "",
                          "not a Hershey font: a glyph record starts with a 5-column glyph number and a 3-column "
-                         "pair count, this line with " + Quote(line.substr(0, 8)));
+                         "pair count, this line with " +
+                             Quote(line.substr(0, 8)));
     }
-    throw HersheyError(lineNumber_, "",
-                       "no glyph number and pair count where a record starts (5 and 3 columns): " +
-                           Quote(line.substr(0, 8)));
+    throw HersheyError(
+        lineNumber_, "",
+        "no glyph number and pair count where a record starts (5 and 3 columns): " + Quote(line.substr(0, 8)));
   }
   ++glyphs_;
   const std::string& number = glyph.number;

@@ -28,7 +28,7 @@ inline constexpr std::size_t kCountColumns = 3;
 
 struct HersheyPoint {
   int x = 0;
-  int y = 0;               // downwards
+  int y = 0;                  // downwards
   bool startsStroke = false;  // the first point of a stroke: the pen goes there lifted
   bool operator==(const HersheyPoint&) const = default;
 };
@@ -70,7 +70,6 @@ class HersheyReader {
   bool Next(HersheyGlyph& glyph);
 
  private:
-
   dos::TextReader& input_;
   int lineNumber_ = 0;
   int glyphs_ = 0;

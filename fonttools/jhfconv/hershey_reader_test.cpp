@@ -104,9 +104,10 @@ TEST(HersheyReader, FaultsNameTheLineAndGlyph) {
        "line with \"Zorvane \""},
       {"a later line that is no record", "12345  1JZ\nhello world\n", 2, "",
        "no glyph number and pair count where a record starts (5 and 3 columns): \"hello wo\""},
-      {"tab in the count", "    1\t 2MWRF\n", 1, "", "not a Hershey font: a glyph record starts with a 5-column "
-                                                      "glyph number and a 3-column pair count, this line with "
-                                                      "\"    1<0x09> 2\""},
+      {"tab in the count", "    1\t 2MWRF\n", 1, "",
+       "not a Hershey font: a glyph record starts with a 5-column "
+       "glyph number and a 3-column pair count, this line with "
+       "\"    1<0x09> 2\""},
       {"count 0", "12345  1JZ\n   42  0\n", 2, "42",
        "a pair count of 0 (the count includes the left/right bounds pair)"},
       {"DEL", "   42  2MWR\x7f\n", 1, "42",
@@ -141,8 +142,8 @@ TEST(HersheyReader, RecordStart) {
     const char* number;
     int count;
   } cases[] = {{"12345  1", true, "12345", 1}, {"    7999", true, "7", 999}, {" 3699104", true, "3699", 104},
-               {"     12", false, "", 0},     {"  1 2  3", false, "", 0}, {"    1   ", false, "", 0},
-               {"   -1  3", false, "", 0},   {"1234", false, "", 0}};
+               {"     12", false, "", 0},      {"  1 2  3", false, "", 0},   {"    1   ", false, "", 0},
+               {"   -1  3", false, "", 0},     {"1234", false, "", 0}};
   for (const Case& c : cases) {
     std::string number;
     int count = -1;

@@ -187,9 +187,9 @@ int JhfconvMain(const std::vector<std::string>& args) {
     out.Commit();
   }
 
-  std::string codes = font.glyphsWritten == 0 ? std::string("no codes")
-                                              : "codes " + std::to_string(font.firstCode) + " to " +
-                                                    std::to_string(font.lastCode);
+  std::string codes = font.glyphsWritten == 0
+                          ? std::string("no codes")
+                          : "codes " + std::to_string(font.firstCode) + " to " + std::to_string(font.lastCode);
   if (font.glyphsWritten > 0 && font.firstCode < chr::kLineFeedCode && font.lastCode > chr::kLineFeedCode) {
     codes += " (10 is the line feed)";
   }

@@ -17,8 +17,8 @@ inline constexpr double kLargestScale = 100;
 inline constexpr int kLargestSpacing = 327;  // an advance holds at most 327.67 units
 
 struct CommandLine {
-  std::string jhfName;   // as given, ".jhf" added when its own name has no "."
-  std::string chrName;   // where the font goes
+  std::string jhfName;  // as given, ".jhf" added when its own name has no "."
+  std::string chrName;  // where the font goes
   ConvertOptions options;
   bool help = false;
 };

@@ -43,8 +43,9 @@ TEST(JhfconvCommandLine, NamesAndOptions) {
 }
 
 TEST(JhfconvCommandLine, WrongValuesAreNamed) {
-  const std::string scale = "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 or "
-                            "2.5, not ";
+  const std::string scale =
+      "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 or "
+      "2.5, not ";
   const std::string first = "--first needs a character code from 1 to 254, not ";
   const std::string spacing = "--spacing needs a whole number of grid units from -327 to 327, not ";
   struct Case {

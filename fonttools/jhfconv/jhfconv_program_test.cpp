@@ -275,8 +275,9 @@ TEST(JhfconvProgram, BadInputNamesTheLineAndGlyphAndReplacesNothing) {
        "JHFCONV: BAD.jhf, line 1, glyph 42: the record goes on after its 2 counted pairs (column 13: \"RT\"): the pair "
        "count does not match\n"
        "Runtime error 106: invalid numeric format (BAD.jhf, line 1, glyph 42)\n"},
-      {"", "JHFCONV: BAD.jhf, line 1: not a Hershey font: no glyph in it\n"
-           "Runtime error 106: invalid numeric format (BAD.jhf, line 1)\n"},
+      {"",
+       "JHFCONV: BAD.jhf, line 1: not a Hershey font: no glyph in it\n"
+       "Runtime error 106: invalid numeric format (BAD.jhf, line 1)\n"},
   };
   for (const Case& c : cases) {
     WriteText(dir / "BAD.jhf", c.text);
@@ -304,8 +305,9 @@ TEST(JhfconvProgram, WrongCommandLinesAreUsageErrors) {
     std::string first;
   } cases[] = {
       {{}, "no Hershey font named"},
-      {{"x.jhf", "--scale", "0"}, "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 "
-                                  "or 2.5, not \"0\""},
+      {{"x.jhf", "--scale", "0"},
+       "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 "
+       "or 2.5, not \"0\""},
       {{"x.jhf", "--first", "255"}, "--first needs a character code from 1 to 254, not \"255\""},
       {{"x.jhf", "--spacing", "wide"}, "--spacing needs a whole number of grid units from -327 to 327, not \"wide\""},
       {{"x.jhf", "--italic"}, "unknown option \"--italic\""},
@@ -341,8 +343,9 @@ TEST(JhfconvProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
   ProgramResult r = Jhfconv(dir, {"MANY.jhf"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.substr(0, r.out.find('(')), "JHFCONV: 223 glyphs of MANY.jhf as codes 32 to 254 in MANY.chr ");
-  EXPECT_EQ(r.err, "JHFCONV: warning: 7 glyphs after code 254 left out, from glyph 224 (line 224) on; --first 25 or "
-                   "lower takes them all\n");
+  EXPECT_EQ(r.err,
+            "JHFCONV: warning: 7 glyphs after code 254 left out, from glyph 224 (line 224) on; --first 25 or "
+            "lower takes them all\n");
   auto font = dos::ByteReader::FromBytes(ReadBytes(dir / "MANY.chr"));
   ASSERT_TRUE(chr::CheckSignature(font));
   chr::CharRecord record;
@@ -355,8 +358,9 @@ TEST(JhfconvProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
   WriteText(dir / "MANY.jhf", glyphs(254));
   r = Jhfconv(dir, {"MANY.jhf", "--first", "1"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "JHFCONV: warning: 1 glyph after code 254 left out, from glyph 254 (line 254) on; one font holds "
-                   "at most 253 glyphs\n");
+  EXPECT_EQ(r.err,
+            "JHFCONV: warning: 1 glyph after code 254 left out, from glyph 254 (line 254) on; one font holds "
+            "at most 253 glyphs\n");
 }
 
 }  // namespace

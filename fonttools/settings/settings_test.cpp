@@ -73,7 +73,7 @@ TEST_F(DosInstallation, ResolvesTheLanguageDirectory) {
       {"PATHLANGUAGE = DEU\r\n", "C:\\CAD\\DEU\\"},
       {"pathlanguage=DEU\r\n", "C:\\CAD\\DEU\\"},
       {"PATHLANGUAGE   =DEU   \r\n", "C:\\CAD\\DEU\\"},
-      {" PATHLANGUAGE=DEU\r\n", "C:\\CAD\\"},  // a leading blank is part of the name
+      {" PATHLANGUAGE=DEU\r\n", "C:\\CAD\\"},    // a leading blank is part of the name
       {"PATHLANGUAGE\r\nX=1\r\n", "C:\\CAD\\"},  // no "=": ignored
       {"!PATHLANGUAGE=ENG\r\nPATHLANGUAGE=DEU\r\n", "C:\\CAD\\DEU\\"},
       {"[eof]\r\nPATHLANGUAGE=DEU\r\n", "C:\\CAD\\DEU\\"},
@@ -93,7 +93,7 @@ TEST_F(DosInstallation, ResolvesTheLanguageDirectory) {
       {"DOPROJECT=TRUE\r\nPATHPROJECT=P\r\nPATHLANGUAGE=~DEU\r\n", "C:\\CAD\\DEU\\"},
       {"DOPROJECT=TRUE\r\nPATHPROJECT=PRJ\r\nPATHLANGUAGE=^~DEU\r\n", "C:\\CAD\\PRJDEU\\"},  // no net dir
       {"DONET=TRUE\r\nPATHNET=N:\\\r\nDOPROJECT=TRUE\r\nPATHPROJECT=PRJ\\\r\nPATHLANGUAGE=^~DEU\r\n",
-       "N:\\C:\\CAD\\PRJ\\DEU\\"},  // both marks: net, then project, in front
+       "N:\\C:\\CAD\\PRJ\\DEU\\"},                    // both marks: net, then project, in front
       {"PATHLANGUAGE=~^DEU\r\n", "C:\\CAD\\^DEU\\"},  // "^" counts only first
 #ifndef _WIN32
       {"PATHLANGUAGE=/opt/texts\r\n", "/opt/texts/"},  // "/" plays the part of "\" on POSIX
@@ -217,11 +217,15 @@ TEST(LanguageOfFolder, TheFoldersNameTellsTheLanguage) {
     const char* dir;
     Language language;
   } cases[] = {
-      {"C:\\CAD\\ENG\\", Language::kEnglish}, {"C:\\CAD\\eng\\", Language::kEnglish},
-      {"D:\\TEXTS\\English", Language::kEnglish}, {"N:\\SHARE\\US", Language::kEnglish},
-      {"C:\\CAD\\DEU\\", Language::kGerman},  {"C:\\CAD\\", Language::kGerman},
+      {"C:\\CAD\\ENG\\", Language::kEnglish},
+      {"C:\\CAD\\eng\\", Language::kEnglish},
+      {"D:\\TEXTS\\English", Language::kEnglish},
+      {"N:\\SHARE\\US", Language::kEnglish},
+      {"C:\\CAD\\DEU\\", Language::kGerman},
+      {"C:\\CAD\\", Language::kGerman},
       {"C:\\ENG\\TXT\\", Language::kGerman},  // the language folder's own name counts
-      {"C:ENG\\", Language::kEnglish},          {"", Language::kGerman},
+      {"C:ENG\\", Language::kEnglish},
+      {"", Language::kGerman},
   };
   for (const auto& c : cases) EXPECT_EQ(LanguageOfFolder(c.dir), c.language) << c.dir;
 }

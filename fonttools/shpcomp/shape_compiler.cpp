@@ -56,7 +56,6 @@ std::uint8_t SignedOctant(std::uint8_t value, bool negative) {
   return negative ? static_cast<std::uint8_t>(value + 128) : value;
 }
 
-
 }  // namespace
 
 // Reads the token that starts at `p`, up to the next comma or `end`, and leaves `p` on that comma
@@ -298,8 +297,8 @@ void ShapeCompiler::HandleCommand(std::uint8_t byte, bool& endMet) {
         }
         if (got == 5) {
           const int radius = chr::FractionalArcRadius(args[2], args[3]);
-          penX_ = static_cast<float>(
-              penX_ + chr::ArcXChange(radius, chr::FractionalArcAngles(args[0], args[1], args[4])));
+          penX_ =
+              static_cast<float>(penX_ + chr::ArcXChange(radius, chr::FractionalArcAngles(args[0], args[1], args[4])));
         }
         break;
       }

@@ -37,9 +37,11 @@ TEST(TokenValue, EightBitNumbersDecimalOrHex) {
     const char* token;
     int value;
   } cases[] = {
-      {"065", 0x65}, {"12", 12},  {"0", 0},     {"-2", 2},      {"", 0},     {"0FF", 255}, {"0ff", 255},
-      {"256", 0},    {"300", 44}, {"1x", 10},   {"-043", 0x43}, {"-", 0},    {"0100", 0},  {"\t7", 7},
-      {"A", 10},  // decimal, but letters still count as hex digits
+      {"065", 0x65}, {"12", 12}, {"0", 0},       {"-2", 2}, {"", 0},     {"0FF", 255}, {"0ff", 255}, {"256", 0},
+      {"300", 44},   {"1x", 10}, {"-043", 0x43}, {"-", 0},  {"0100", 0}, {"\t7", 7},   {"A", 10},  // decimal, but
+                                                                                                   // letters still
+                                                                                                   // count as hex
+                                                                                                   // digits
   };
   for (const auto& c : cases) EXPECT_EQ(TokenValue(c.token), c.value) << '"' << c.token << '"';
 }
@@ -53,26 +55,26 @@ TEST(ShapeCompiler, BodiesCompileToBytesAndAdvance) {
   } cases[] = {
       {"2,8,(63,0),0", {2, 8, 63, 0, 0}, 6300},
       {"2,9,(0,-127),(0,-6),(0,0),0", {2, 9, 0, 0x81, 0, 0xFA, 0, 0, 0}, 0},
-      {"10,(5,-043)", {10, 5, 0xC3}, 854},             // 5 x (cos 45 - cos 180)
+      {"10,(5,-043)", {10, 5, 0xC3}, 854},  // 5 x (cos 45 - cos 180)
       {"11,(0,128,0,5,-012)", {11, 0, 128, 0, 5, 0x92}, 108},
-      {"03C,0", {0x3C, 0}, 0},                          // straight down: x unchanged
+      {"03C,0", {0x3C, 0}, 0},  // straight down: x unchanged
       {"020,0", {0x20, 0}, 200},
       {"4,2,020,0", {4, 2, 0x20, 0}, 400},
       {"3,2,020,0", {3, 2, 0x20, 0}, 100},
-      {"3,0,020,0", {3, 0, 0x20, 0}, 200},              // a zero divisor is stored and ignored
+      {"3,0,020,0", {3, 0, 0x20, 0}, 200},  // a zero divisor is stored and ignored
       {"4,0,020,0", {4, 0, 0x20, 0}, 0},
       {"8,(-10,5),0", {8, 0xF6, 5, 0}, -1000},
-      {"4,3,8,(2,0),0", {4, 3, 8, 2, 0, 0}, 600},       // displacements are scaled
-      {"4,3,10,(1,04),0", {4, 3, 10, 1, 4, 0}, -200},    // arcs are not: 1 x (cos 180 - cos 0)
+      {"4,3,8,(2,0),0", {4, 3, 8, 2, 0, 0}, 600},      // displacements are scaled
+      {"4,3,10,(1,04),0", {4, 3, 10, 1, 4, 0}, -200},  // arcs are not: 1 x (cos 180 - cos 0)
       {"5,040,6,0", {5, 0x40, 6, 0}, 0},
-      {"7,65,020,0", {7, 65, 0x20, 0}, 200},            // a subshape adds no width
+      {"7,65,020,0", {7, 65, 0x20, 0}, 200},  // a subshape adds no width
       {"1,2,0", {1, 2, 0}, 0},
-      {"0,020", {0}, 0},                                // the byte after the end is dropped
+      {"0,020", {0}, 0},  // the byte after the end is dropped
       {"018,0", {0x18, 0}, -100},
       {"013,015,0", {0x13, 0x15, 0}, 0},
       {"01F,01D,0", {0x1F, 0x1D, 0}, 150},
-      {"3,3,010,0", {3, 3, 0x10, 0}, 33},               // single precision, halves to even
-      {"(020 , 010)", {0x20, 0x10}, 300},               // no end byte: ends with the input
+      {"3,3,010,0", {3, 3, 0x10, 0}, 33},  // single precision, halves to even
+      {"(020 , 010)", {0x20, 0x10}, 300},  // no end byte: ends with the input
   };
   for (const auto& c : cases) {
     Compiled out = Compile(std::string("*65,0,test\n") + c.body + "\n");

@@ -40,8 +40,7 @@ class CefApp : public virtual CefBaseRefCounted {
  public:
   // Before the framework reads its command line: switches added here are what it processes.
   // `process_type` is empty in the browser process.
-  virtual void OnBeforeCommandLineProcessing(const CefString& process_type,
-                                             CefRefPtr<CefCommandLine> command_line) {
+  virtual void OnBeforeCommandLineProcessing(const CefString& process_type, CefRefPtr<CefCommandLine> command_line) {
     (void)process_type, (void)command_line;
   }
   // Once per process at start, on the thread that starts the framework.
@@ -52,8 +51,7 @@ class CefApp : public virtual CefBaseRefCounted {
 
 // The sub-process entry. Without a "--type" switch this is the browser process: -1 at once. Other
 // process types run to their end and return the exit code (0 for the kinds that do nothing here).
-int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
-                      void* windows_sandbox_info = nullptr);
+int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void* windows_sandbox_info = nullptr);
 // Starts the framework in the browser process. False when already started or no library is loaded.
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings, CefRefPtr<CefApp> application,
                    void* windows_sandbox_info = nullptr);

@@ -36,21 +36,21 @@ class CefRefCount {
 };
 
 // Put in the body of a class that implements a framework interface.
-#define IMPLEMENT_REFCOUNTING(ClassName)                                     \
- public:                                                                     \
-  void AddRef() const override { ref_count_.AddRef(); }                      \
-  bool Release() const override {                                            \
-    if (ref_count_.Release()) {                                              \
-      delete static_cast<const ClassName*>(this);                            \
-      return true;                                                           \
-    }                                                                        \
-    return false;                                                            \
-  }                                                                          \
-  bool HasOneRef() const override { return ref_count_.HasOneRef(); }         \
-  bool HasAtLeastOneRef() const override { return ref_count_.HasAtLeastOneRef(); } \
-                                                                             \
- private:                                                                    \
-  CefRefCount ref_count_
+#define IMPLEMENT_REFCOUNTING(ClassName)                                          \
+ public:                                                                          \
+  void AddRef() const override { refCount_.AddRef(); }                            \
+  bool Release() const override {                                                 \
+    if (refCount_.Release()) {                                                    \
+      delete static_cast<const ClassName*>(this);                                 \
+      return true;                                                                \
+    }                                                                             \
+    return false;                                                                 \
+  }                                                                               \
+  bool HasOneRef() const override { return refCount_.HasOneRef(); }               \
+  bool HasAtLeastOneRef() const override { return refCount_.HasAtLeastOneRef(); } \
+                                                                                  \
+ private:                                                                         \
+  CefRefCount refCount_
 
 // A counted reference. Null is an ordinary value: the framework returns it for every failure.
 template <class T>
@@ -156,7 +156,10 @@ inline std::wstring CefString::ToWString() const {
     if (extra > 0) c &= (0x3F >> extra);
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
-      if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
+      if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       c = (c << 6) | (s[i + k] & 0x3F);
     }
     if (!ok) {

@@ -13,7 +13,7 @@ enum cef_termination_status_t {
   TS_PROCESS_CRASHED,       // a signal of a fault (segmentation fault, abort, ...)
   TS_PROCESS_OOM,
   TS_LAUNCH_FAILED,
-  TS_INTEGRITY_FAILURE,     // it sent what is not a message: the browser ended it
+  TS_INTEGRITY_FAILURE,  // it sent what is not a message: the browser ended it
 };
 
 // Page loading. Called on the browser process's UI thread.
@@ -49,8 +49,8 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
     (void)browser, (void)frame, (void)request, (void)response, (void)received_content_length;
   }
   // The render process ended while the browser was open. Messages sent to it from now on are lost.
-  virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status,
-                                         int error_code, const CefString& error_string) {
+  virtual void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t status, int error_code,
+                                         const CefString& error_string) {
     (void)browser, (void)status, (void)error_code, (void)error_string;
   }
 };

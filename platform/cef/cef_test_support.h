@@ -12,9 +12,9 @@
 // CefTestStartRenderer) ran.
 struct CefTestStart {
   bool started = false;
-  CefString process_type;                // "" for the browser process
-  CefSettings settings;                  // as CefInitialize got them; defaults in a sub-process
-  std::vector<CefString> argv;           // the command line after OnBeforeCommandLineProcessing
+  CefString process_type;                          // "" for the browser process
+  CefSettings settings;                            // as CefInitialize got them; defaults in a sub-process
+  std::vector<CefString> argv;                     // the command line after OnBeforeCommandLineProcessing
   std::vector<std::pair<CefString, int>> schemes;  // custom schemes registered, with their options
 };
 CefTestStart CefTestGetStart();

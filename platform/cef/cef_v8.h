@@ -27,9 +27,8 @@ class CefV8Exception : public virtual CefBaseRefCounted {
 // result (undefined when left null) and a non-empty `exception` is thrown into the script instead.
 class CefV8Handler : public virtual CefBaseRefCounted {
  public:
-  virtual bool Execute(const CefString& name, CefRefPtr<CefV8Value> object,
-                       const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
-                       CefString& exception) = 0;
+  virtual bool Execute(const CefString& name, CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments,
+                       CefRefPtr<CefV8Value>& retval, CefString& exception) = 0;
 };
 
 // Frees the memory handed to CefV8Value::CreateArrayBuffer. The engine keeps its own copy of the
@@ -58,8 +57,8 @@ class CefV8Context : public virtual CefBaseRefCounted {
   virtual bool Exit() = 0;
   virtual bool IsSame(CefRefPtr<CefV8Context> that) = 0;
   // Runs `code` as a script of this context. False with `exception` set when it throws.
-  virtual bool Eval(const CefString& code, const CefString& script_url, int start_line,
-                    CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) = 0;
+  virtual bool Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
+                    CefRefPtr<CefV8Exception>& exception) = 0;
 };
 
 // A JavaScript value, held for C++ (the engine cannot collect it while this object lives).
@@ -73,13 +72,12 @@ class CefV8Value : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Value> CreateDouble(double value);
   static CefRefPtr<CefV8Value> CreateString(const CefString& value);
   // A plain object. Accessors and interceptors are not supported: pass null.
-  static CefRefPtr<CefV8Value> CreateObject(std::nullptr_t accessor = nullptr,
-                                            std::nullptr_t interceptor = nullptr);
+  static CefRefPtr<CefV8Value> CreateObject(std::nullptr_t accessor = nullptr, std::nullptr_t interceptor = nullptr);
   static CefRefPtr<CefV8Value> CreateArray(int length);
   // An array buffer holding a copy of the `length` bytes at `buffer`; `release_callback` gets
   // `buffer` back before this returns.
-  static CefRefPtr<CefV8Value> CreateArrayBuffer(
-      void* buffer, size_t length, CefRefPtr<CefV8ArrayBufferReleaseCallback> release_callback);
+  static CefRefPtr<CefV8Value> CreateArrayBuffer(void* buffer, size_t length,
+                                                 CefRefPtr<CefV8ArrayBufferReleaseCallback> release_callback);
   // An array buffer holding its own copy of `length` bytes at `buffer`.
   static CefRefPtr<CefV8Value> CreateArrayBufferWithCopy(void* buffer, size_t length);
 
@@ -110,8 +108,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
   virtual bool DeleteValue(const CefString& key) = 0;
   virtual CefRefPtr<CefV8Value> GetValue(const CefString& key) = 0;  // undefined when absent
   virtual CefRefPtr<CefV8Value> GetValue(int index) = 0;
-  virtual bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value,
-                        cef_v8_propertyattribute_t attribute) = 0;
+  virtual bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value, cef_v8_propertyattribute_t attribute) = 0;
   virtual bool SetValue(int index, CefRefPtr<CefV8Value> value) = 0;
   virtual bool GetKeys(std::vector<CefString>& keys) = 0;
   virtual int GetArrayLength() = 0;
@@ -120,8 +117,7 @@ class CefV8Value : public virtual CefBaseRefCounted {
 
   // Calls this function with `object` as receiver (null: the global, as for a plain call) in the
   // function's own context. Null when it throws; the exception is kept, never thrown into C++.
-  virtual CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object,
-                                                const CefV8ValueList& arguments) = 0;
+  virtual CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments) = 0;
   virtual CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context,
                                                            CefRefPtr<CefV8Value> object,
                                                            const CefV8ValueList& arguments) = 0;

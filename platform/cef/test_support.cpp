@@ -33,11 +33,11 @@ const CefTestTable* TestEntries() {
 }  // namespace
 
 // Calls test entry `name` with the arguments, or gives `fallback` without a library or test table.
-#define CEF_TEST_CALL(fallback, name, ...)          \
-  do {                                              \
-    const CefTestTable* tests = TestEntries();      \
-    if (!tests) return fallback;                    \
-    return tests->name(__VA_ARGS__);                \
+#define CEF_TEST_CALL(fallback, name, ...)     \
+  do {                                         \
+    const CefTestTable* tests = TestEntries(); \
+    if (!tests) return fallback;               \
+    return tests->name(__VA_ARGS__);           \
   } while (0)
 
 CefTestStart CefTestGetStart() { CEF_TEST_CALL(CefTestStart(), get_start); }

@@ -67,7 +67,9 @@ class Page : public ::testing::Test {
 
 std::string Kinds(CefRefPtr<CefV8Value> v) {
   std::string k;
-  auto add = [&](bool on, const char* name) { if (on) k += std::string(k.empty() ? "" : " ") + name; };
+  auto add = [&](bool on, const char* name) {
+    if (on) k += std::string(k.empty() ? "" : " ") + name;
+  };
   add(v->IsUndefined(), "undefined");
   add(v->IsNull(), "null");
   add(v->IsBool(), "bool");
@@ -155,7 +157,8 @@ TEST_F(Page, KeysPropertiesAndArrays) {
   ASSERT_TRUE(context->Enter());
   CefRefPtr<CefV8Value> view = CefV8Value::CreateObject(nullptr, nullptr);
   ASSERT_NE(view, nullptr);
-  for (const char* axis : {"x", "y", "z"}) EXPECT_TRUE(view->SetValue(axis, CefV8Value::CreateDouble(1.5), V8_PROPERTY_ATTRIBUTE_NONE));
+  for (const char* axis : {"x", "y", "z"})
+    EXPECT_TRUE(view->SetValue(axis, CefV8Value::CreateDouble(1.5), V8_PROPERTY_ATTRIBUTE_NONE));
   EXPECT_TRUE(view->SetValue("fixed", CefV8Value::CreateInt(1), V8_PROPERTY_ATTRIBUTE_READONLY));
   CefRefPtr<CefV8Value> names = CefV8Value::CreateArray(2);
   EXPECT_TRUE(names->SetValue(0, CefV8Value::CreateString("a")));
@@ -187,10 +190,14 @@ TEST_F(Page, StringsKeepEveryCharacter) {
   };
   EXPECT_EQ(codes(CefV8Value::CreateString(std::string("a\0b", 3))), "string:97,0,98");
   // Bytes that are not UTF-8 still arrive as text, each malformed part as U+FFFD.
-  EXPECT_EQ(codes(CefV8Value::CreateString("a\xff" "b\xe2\x82")), "string:97,65533,98,65533");
+  EXPECT_EQ(codes(CefV8Value::CreateString("a\xff"
+                                           "b\xe2\x82")),
+            "string:97,65533,98,65533");
   EXPECT_EQ(Eval("'x\\0y\\u00e4'")->GetStringValue().ToString(), std::string("x\0y\xc3\xa4", 5));
   // An unpaired surrogate reads as U+FFFD; the text after it is kept.
-  EXPECT_EQ(Eval("'a\\ud800b'")->GetStringValue().ToString(), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(Eval("'a\\ud800b'")->GetStringValue().ToString(),
+            "a\xef\xbf\xbd"
+            "b");
 
   // Property names keep theirs too.
   const std::string odd("k\0", 2);
@@ -209,12 +216,14 @@ TEST_F(Page, StringsKeepEveryCharacter) {
 }
 
 TEST_F(Page, ValuesPassBetweenFrames) {
-  Load("var where = 'main', box = {n: 1}; function bump(o) { o.n += 1; return o; }"
-       "function whose() { return this.where; }");
+  Load(
+      "var where = 'main', box = {n: 1}; function bump(o) { o.n += 1; return o; }"
+      "function whose() { return this.where; }");
   CefRefPtr<CefFrame> sub = CefTestCreateSubFrame(browser, "sub");
   ASSERT_NE(sub, nullptr);
-  ASSERT_TRUE(CefTestRunScript(sub, "var where = 'sub', stamp = new Date(5), got;"
-                                    "function keep(o) { got = o; return o.n; }"));
+  ASSERT_TRUE(CefTestRunScript(sub,
+                               "var where = 'sub', stamp = new Date(5), got;"
+                               "function keep(o) { got = o; return o.n; }"));
   CefRefPtr<CefV8Context> other = sub->GetV8Context();
   CefRefPtr<CefV8Value> keep = other->GetGlobal()->GetValue("keep");
 
@@ -244,8 +253,9 @@ TEST_F(Page, ValuesPassBetweenFrames) {
 }
 
 TEST_F(Page, CallsUseTheGlobalAsReceiverAndReportExceptions) {
-  Load("var seen; function who(a, b) { seen = (this === globalThis) + ':' + a + ':' + b; return a + b; }"
-       "function boom() { throw new Error('boom'); }");
+  Load(
+      "var seen; function who(a, b) { seen = (this === globalThis) + ':' + a + ':' + b; return a + b; }"
+      "function boom() { throw new Error('boom'); }");
   CefRefPtr<CefV8Value> who = Global("who");
   CefRefPtr<CefV8Value> sum = who->ExecuteFunction(nullptr, {CefV8Value::CreateInt(2), CefV8Value::CreateDouble(0.5)});
   ASSERT_NE(sum, nullptr);
@@ -341,8 +351,9 @@ class FreeOnRelease : public CefV8ArrayBufferReleaseCallback {
 };
 
 TEST_F(Page, ArrayBuffersThePageKeepsSurviveCollection) {
-  Load("var kept = []; function take(buf) { kept.push(buf); }"
-       "function read(i) { return Array.from(new Uint8Array(kept[i])).join(); }");
+  Load(
+      "var kept = []; function take(buf) { kept.push(buf); }"
+      "function read(i) { return Array.from(new Uint8Array(kept[i])).join(); }");
   int released = 0;
   {
     unsigned char bytes[] = {1, 2, 3};
@@ -392,7 +403,8 @@ class RendererApp : public CefApp, public CefRenderProcessHandler {
   }
   void OnRegisterCustomSchemes(CefRawPtr<CefSchemeRegistrar> registrar) override {
     EXPECT_TRUE(registrar->AddCustomScheme("app", CEF_SCHEME_OPTION_STANDARD | CEF_SCHEME_OPTION_SECURE |
-                                                      CEF_SCHEME_OPTION_CORS_ENABLED | CEF_SCHEME_OPTION_FETCH_ENABLED));
+                                                      CEF_SCHEME_OPTION_CORS_ENABLED |
+                                                      CEF_SCHEME_OPTION_FETCH_ENABLED));
     EXPECT_FALSE(registrar->AddCustomScheme("app", 0));
   }
   CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
@@ -416,7 +428,8 @@ TEST_F(Page, RendererStartAndBrowserMessages) {
   CefTestStart start = CefTestGetStart();
   EXPECT_TRUE(start.started);
   EXPECT_EQ(start.process_type.ToString(), "renderer");
-  EXPECT_EQ(start.argv, (std::vector<CefString>{"MorviaWebHost", "--type=renderer", "--lang=fr-FR", "--use-angle=gles"}));
+  EXPECT_EQ(start.argv,
+            (std::vector<CefString>{"MorviaWebHost", "--type=renderer", "--lang=fr-FR", "--use-angle=gles"}));
   ASSERT_EQ(start.schemes.size(), 1u);
   EXPECT_EQ(start.schemes[0], std::make_pair(CefString("app"), 89));
   EXPECT_EQ(CefCommandLine::GetGlobalCommandLine()->GetSwitchValue("lang").ToString(), "fr-FR");

@@ -31,7 +31,7 @@ CefRefPtr<CefProcessMessage> Sample() {
 TEST(ListValue, GettersFollowTheEntryKind) {
   CefRefPtr<CefListValue> args = Sample()->GetArgumentList();
   ASSERT_EQ(args->GetSize(), 8u);
-  const CefValueType kinds[] = {VTYPE_LIST, VTYPE_BOOL, VTYPE_INT, VTYPE_DOUBLE,
+  const CefValueType kinds[] = {VTYPE_LIST, VTYPE_BOOL,   VTYPE_INT,    VTYPE_DOUBLE,
                                 VTYPE_NULL, VTYPE_BINARY, VTYPE_BINARY, VTYPE_STRING};
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(args->GetType(i), kinds[i]) << i;
   EXPECT_EQ(args->GetType(8), VTYPE_INVALID);
@@ -103,7 +103,9 @@ TEST(Wire, MalformedInputIsRefused) {
       {"dictionary", message_with(std::string("\x01\0\0\0\x07", 5))},
       {"bool that is not 0 or 1", message_with(std::string("\x01\0\0\0\x02\x02", 6))},
       {"count beyond the bytes", message_with(std::string("\xff\xff\xff\xff\x01", 5))},
-      {"string longer than the bytes", message_with(std::string("\x01\0\0\0\x05\xff\xff\xff\x7f" "abc", 12))},
+      {"string longer than the bytes", message_with(std::string("\x01\0\0\0\x05\xff\xff\xff\x7f"
+                                                                "abc",
+                                                                12))},
       {"name longer than the bytes", std::string("MVPM\x01\xff\0\0\0n", 10)},
   };
   for (const auto& b : bad) EXPECT_EQ(CefProcessMessageFromWire(b.wire.data(), b.wire.size()), nullptr) << b.what;

@@ -4,11 +4,11 @@
 #include "platform/cef/wrapper.h"
 
 // Calls entry `name` with the arguments, or gives `fallback` while no library is loaded.
-#define CEF_CALL(fallback, name, ...)                   \
-  do {                                                  \
-    const CefEntryTable* entries = CefEntries();        \
-    if (!entries) return fallback;                      \
-    return entries->name(__VA_ARGS__);                  \
+#define CEF_CALL(fallback, name, ...)            \
+  do {                                           \
+    const CefEntryTable* entries = CefEntries(); \
+    if (!entries) return fallback;               \
+    return entries->name(__VA_ARGS__);           \
   } while (0)
 
 int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void*) {

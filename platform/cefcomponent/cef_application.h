@@ -73,10 +73,10 @@ class TCefApplication {
   void AddCustomCommandLine(const std::string& commandLine, const std::string& value = "");
 
   // The events. Each is raised only in the kind of process the framework raises it in.
-  TOnWebKitInitialized OnWebKitInitialized;              // render process, once
-  TOnProcessMessageReceived OnProcessMessageReceived;    // render process, per browser message
-  TOnRegCustomSchemes OnRegCustomSchemes;                // every process, at start
-  TOnContextInitialized OnContextInitialized;            // browser process, once ready
+  TOnWebKitInitialized OnWebKitInitialized;            // render process, once
+  TOnProcessMessageReceived OnProcessMessageReceived;  // render process, per browser message
+  TOnRegCustomSchemes OnRegCustomSchemes;              // every process, at start
+  TOnContextInitialized OnContextInitialized;          // browser process, once ready
 
   // Loads the framework library (from FrameworkDirPath, or by its bare name when that is empty)
   // and runs the sub-process entry, which blocks while the framework runs this sub-process.

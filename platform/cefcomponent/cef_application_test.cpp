@@ -56,7 +56,7 @@ TEST(NormalizePath, RelativeToTheExecutableAndCanonical) {
       {dir.path().string() + "/bin/cefLib/", true, base + "cefLib" + s},
       {"\\\\server\\share\\x", false, "\\\\server\\share\\x"},  // UNC: left as given
       {"\\\\?\\C:\\x", false, "\\\\?\\C:\\x"},
-      {std::string(261, 'a'), false, std::string(261, 'a')},    // too long to touch
+      {std::string(261, 'a'), false, std::string(261, 'a')},  // too long to touch
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.path, base, c.mustExist), c.result) << c.path;
 }

@@ -35,7 +35,8 @@ void WriteDebugOutput(const std::string& line) { OutputDebugStringW(Wide(line).c
 
 void WriteMessageBox(const std::string& text) {
   // No owner window: the box is centred on the screen, and the process waits for OK.
-  MessageBoxW(nullptr, Wide(text).c_str(), L"MorviaWebHost", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, Wide(text).c_str(), L"MorviaWebHost",
+              MB_OK | MB_ICONINFORMATION | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
 std::string TempFolder() {
@@ -64,8 +65,6 @@ std::vector<std::string> OwnProcessArguments() {
 
 void BufferRelease::operator()(std::uint8_t* p) const { delete[] p; }
 
-Buffer AllocateBuffer(std::size_t size) {
-  return Buffer(new std::uint8_t[size == 0 ? 1 : size], BufferRelease{});
-}
+Buffer AllocateBuffer(std::size_t size) { return Buffer(new std::uint8_t[size == 0 ? 1 : size], BufferRelease{}); }
 
 }  // namespace desktop

@@ -58,7 +58,10 @@ TEST(Desktop, TemporaryFolderEndsWithASeparator) {
   const std::string savedValue = saved ? saved : "";
   SetVariable("TMPDIR", dir.path().string());
   const std::string folder = TempFolder();
-  if (saved) SetVariable("TMPDIR", savedValue); else unsetenv("TMPDIR");
+  if (saved)
+    SetVariable("TMPDIR", savedValue);
+  else
+    unsetenv("TMPDIR");
   EXPECT_EQ(folder, dir.path().string() + "/");
 #endif
 }

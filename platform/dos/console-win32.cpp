@@ -42,7 +42,8 @@ class WindowsScreen : public ScreenCalls {
   void MoveTo(int column, int row) override {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!GetConsoleScreenBufferInfo(out_, &info)) return;
-    SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(info.srWindow.Top + row - 1)});
+    SetConsoleCursorPosition(out_,
+                             COORD{static_cast<SHORT>(column - 1), static_cast<SHORT>(info.srWindow.Top + row - 1)});
   }
 
  private:

@@ -11,7 +11,9 @@ namespace {
 // A console over a fixed input text, collecting what it shows.
 struct Fixture {
   explicit Fixture(const std::string& input, ConsoleOptions options = {})
-      : in(Feed(input)), console(in, [this](std::string_view t) { shown.append(t); }, options) {}
+      : in(Feed(input)),
+        console(
+            in, [this](std::string_view t) { shown.append(t); }, options) {}
   ~Fixture() { std::fclose(in); }
   static std::FILE* Feed(const std::string& input) {
     std::FILE* f = std::tmpfile();
@@ -75,9 +77,9 @@ TEST(TextConsole, EndOfInputOnATerminalEndsThePromptsLine) {
     std::string input;
     std::string shown;
   } cases[] = {
-      {"3\n", "Value: "},        // the terminal showed the Enter
-      {"", "Value: \nrefused"},  // Ctrl-D at the prompt
-      {"3", "Value: \nrefused"}, // typed, then Ctrl-D
+      {"3\n", "Value: "},         // the terminal showed the Enter
+      {"", "Value: \nrefused"},   // Ctrl-D at the prompt
+      {"3", "Value: \nrefused"},  // typed, then Ctrl-D
   };
   for (const auto& c : cases) {
     Fixture f(c.input, {.ansi = true});
@@ -117,7 +119,9 @@ struct RecordedScreen : ScreenCalls {
   std::string calls;
   void Text(std::string_view text) override { calls += "[" + std::string(text) + "]"; }
   void ClearScreen() override { calls += "clear "; }
-  void MoveTo(int column, int row) override { calls += "to " + std::to_string(column) + "," + std::to_string(row) + " "; }
+  void MoveTo(int column, int row) override {
+    calls += "to " + std::to_string(column) + "," + std::to_string(row) + " ";
+  }
 };
 
 TEST(PlayOnScreen, TheTextConsolesSequencesBecomeCalls) {

@@ -16,10 +16,9 @@ TEST(WildcardMatch, DosPatternsIgnoringCase) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.fnt", "MY.fnt", true},   {"*.fnt", "MY.FNT", true},  {"*.fnt", ".fnt", true},
-      {"*.fnt", "MY.fnt.bak", false}, {"*.fnt", "MYfnt", false}, {"A?.shp", "AB.shp", true},
-      {"A?.shp", "A.shp", false},  {"*", "", true},            {"*a*b", "xxaxxb", true},
-      {"*a*b", "xxaxxbx", false},
+      {"*.fnt", "MY.fnt", true}, {"*.fnt", "MY.FNT", true},  {"*.fnt", ".fnt", true},    {"*.fnt", "MY.fnt.bak", false},
+      {"*.fnt", "MYfnt", false}, {"A?.shp", "AB.shp", true}, {"A?.shp", "A.shp", false}, {"*", "", true},
+      {"*a*b", "xxaxxb", true},  {"*a*b", "xxaxxbx", false},
   };
   for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

@@ -32,7 +32,7 @@ int OpenError(const std::string& native, int err, bool forWriting) {
   if (err == ENOENT && !forWriting) {
     auto slash = native.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
-      struct stat st{};
+      struct stat st {};
       if (::stat(native.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) code = kPathNotFound;
     }
   }
@@ -46,7 +46,7 @@ std::FILE* OpenNativeFile(const std::string& path, bool forWriting, const std::s
   if (!file) throw RuntimeError(OpenError(native, errno, forWriting), reportName);
   if (!forWriting) {
     // Opening a folder for reading succeeds on POSIX; DOS refuses it.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
       std::fclose(file);
       throw RuntimeError(kAccessDenied, reportName);
@@ -95,10 +95,10 @@ void InstallCleanupHandlers() {
   if (installed) return;
   installed = true;
   for (int sig : kCleanupSignals) {
-    struct sigaction old{};
+    struct sigaction old {};
     ::sigaction(sig, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;  // nohup and friends: the run is meant to survive it
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RemoveTempsAndDie;
     ::sigemptyset(&action.sa_mask);
     for (int other : kCleanupSignals) ::sigaddset(&action.sa_mask, other);
@@ -156,7 +156,7 @@ std::string ResolveLinks(const std::string& path) {
   std::string current = NativePath(path);
   // As many hops as the system itself follows; a loop is left for the open to report.
   for (int hop = 0; hop < 40; ++hop) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
     std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
     ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
@@ -168,7 +168,7 @@ std::string ResolveLinks(const std::string& path) {
 }
 
 TargetKind KindOfTarget(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(NativePath(path).c_str(), &st) != 0) return TargetKind::kMissing;
   if (S_ISREG(st.st_mode)) return TargetKind::kRegular;
   if (S_ISDIR(st.st_mode)) return TargetKind::kFolder;
@@ -177,12 +177,12 @@ TargetKind KindOfTarget(const std::string& path) {
 
 std::FILE* CreateHeldFile(const std::string& temp, const std::string& target, std::intptr_t* held) {
   const std::string native = NativePath(temp);
-  struct stat targetSt{};
+  struct stat targetSt {};
   const bool targetExists = ::stat(NativePath(target).c_str(), &targetSt) == 0;
   // A run that holds the file may rename it away between our open and our lock: then the name
   // is free again, and we start over.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    struct stat st{};
+    struct stat st {};
     // Only a regular file of ours is ever taken over: never a link, a folder or a device someone
     // put under the name.
     if (::lstat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw RuntimeError(kAccessDenied, temp);
@@ -197,7 +197,7 @@ std::FILE* CreateHeldFile(const std::string& temp, const std::string& target, st
     // Emptying the target as our temporary file would destroy what we are about to rewrite.
     if (targetExists && SameFile(st, targetSt)) fail(kAccessDenied);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) fail(errno == EWOULDBLOCK ? kSharingViolation : kWriteError);
-    struct stat now{};
+    struct stat now {};
     if (::lstat(native.c_str(), &now) != 0 || !SameFile(now, st)) {
       ::close(fd);
       continue;
@@ -223,7 +223,7 @@ void RenameHeldFile(std::intptr_t held, const std::string& temp, const std::stri
   const int fd = static_cast<int>(held);
   const std::string from = NativePath(temp);
   const std::string to = NativePath(target);
-  struct stat st{};
+  struct stat st {};
   if (::stat(to.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) throw RuntimeError(kAccessDenied, reportName);
     // What the user set on the file stays. Owner first: changing it may clear the set-id bits,

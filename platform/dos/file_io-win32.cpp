@@ -180,7 +180,6 @@ std::FILE* CreateHeldFile(const std::string& temp, const std::string& target, st
   return file;
 }
 
-
 void RenameHeldFile(std::intptr_t held, const std::string& temp, const std::string& target,
                     const std::string& reportName) {
   (void)temp;

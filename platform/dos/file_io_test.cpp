@@ -40,10 +40,12 @@ TEST(TextReader, LineEndsAndEndOfText) {
   using L = std::vector<std::string>;
   EXPECT_EQ(Lines(""), L{});
   EXPECT_EQ(Lines("a\nb\n"), (L{"a", "b"}));
-  EXPECT_EQ(Lines("a\nb"), (L{"a", "b"}));             // last line without a break
+  EXPECT_EQ(Lines("a\nb"), (L{"a", "b"}));  // last line without a break
   EXPECT_EQ(Lines("a\r\n\r\nb\r\n"), (L{"a", "", "b"}));
   EXPECT_EQ(Lines("\n\n"), (L{"", ""}));
-  EXPECT_EQ(Lines("a\nb\x1a" "c\nd\n"), (L{"a", "b"}));  // Ctrl-Z ends a text file
+  EXPECT_EQ(Lines("a\nb\x1a"
+                  "c\nd\n"),
+            (L{"a", "b"}));  // Ctrl-Z ends a text file
   EXPECT_EQ(Lines("a\r"), (L{"a"}));
   EXPECT_EQ(Lines("abcdef\nxyz\n", 3), (L{"abc", "xyz"}));
   EXPECT_EQ(Lines("ab\r\n", 2), (L{"ab"}));
@@ -192,7 +194,7 @@ TEST(ReplacingFile, ALinkedTargetIsReplacedWhereItPoints) {
   std::filesystem::create_directories(dir / "links");
   WriteText(dir / "real" / "F.chr", "old");
   std::filesystem::create_symlink("../real/F.chr", dir / "links" / "L.chr");  // relative to its folder
-  std::filesystem::create_symlink("links/L.chr", dir / "LL.chr");               // a link to a link
+  std::filesystem::create_symlink("links/L.chr", dir / "LL.chr");             // a link to a link
   std::filesystem::create_symlink("real/NEW.chr", dir / "dangling.chr");
   for (const char* name : {"links/L.chr", "LL.chr"}) {
     ReplacingFile file((dir / name).string());
@@ -231,7 +233,7 @@ TEST(ReplacingFile, PermissionsAndOwnerStay) {
     EXPECT_EQ(ReadText(target), "new");
     EXPECT_EQ(Perms(target), mode);
     if (root) {
-      struct stat st{};
+      struct stat st {};
       ASSERT_EQ(::stat(target.c_str(), &st), 0);
       EXPECT_EQ(st.st_uid, 4321u);
       EXPECT_EQ(st.st_gid, 4322u);

@@ -39,7 +39,7 @@ std::optional<PatchFile> PatchFile::TryOpen(const std::string& path, OpenFailure
     return std::nullopt;
   };
   // Looked at before opening: opening a device may act on it, and a FIFO would wait for a writer.
-  struct stat st{};
+  struct stat st {};
   if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(OpenFailure::kNotRegularFile);
   // O_NONBLOCK: should a FIFO take the name after the look, the open still does not wait.
   int fd = ::open(native.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

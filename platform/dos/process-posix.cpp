@@ -37,7 +37,7 @@ std::string ExecutableDir() { return os::ExecutableFolder(); }
 std::string ProgramFileName(const std::string& program) { return program; }
 
 bool IsRunnable(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   std::string native = NativePath(path);
   return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.c_str(), X_OK) == 0;
 }

@@ -104,9 +104,8 @@ class BridgeRenderer : public ::testing::Test {
     CefRefPtr<CefV8Context> context = frame->GetV8Context();
     CefRefPtr<CefV8Value> result;
     CefRefPtr<CefV8Exception> exception;
-    const std::string code =
-        "JSON.stringify(" + expression +
-        ", (k, v) => v instanceof ArrayBuffer ? {bytes: Array.from(new Uint8Array(v))} : v)";
+    const std::string code = "JSON.stringify(" + expression +
+                             ", (k, v) => v instanceof ArrayBuffer ? {bytes: Array.from(new Uint8Array(v))} : v)";
     if (!context->Eval(code, "test.js", 1, result, exception))
       return "exception: " + exception->GetMessage().ToString();
     return result->IsString() ? result->GetStringValue().ToString() : "undefined";

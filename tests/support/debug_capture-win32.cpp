@@ -47,7 +47,8 @@ void DebugOutputCapture::Collect() {
   for (;;) {
     DWORD waited = WaitForSingleObject(dataReady_, 20);
     if (waited == WAIT_OBJECT_0) {
-      std::string text = Utf8FromAnsi(view_ + sizeof(DWORD), strnlen(view_ + sizeof(DWORD), kBufferSize - sizeof(DWORD)));
+      std::string text =
+          Utf8FromAnsi(view_ + sizeof(DWORD), strnlen(view_ + sizeof(DWORD), kBufferSize - sizeof(DWORD)));
       {
         std::lock_guard lock(mutex_);
         lines_ += text + "\n";

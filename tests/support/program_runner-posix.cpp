@@ -83,9 +83,18 @@ ProgramResult Run(const ProgramRun& run) {
     pollfd fds[3];
     int n = 0;
     int outIdx = -1, errIdx = -1, inIdx = -1;
-    if (outOpen) { fds[n] = {out[0], POLLIN, 0}; outIdx = n++; }
-    if (errOpen) { fds[n] = {err[0], POLLIN, 0}; errIdx = n++; }
-    if (inFd >= 0) { fds[n] = {inFd, POLLOUT, 0}; inIdx = n++; }
+    if (outOpen) {
+      fds[n] = {out[0], POLLIN, 0};
+      outIdx = n++;
+    }
+    if (errOpen) {
+      fds[n] = {err[0], POLLIN, 0};
+      errIdx = n++;
+    }
+    if (inFd >= 0) {
+      fds[n] = {inFd, POLLOUT, 0};
+      inIdx = n++;
+    }
     if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -93,15 +102,16 @@ ProgramResult Run(const ProgramRun& run) {
     auto drain = [&](int idx, int fd, std::string& dest, bool& open) {
       if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR))) return;
       ssize_t got = read(fd, buf, sizeof buf);
-      if (got > 0) dest.append(buf, static_cast<std::size_t>(got));
-      else if (got == 0 || errno != EINTR) open = false;
+      if (got > 0)
+        dest.append(buf, static_cast<std::size_t>(got));
+      else if (got == 0 || errno != EINTR)
+        open = false;
     };
     drain(outIdx, out[0], result.out, outOpen);
     drain(errIdx, err[0], result.err, errOpen);
     if (inIdx >= 0 && fds[inIdx].revents) {
-      ssize_t w = (fds[inIdx].revents & POLLOUT)
-                      ? write(inFd, run.input.data() + written, run.input.size() - written)
-                      : -1;
+      ssize_t w =
+          (fds[inIdx].revents & POLLOUT) ? write(inFd, run.input.data() + written, run.input.size() - written) : -1;
       if (w > 0) written += static_cast<std::size_t>(w);
       if (w < 0 && errno != EAGAIN && errno != EINTR) written = run.input.size();
       if (written >= run.input.size()) {

@@ -11,10 +11,10 @@
 namespace testing_support {
 
 struct ProgramRun {
-  std::string program;                    // name in the build's bin folder, or a path (see ProgramPath)
+  std::string program;  // name in the build's bin folder, or a path (see ProgramPath)
   std::vector<std::string> args;
-  std::string input{};                    // standard input (a pipe), closed after this text
-  std::filesystem::path workDir{};        // current directory of the child
+  std::string input{};                       // standard input (a pipe), closed after this text
+  std::filesystem::path workDir{};           // current directory of the child
   std::map<std::string, std::string> env{};  // added to (or replacing in) the inherited environment
   std::vector<std::string> unsetEnv{};
 };

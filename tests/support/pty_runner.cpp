@@ -15,8 +15,8 @@
 namespace testing_support {
 
 PtyResult RunInPty(const PtyRun& run) {
-  std::filesystem::path exe = run.program.find('/') == std::string::npos ? BinDir() / run.program
-                                                                           : std::filesystem::path(run.program);
+  std::filesystem::path exe =
+      run.program.find('/') == std::string::npos ? BinDir() / run.program : std::filesystem::path(run.program);
   std::vector<std::string> argStore{exe.string()};
   argStore.insert(argStore.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;

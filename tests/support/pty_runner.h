@@ -26,8 +26,8 @@ struct PtyRun {
 };
 
 struct PtyResult {
-  int exitCode = -1;      // -1 when killed by a signal or the timeout
-  std::string output;     // everything the terminal received, escape sequences included
+  int exitCode = -1;   // -1 when killed by a signal or the timeout
+  std::string output;  // everything the terminal received, escape sequences included
   bool timedOut = false;
 };
 

@@ -45,11 +45,8 @@ void VirtualScreen::Escape(std::string_view params, char command) {
         for (auto& row : cells_) row.assign(kColumns, ' ');
       }
       break;
-    case 'K':
-      std::fill(cells_[row_].begin() + std::min(column_, kColumns), cells_[row_].end(), ' ');
-      break;
-    default:
-      break;  // colours and the like do not move anything
+    case 'K': std::fill(cells_[row_].begin() + std::min(column_, kColumns), cells_[row_].end(), ' '); break;
+    default: break;  // colours and the like do not move anything
   }
 }
 

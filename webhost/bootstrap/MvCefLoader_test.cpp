@@ -20,11 +20,11 @@ TEST(FindArgumentValue, MatchingRules) {
       {{"--LANG=fr"}, "fr"},
       {{"/-lang=fr-FR"}, "fr-FR"},
       {{"--lang=:fr"}, "fr"},
-      {{"--lang=::fr"}, ":fr"},              // only one ":" is skipped
-      {{"--lang="}, ""},                     // empty, not the default
-      {{"--lang=it", "--lang=fr"}, "it"},    // the first match decides
+      {{"--lang=::fr"}, ":fr"},            // only one ":" is skipped
+      {{"--lang="}, ""},                   // empty, not the default
+      {{"--lang=it", "--lang=fr"}, "it"},  // the first match decides
       {{"-lang=fr"}, "default"},
-      {{"--lang", "fr"}, "default"},         // a value in the next argument is never taken
+      {{"--lang", "fr"}, "default"},  // a value in the next argument is never taken
       {{"--language=fr"}, "default"},
       {{"", "lang=fr", "--lan"}, "default"},
       {{"x--lang=fr"}, "default"},

@@ -47,10 +47,16 @@ TEST_F(RenderProcessHandler, MessagesGoToTheBridgeTheirTargetNames) {
       {"Foo.Bar", {}, false, {"Unhandled Message : Foo.Bar"}, "[]"},
       {"DoFilePreview", one, false, {"Unhandled Message : DoFilePreview"}, "[]"},
       {"TCefV8HandlerWelcomeDialog", one, false, {"Unhandled Message : TCefV8HandlerWelcomeDialog"}, "[]"},
-      {"ICefNativeEventsWelcomeDialog.DoFilePreview", one, false,
-       {"Unhandled Message : ICefNativeEventsWelcomeDialog.DoFilePreview"}, "[]"},
-      {"TCefV8HandlerWelcomeDialogX.DoFilePreview", one, false,
-       {"Unhandled Message : TCefV8HandlerWelcomeDialogX.DoFilePreview"}, "[]"},
+      {"ICefNativeEventsWelcomeDialog.DoFilePreview",
+       one,
+       false,
+       {"Unhandled Message : ICefNativeEventsWelcomeDialog.DoFilePreview"},
+       "[]"},
+      {"TCefV8HandlerWelcomeDialogX.DoFilePreview",
+       one,
+       false,
+       {"Unhandled Message : TCefV8HandlerWelcomeDialogX.DoFilePreview"},
+       "[]"},
   };
   for (const Case& c : cases) {
     Run(frame, "calls = [];");
@@ -88,7 +94,9 @@ TEST_F(RenderProcessHandler, MessagesWithoutBrowserOrArgumentsAreDroppedSilently
 
 TEST_F(RenderProcessHandler, ARefusedExtensionIsShownAndTheNextStillRegisters) {
   // Another extension already holds the welcome dialog's name, so the framework refuses it.
-  beforeBridges = [] { ASSERT_TRUE(CefRegisterExtension("v8/ICefNativeEventsWelcomeDialog", "var taken = 1;", nullptr)); };
+  beforeBridges = [] {
+    ASSERT_TRUE(CefRegisterExtension("v8/ICefNativeEventsWelcomeDialog", "var taken = 1;", nullptr));
+  };
   Start("var ThreeJsViewerDlgEvents = { OnRefreshSceneClick: 0 };");
   EXPECT_EQ(boxes, Strings{"Error Register Extenstion: ICefNativeEventsWelcomeDialog"});
   EXPECT_EQ(Json("[typeof ICefNativeEventsWelcomeDialog, typeof ICefNativeEventsThreeJsFrame.OnEntitySelected]"),

@@ -35,9 +35,7 @@ std::string BuildExtensionCode(const TNativeEventsInfo& info) {
   return code;
 }
 
-std::string MakeMessageName(const std::string& target, const std::string& function) {
-  return target + "." + function;
-}
+std::string MakeMessageName(const std::string& target, const std::string& function) { return target + "." + function; }
 
 std::string GetMessageTarget(const std::string& name) {
   size_t dot = name.find('.');
@@ -48,4 +46,3 @@ std::string GetMessageFunction(const std::string& name) {
   size_t dot = name.find('.');
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
-

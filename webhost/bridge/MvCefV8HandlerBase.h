@@ -64,9 +64,9 @@ struct TBrowserFunction {
 
 // A bridge as data: everything the generic parts (registration, routing, binding, page calls) need.
 struct TBridgeInfo {
-  const char* ClassName;                // the target of its browser messages ("<ClassName>.<function>")
+  const char* ClassName;                  // the target of its browser messages ("<ClassName>.<function>")
   const TNativeEventsInfo* NativeEvents;  // its extension object and events
-  const char* WebExtName;               // the page's own event object
+  const char* WebExtName;                 // the page's own event object
   std::vector<TBrowserFunction> Functions;
   CefRefPtr<CefV8Handler> (*NewHandler)();  // the extension's handler
 };

@@ -48,7 +48,8 @@ TEST_F(NativeEvents, EachDeclaredParameterGivesOneEntry) {
   struct Case {
     std::string call, message;
   } cases[] = {
-      {"ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()", "ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick[]"},
+      {"ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()",
+       "ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick[]"},
       {"ICefNativeEventsWelcomeDialog.OnBtnNewFileClick('extra')", "ICefNativeEventsWelcomeDialog.OnBtnNewFileClick[]"},
       {"ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick()",
        "ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick[null]"},
@@ -122,10 +123,10 @@ TEST_F(PageCalls, TheMainFrameIsCalledWhicheverFrameTheMessageNames) {
   Start(script);
   CefRefPtr<CefFrame> news = CefTestCreateSubFrame(browser, "news");
   Run(news, script);
-  EXPECT_TRUE(CefTestDeliverMessage(browser,
-                                    Message("TCefV8HandlerWelcomeDialog.DoFilePreview",
-                                            [](CefRefPtr<CefListValue> l) { l->SetString(0, "x"); }),
-                                    news));
+  EXPECT_TRUE(CefTestDeliverMessage(
+      browser,
+      Message("TCefV8HandlerWelcomeDialog.DoFilePreview", [](CefRefPtr<CefListValue> l) { l->SetString(0, "x"); }),
+      news));
   EXPECT_EQ(Json("calls"), R"([["DoFilePreview",true,"x"]])");
   CefRefPtr<CefV8Value> subCalls;
   CefRefPtr<CefV8Exception> exception;
@@ -159,7 +160,8 @@ TEST_F(Binding, OnlyTheMainFramesObjectIsBound) {
   Start(script);
   CefRefPtr<CefFrame> viewer = CefTestCreateSubFrame(browser, "viewer");
   Run(viewer, script);
-  EXPECT_TRUE(CefTestDeliverMessage(browser, Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm"), viewer));
+  EXPECT_TRUE(
+      CefTestDeliverMessage(browser, Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm"), viewer));
   EXPECT_EQ(Json("typeof ThreeJsViewerDlgEvents.OnToggleDevTools"), R"("function")");
   Run(viewer, "if (ThreeJsViewerDlgEvents.OnToggleDevTools !== 0) throw new Error('sub-frame bound');");
 }

@@ -1,6 +1,5 @@
 #include "webhost/bridge/MvCefV8HandlerThreeJsFrame.h"
 
-
 const TNativeEventsInfo ICefNativeEventsThreeJsFrame{
     "ICefNativeEventsThreeJsFrame",
     "ICefNativeEvents",
@@ -16,8 +15,8 @@ const TNativeEventsInfo ICefNativeEventsThreeJsFrame{
     },
 };
 
-bool TCefV8HandlerThreeJsFrame::Execute(const CefString& name, CefRefPtr<CefV8Value>,
-                                        const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&, CefString&) {
+bool TCefV8HandlerThreeJsFrame::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
+                                        CefRefPtr<CefV8Value>&, CefString&) {
   return SendNativeEvent(ICefNativeEventsThreeJsFrame, name, arguments);
 }
 
@@ -29,11 +28,17 @@ const TBridgeInfo ThreeJsFrameBridge{
     "ThreeJsViewerDlgEvents",
     {
         {"loadSceneFromJson", 2, false, {{"json", K::String, 0}, {"resetCamera", K::Bool, 1}}},
-        {"loadSceneFromFileString", 3, false,
+        {"loadSceneFromFileString",
+         3,
+         false,
          {{"text", K::String, 0}, {"extension", K::String, 1}, {"resetCamera", K::Bool, 2}}},
-        {"loadSceneFromBinaryData", 3, false,
+        {"loadSceneFromBinaryData",
+         3,
+         false,
          {{"data", K::ArrayBuffer, 0}, {"extension", K::String, 1}, {"resetCamera", K::Bool, 2}}},
-        {"loadSceneFromDisk", 2, false,
+        {"loadSceneFromDisk",
+         2,
+         false,
          {{"path", K::String, 0}, {"extension", K::FileExtension, 0}, {"resetCamera", K::Bool, 1}}},
         {"InitEventListenersThreeJsFrm", -1, true, {}},
         {"showLoadingProgress", -1, false, {}},
@@ -44,7 +49,9 @@ const TBridgeInfo ThreeJsFrameBridge{
         {"updateSceneObject", 1, false, {{"json", K::String, 0}}},
         {"updateObjectMaterial", 2, false, {{"addr", K::Int, 0}, {"color", K::Int, 1}}},
         {"updateCameraView", 3, false, {{"direction", K::XyzObject, 0}}},
-        {"updateCamera", 6, false,
+        {"updateCamera",
+         6,
+         false,
          {{"px", K::Double, 0},
           {"py", K::Double, 1},
           {"pz", K::Double, 2},
@@ -53,7 +60,9 @@ const TBridgeInfo ThreeJsFrameBridge{
           {"tz", K::Double, 5}}},
         {"highlightEntitiesByName", 1, false, {{"names", K::StringArray, 0}}},
         {"zoomToEntitiesByName", 1, false, {{"names", K::StringArray, 0}}},
-        {"setVisibilityByName", 3, false,
+        {"setVisibilityByName",
+         3,
+         false,
          {{"names", K::StringArray, 0}, {"visible", K::Bool, 1}, {"othersOpposite", K::Bool, 2}}},
     },
     [] { return CefRefPtr<CefV8Handler>(new TCefV8HandlerThreeJsFrame); },

@@ -62,13 +62,17 @@ TEST_F(ThreeJsFrame, BrowserMessagesBecomePageCalls) {
       {"loadSceneFromJson", [](L l) { l->SetString(0, "s"); }, true, "[]"},
       {"loadSceneFromFileString", [](L l) { l->SetString(0, "v 1 2 3"), l->SetString(1, "obj"), l->SetBool(2, true); },
        true, R"([["loadSceneFromFileString",true,"v 1 2 3","obj",true]])"},
-      {"loadSceneFromBinaryData", [](L l) { l->SetBinary(0, Bytes(std::string("\x01\x00\xff", 3))), l->SetString(1, "glb"), l->SetBool(2, false); },
+      {"loadSceneFromBinaryData",
+       [](L l) {
+         l->SetBinary(0, Bytes(std::string("\x01\x00\xff", 3))), l->SetString(1, "glb"), l->SetBool(2, false);
+       },
        true, R"([["loadSceneFromBinaryData",true,{"bytes":[1,0,255]},"glb",false]])"},
       {"loadSceneFromBinaryData", [](L l) { l->SetBinary(0, Bytes("")), l->SetString(1, "glb"), l->SetBool(2, true); },
        true, R"([["loadSceneFromBinaryData",true,{"bytes":[]},"glb",true]])"},
       // Entry 0 of another kind reads as no bytes.
-      {"loadSceneFromBinaryData", [](L l) { l->SetString(0, "not binary"), l->SetString(1, "glb"), l->SetBool(2, true); },
-       true, R"([["loadSceneFromBinaryData",true,{"bytes":[]},"glb",true]])"},
+      {"loadSceneFromBinaryData",
+       [](L l) { l->SetString(0, "not binary"), l->SetString(1, "glb"), l->SetBool(2, true); }, true,
+       R"([["loadSceneFromBinaryData",true,{"bytes":[]},"glb",true]])"},
       {"loadSceneFromDisk", [](L l) { l->SetString(0, "C:\\models\\house.OBJ"), l->SetBool(1, true); }, true,
        R"([["loadSceneFromDisk",true,"C:\\models\\house.OBJ","OBJ",true]])"},
       {"loadSceneFromDisk", [](L l) { l->SetString(0, "C:\\models.old\\house"), l->SetBool(1, false); }, true,
@@ -80,24 +84,39 @@ TEST_F(ThreeJsFrame, BrowserMessagesBecomePageCalls) {
       {"requestSceneImage", {}, true, R"([["requestSceneImage",true]])"},
       {"setConfiguration", [](L l) { l->SetString(0, "{\"grid\":true}"); }, true,
        R"([["setConfiguration",true,"{\"grid\":true}"]])"},
-      {"setDefaultConfiguration", [](L l) { l->SetString(0, "{}"); }, true, R"([["setDefaultConfiguration",true,"{}"]])"},
+      {"setDefaultConfiguration", [](L l) { l->SetString(0, "{}"); }, true,
+       R"([["setDefaultConfiguration",true,"{}"]])"},
       {"updateSceneObject", [](L l) { l->SetString(0, "{\"uuid\":\"a\"}"); }, true,
        R"([["updateSceneObject",true,"{\"uuid\":\"a\"}"]])"},
       {"updateObjectMaterial", [](L l) { l->SetInt(0, -7), l->SetInt(1, 2147483647); }, true,
        R"([["updateObjectMaterial",true,-7,2147483647]])"},
       {"updateCameraView", [](L l) { l->SetDouble(0, 1.5), l->SetDouble(1, 0), l->SetDouble(2, -2); }, true,
        R"([["updateCameraView",true,{"x":1.5,"y":0,"z":-2}]])"},
-      {"updateCamera", [](L l) { for (int i = 0; i < 6; ++i) l->SetDouble(size_t(i), i + 0.25); }, true,
-       R"([["updateCamera",true,0.25,1.25,2.25,3.25,4.25,5.25]])"},
-      {"updateCamera", [](L l) { for (int i = 0; i < 5; ++i) l->SetDouble(size_t(i), i); }, true, "[]"},
-      {"highlightEntitiesByName", [](L l) { l->SetList(0, Names({"wall", "door"})); }, true,
-       R"([["highlightEntitiesByName",true,["wall","door"]]])"},
-      {"highlightEntitiesByName", [](L l) { l->SetList(0, Names({})); }, true, R"([["highlightEntitiesByName",true,[]]])"},
+      {"updateCamera",
+       [](L l) {
+         for (int i = 0; i < 6; ++i) l->SetDouble(size_t(i), i + 0.25);
+       },
+       true, R"([["updateCamera",true,0.25,1.25,2.25,3.25,4.25,5.25]])"},
+      {"updateCamera",
+       [](L l) {
+         for (int i = 0; i < 5; ++i) l->SetDouble(size_t(i), i);
+       },
+       true, "[]"},
+      {"highlightEntitiesByName",
+       [](L l) {
+         l->SetList(0, Names({"wall", "door"}));
+       },
+       true, R"([["highlightEntitiesByName",true,["wall","door"]]])"},
+      {"highlightEntitiesByName", [](L l) { l->SetList(0, Names({})); }, true,
+       R"([["highlightEntitiesByName",true,[]]])"},
       // Entry 0 of another kind reads as an empty list.
       {"zoomToEntitiesByName", [](L l) { l->SetString(0, "wall"); }, true, R"([["zoomToEntitiesByName",true,[]]])"},
       {"zoomToEntitiesByName", [](L l) { l->SetList(0, Names({"roof"})); }, true,
        R"([["zoomToEntitiesByName",true,["roof"]]])"},
-      {"setVisibilityByName", [](L l) { l->SetList(0, Names({"a", "b"})), l->SetBool(1, true), l->SetBool(2, false); },
+      {"setVisibilityByName",
+       [](L l) {
+         l->SetList(0, Names({"a", "b"})), l->SetBool(1, true), l->SetBool(2, false);
+       },
        true, R"([["setVisibilityByName",true,["a","b"],true,false]])"},
       {"setVisibilityByName", [](L l) { l->SetList(0, Names({"a"})), l->SetBool(1, true); }, true, "[]"},
       {"DoFilePreview", [](L l) { l->SetString(0, "a"); }, false, "[]"},
@@ -144,11 +163,13 @@ TEST_F(ThreeJsFrame, ThePageKeepsTheSceneBytesAfterTheMessageIsGone) {
 
 TEST_F(ThreeJsFrame, AGoneMainFrameIsHandledWithNothingDone) {
   Start(kPage);
-  CefRefPtr<CefProcessMessage> message =
-      Message("TCefV8HandlerThreeJsFrame.updateCameraView", [](L l) { l->SetDouble(0, 1), l->SetDouble(1, 2), l->SetDouble(2, 3); });
+  CefRefPtr<CefProcessMessage> message = Message("TCefV8HandlerThreeJsFrame.updateCameraView", [](L l) {
+    l->SetDouble(0, 1), l->SetDouble(1, 2), l->SetDouble(2, 3);
+  });
   CefTestReset();  // the page and its context go; the browser object stays with us
   EXPECT_TRUE(TCefV8HandlerThreeJsFrame::HandleBrowserMessage(browser, message));
-  EXPECT_TRUE(TCefV8HandlerThreeJsFrame::HandleBrowserMessage(browser, Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm")));
+  EXPECT_TRUE(TCefV8HandlerThreeJsFrame::HandleBrowserMessage(
+      browser, Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm")));
   EXPECT_TRUE(TCefV8HandlerThreeJsFrame::HandleBrowserMessage(nullptr, message));
   EXPECT_FALSE(TCefV8HandlerThreeJsFrame::HandleBrowserMessage(browser, nullptr));
   // The frame we still hold has lost its context: nothing is built or called in it.

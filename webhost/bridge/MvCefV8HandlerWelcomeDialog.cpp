@@ -1,6 +1,5 @@
 #include "webhost/bridge/MvCefV8HandlerWelcomeDialog.h"
 
-
 const TNativeEventsInfo ICefNativeEventsWelcomeDialog{
     "ICefNativeEventsWelcomeDialog",
     "ICefNativeEvents",
@@ -19,8 +18,8 @@ const TNativeEventsInfo ICefNativeEventsWelcomeDialog{
     },
 };
 
-bool TCefV8HandlerWelcomeDialog::Execute(const CefString& name, CefRefPtr<CefV8Value>,
-                                         const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&, CefString&) {
+bool TCefV8HandlerWelcomeDialog::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
+                                         CefRefPtr<CefV8Value>&, CefString&) {
   return SendNativeEvent(ICefNativeEventsWelcomeDialog, name, arguments);
 }
 

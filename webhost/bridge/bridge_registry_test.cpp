@@ -32,8 +32,8 @@ TEST_F(Registry, EveryEventOfEveryBridgeReachesTheBrowserUnderItsName) {
   for (const TBridgeInfo* bridge : Bridges()) {
     SCOPED_TRACE(bridge->ClassName);
     const std::string object = bridge->WebExtName, extension = bridge->NativeEvents->Name;
-    Run(frame, "var " + object + " = {}; for (const key of Object.keys(" + extension + ")) " + object +
-                   "[key] = null;");
+    Run(frame,
+        "var " + object + " = {}; for (const key of Object.keys(" + extension + ")) " + object + "[key] = null;");
     const TBrowserFunction* binding = Binding(*bridge);
     ASSERT_NE(binding, nullptr) << "a bridge binds its page's event object";
     ASSERT_TRUE(Deliver(Message(std::string(bridge->ClassName) + "." + binding->Name)));

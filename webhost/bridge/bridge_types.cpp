@@ -59,7 +59,8 @@ std::string TypeDeclarations(const TBridgeInfo& bridge) {
   out += "type " + EventObjectType(bridge.WebExtName) + " = { [Event in keyof " + events.Name + "]?: " + events.Name +
          "[Event] | null };\n\n";
 
-  out += "/** The page functions the host calls (its messages \"" + std::string(bridge.ClassName) + ".<function>\"). */\n";
+  out +=
+      "/** The page functions the host calls (its messages \"" + std::string(bridge.ClassName) + ".<function>\"). */\n";
   out += "interface " + pageType + " {\n";
   for (const TBrowserFunction& function : bridge.Functions) {
     if (function.BindsEvents) continue;

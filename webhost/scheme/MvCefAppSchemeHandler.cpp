@@ -61,11 +61,8 @@ bool TAppSchemeHandler::Open(CefRefPtr<CefRequest> request, bool& handleRequest,
 
   const std::string path = MapUrlToFilePath(request->GetURL());
   switch (mvcef::LoadFile(path, FStream)) {
-    case mvcef::LoadResult::kNotFound:
-      return true;
-    case mvcef::LoadResult::kFailed:
-      FStatus = 500;
-      return true;
+    case mvcef::LoadResult::kNotFound: return true;
+    case mvcef::LoadResult::kFailed: FStatus = 500; return true;
     case mvcef::LoadResult::kLoaded:
       FMimeType = MimeTypeFromExtension(mvcef::PathExtension(path));
       FStatus = 200;

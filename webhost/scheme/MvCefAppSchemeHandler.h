@@ -35,8 +35,7 @@ class TAppSchemeHandler : public TCefResourceHandlerOwn {
   // Maps the URL to a file and loads it: 200 with the file, 404 (nothing there, or a path that may
   // not be served) or 500 (a file that cannot be read). Always handled, at once.
   bool Open(CefRefPtr<CefRequest> request, bool& handleRequest, CefRefPtr<CefCallback> callback) override;
-  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& responseLength,
-                          CefString& redirectUrl) override;
+  void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& responseLength, CefString& redirectUrl) override;
   // The file in pieces of at most `bytesToRead`; false (with 0 bytes) once it is all sent.
   bool Read(void* dataOut, int bytesToRead, int& bytesRead, CefRefPtr<CefResourceReadCallback> callback) override;
 

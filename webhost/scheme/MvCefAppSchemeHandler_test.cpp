@@ -16,8 +16,6 @@ using testing_support::FakeResponse;
 using testing_support::TempDir;
 using testing_support::WriteText;
 
-
-
 struct Answer {
   int status = 0;
   std::string statusText, mimeType;
@@ -101,8 +99,8 @@ TEST_F(AppSchemeTest, ServesFilesWithTheirTypeAndFixedHeaders) {
     EXPECT_EQ(a.mimeType, c.mime) << c.url;
     EXPECT_EQ(a.body, c.body) << c.url;
     EXPECT_EQ(a.length, static_cast<int64_t>(std::string(c.body).size())) << c.url;
-    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"},
-                                                             {"Cache-Control", "no-cache"}}))
+    EXPECT_EQ(a.headers,
+              (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"}, {"Cache-Control", "no-cache"}}))
         << c.url;
   }
 }
@@ -124,11 +122,13 @@ TEST_F(AppSchemeTest, NothingToServeIs404) {
 TEST_F(AppSchemeTest, NoWayOutOfTheRoot) {
   std::filesystem::create_directories(root / "%2E%2E");  // a real folder named like an escape
   const char* attempts[] = {
-      "app://ui/../secret.txt",          "app://ui/%2E%2E/secret.txt",     "app://ui/%2e%2E/secret.txt",
-      "app://ui/.%2e/secret.txt",        "app://ui/sub/../../secret.txt",  "app://ui/%252E%252E/secret.txt",
-      "app://ui/..%5Csecret.txt",        "app://ui/%2E%2E%5Csecret.txt",   "app://ui/..\\secret.txt",
-      "app://ui/sub/..%2F..%2Fsecret.txt", "app://ui/%2E%2E%2Fsecret.txt", "app://ui/notes..txt",
-      "app://ui/secret.txt%00.html",     "app://ui/%C0%AE%C0%AE/secret.txt",
+      "app://ui/../secret.txt",        "app://ui/%2E%2E/secret.txt",
+      "app://ui/%2e%2E/secret.txt",    "app://ui/.%2e/secret.txt",
+      "app://ui/sub/../../secret.txt", "app://ui/%252E%252E/secret.txt",
+      "app://ui/..%5Csecret.txt",      "app://ui/%2E%2E%5Csecret.txt",
+      "app://ui/..\\secret.txt",       "app://ui/sub/..%2F..%2Fsecret.txt",
+      "app://ui/%2E%2E%2Fsecret.txt",  "app://ui/notes..txt",
+      "app://ui/secret.txt%00.html",   "app://ui/%C0%AE%C0%AE/secret.txt",
   };
   for (const char* url : attempts) {
     Answer a = Fetch(url);

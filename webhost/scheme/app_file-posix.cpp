@@ -37,7 +37,7 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
   // Non-blocking, so that a pipe at the path cannot hold the request; it is refused below.
   Fd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::kNotFound : LoadResult::kFailed;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LoadResult::kFailed;
   if (!S_ISREG(st.st_mode)) return LoadResult::kNotFound;
   // Special files that report no size (as under /proc) are read on to their end.

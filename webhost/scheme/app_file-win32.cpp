@@ -47,12 +47,11 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return LoadResult::kNotFound;
   // Others may go on reading, writing or replacing the file while it is served.
-  Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::kNotFound
-                                                                          : LoadResult::kFailed;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::kNotFound : LoadResult::kFailed;
   }
   // Devices and pipes (NUL, CON, \\.\pipe\...) are not files to serve.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return LoadResult::kNotFound;
@@ -60,7 +59,8 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
   if (!GetFileSizeEx(file.get(), &size)) return LoadResult::kFailed;
   return ReadWhole(static_cast<std::uint64_t>(size.QuadPart), stream, [&](std::uint8_t* into, std::size_t room) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), into, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30)), &got, nullptr)) return -1LL;
+    if (!ReadFile(file.get(), into, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30)), &got, nullptr))
+      return -1LL;
     return static_cast<long long>(got);
   });
 }

@@ -12,7 +12,7 @@ void MemoryStream::Clear() {
 }
 
 void MemoryStream::Reserve(std::size_t capacity) {
-  if (free_size() >= capacity) return;
+  if (freeSize() >= capacity) return;
   auto bigger = desktop::AllocateBuffer(size_ + capacity);
   if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
   data_ = std::move(bigger);
@@ -33,8 +33,8 @@ LoadResult ReadWhole(std::uint64_t expectedSize, MemoryStream& stream,
     const auto expected = static_cast<std::size_t>(expectedSize);
     stream.Reserve(expected + 1);
     for (;;) {
-      if (stream.free_size() == 0) stream.Reserve(std::max<std::size_t>(stream.size(), 4096));
-      const long long n = read(stream.free_space(), stream.free_size());
+      if (stream.freeSize() == 0) stream.Reserve(std::max<std::size_t>(stream.size(), 4096));
+      const long long n = read(stream.freeSpace(), stream.freeSize());
       if (n < 0) {
         stream.Clear();
         return LoadResult::kFailed;
@@ -42,7 +42,7 @@ LoadResult ReadWhole(std::uint64_t expectedSize, MemoryStream& stream,
       if (n == 0) break;
       stream.Grow(static_cast<std::size_t>(n));
       // A read that falls short of the room, once the size seen is reached, is the end.
-      if (expected > 0 && stream.size() >= expected && stream.free_size() > 0) break;
+      if (expected > 0 && stream.size() >= expected && stream.freeSize() > 0) break;
     }
   } catch (const std::bad_alloc&) {
     stream.Clear();

@@ -16,10 +16,10 @@ class MemoryStream {
  public:
   void Clear();
   // Room for at least `capacity` bytes after the current size, for the caller to fill through
-  // free_space() and then commit with Grow().
+  // freeSpace() and then commit with Grow().
   void Reserve(std::size_t capacity);
-  std::uint8_t* free_space() { return data_.get() + size_; }
-  std::size_t free_size() const { return capacity_ - size_; }
+  std::uint8_t* freeSpace() { return data_.get() + size_; }
+  std::size_t freeSize() const { return capacity_ - size_; }
   void Grow(std::size_t count) { size_ += count; }
   std::size_t size() const { return size_; }
   std::size_t position() const { return position_; }

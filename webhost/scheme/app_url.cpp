@@ -101,14 +101,14 @@ std::string MimeTypeFromExtension(std::string_view extension) {
     std::string_view type;
   };
   static constexpr Row kTable[] = {
-      {".html", "text/html"},          {".htm", "text/html"},        {".js", "text/javascript"},
-      {".mjs", "text/javascript"},     {".css", "text/css"},         {".json", "application/json"},
-      {".map", "application/json"},    {".wasm", "application/wasm"}, {".svg", "image/svg+xml"},
-      {".png", "image/png"},           {".jpg", "image/jpeg"},       {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},           {".webp", "image/webp"},      {".ico", "image/x-icon"},
-      {".bmp", "image/bmp"},           {".ktx2", "image/ktx2"},      {".woff", "font/woff"},
-      {".woff2", "font/woff2"},        {".ttf", "font/ttf"},         {".otf", "font/otf"},
-      {".glb", "model/gltf-binary"},   {".gltf", "model/gltf+json"}, {".txt", "text/plain"},
+      {".html", "text/html"},        {".htm", "text/html"},         {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},          {".json", "application/json"},
+      {".map", "application/json"},  {".wasm", "application/wasm"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},         {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},         {".webp", "image/webp"},       {".ico", "image/x-icon"},
+      {".bmp", "image/bmp"},         {".ktx2", "image/ktx2"},       {".woff", "font/woff"},
+      {".woff2", "font/woff2"},      {".ttf", "font/ttf"},          {".otf", "font/otf"},
+      {".glb", "model/gltf-binary"}, {".gltf", "model/gltf+json"},  {".txt", "text/plain"},
       {".xml", "application/xml"},
   };
   for (const Row& row : kTable) {

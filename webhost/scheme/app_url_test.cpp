@@ -40,17 +40,17 @@ TEST(MapAppUrl, RefusesEveryWayOfClimbingOut) {
       "app://ui/..%5Csecret.txt",
       "app://ui/%2E%2E%5Csecret.txt",
       "app://ui/..\\secret.txt",
-      "app://ui/notes..txt",          // two dots anywhere, even in a name
-      "app://ui/100%.txt",            // "%" without two hex digits
+      "app://ui/notes..txt",  // two dots anywhere, even in a name
+      "app://ui/100%.txt",    // "%" without two hex digits
       "app://ui/end%",
       "app://ui/end%4",
       "app://ui/%G0.txt",
       "app://ui/nul%00.txt/../../x",  // a decoded NUL
       "app://ui/evil%00.html",
-      "app://ui/%C3.css",             // cut-off UTF-8
-      "app://ui/%FF.css",             // not UTF-8
-      "app://ui/%C0%AE%C0%AE/x",      // overlong dots
-      "app://ui/%ED%A0%80.txt",       // a surrogate
+      "app://ui/%C3.css",         // cut-off UTF-8
+      "app://ui/%FF.css",         // not UTF-8
+      "app://ui/%C0%AE%C0%AE/x",  // overlong dots
+      "app://ui/%ED%A0%80.txt",   // a surrogate
   };
   for (const char* url : attempts) EXPECT_EQ(MapAppUrl(url, kRoot), "") << url;
 }
@@ -67,16 +67,34 @@ TEST(MimeTypeFromExtension, WholeTableIgnoringCase) {
     const char* extension;
     const char* type;
   } cases[] = {
-      {".html", "text/html"},         {".HTM", "text/html"},          {".js", "text/javascript"},
-      {".Mjs", "text/javascript"},    {".css", "text/css"},           {".json", "application/json"},
-      {".map", "application/json"},   {".wasm", "application/wasm"},  {".SVG", "image/svg+xml"},
-      {".png", "image/png"},          {".jpg", "image/jpeg"},         {".JPEG", "image/jpeg"},
-      {".gif", "image/gif"},          {".webp", "image/webp"},        {".ico", "image/x-icon"},
-      {".bmp", "image/bmp"},          {".ktx2", "image/ktx2"},        {".woff", "font/woff"},
-      {".woff2", "font/woff2"},       {".ttf", "font/ttf"},           {".otf", "font/otf"},
-      {".glb", "model/gltf-binary"},  {".gltf", "model/gltf+json"},   {".txt", "text/plain"},
-      {".xml", "application/xml"},    {".bin", "application/octet-stream"},
-      {"", "application/octet-stream"}, {"html", "application/octet-stream"},
+      {".html", "text/html"},
+      {".HTM", "text/html"},
+      {".js", "text/javascript"},
+      {".Mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".map", "application/json"},
+      {".wasm", "application/wasm"},
+      {".SVG", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".JPEG", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".ico", "image/x-icon"},
+      {".bmp", "image/bmp"},
+      {".ktx2", "image/ktx2"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
+      {".glb", "model/gltf-binary"},
+      {".gltf", "model/gltf+json"},
+      {".txt", "text/plain"},
+      {".xml", "application/xml"},
+      {".bin", "application/octet-stream"},
+      {"", "application/octet-stream"},
+      {"html", "application/octet-stream"},
       {".htmlx", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(MimeTypeFromExtension(c.extension), c.type) << c.extension;

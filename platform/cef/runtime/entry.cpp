@@ -37,7 +37,8 @@ CefRefPtr<CefV8Context> EnteredContext() {
   return engine ? engine->EnteredContext() : nullptr;
 }
 
-CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& window, CefRefPtr<CefClient> client, const CefString& url) {
+CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& window, CefRefPtr<CefClient> client,
+                                        const CefString& url) {
   if (!BrowserRunning() || url.empty()) return nullptr;
   return CurrentlyOn(TID_UI) ? ViewBrowser::Create(client, url, window.width, window.height).get() : nullptr;
 }

@@ -36,16 +36,8 @@ void Reset() {
 }
 
 const CefTestTable kTestEntries = {
-    kCefTestTableVersion,
-    sizeof(CefTestTable),
-    LastStart,
-    StartRendererHere,
-    CreateBrowser,
-    CreateSubFrame,
-    TakeSentMessages,
-    DeliverMessage,
-    CollectGarbage,
-    Reset,
+    kCefTestTableVersion, sizeof(CefTestTable), LastStart,      StartRendererHere, CreateBrowser,
+    CreateSubFrame,       TakeSentMessages,     DeliverMessage, CollectGarbage,    Reset,
 };
 
 }  // namespace

@@ -44,8 +44,8 @@ class ReadContinuation : public CefResourceReadCallback {
 
 }  // namespace
 
-bool OpenResource(CefRefPtr<CefResourceHandler> handler, CefRefPtr<CefRequest> request,
-                  CefRefPtr<CefResponse> response, int64_t& length) {
+bool OpenResource(CefRefPtr<CefResourceHandler> handler, CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
+                  int64_t& length) {
   CefRefPtr<Continuation> resume = new Continuation();
   bool handleRequest = false;
   if (handler->Open(request, handleRequest, resume.get())) {

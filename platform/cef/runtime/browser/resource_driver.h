@@ -11,8 +11,8 @@ namespace cefrt {
 
 // Opens the request and fills `response` and `length` (-1: unknown). False when the handler
 // cancels it, or does not resume within half a minute (then it is cancelled).
-bool OpenResource(CefRefPtr<CefResourceHandler> handler, CefRefPtr<CefRequest> request,
-                  CefRefPtr<CefResponse> response, int64_t& length);
+bool OpenResource(CefRefPtr<CefResourceHandler> handler, CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
+                  int64_t& length);
 // The next bytes of the body into `buffer`: their number, 0 at its end. A handler that asks to be
 // resumed later ends its body there.
 int ReadResource(CefRefPtr<CefResourceHandler> handler, char* buffer, int size);

@@ -20,8 +20,8 @@ struct UiLoop::Source {
 };
 
 namespace {
-GSourceFuncs g_sourceFuncs = {UiLoop::Source::Prepare, UiLoop::Source::Check, UiLoop::Source::Dispatch,
-                              nullptr, nullptr, nullptr};
+GSourceFuncs g_sourceFuncs = {
+    UiLoop::Source::Prepare, UiLoop::Source::Check, UiLoop::Source::Dispatch, nullptr, nullptr, nullptr};
 }  // namespace
 
 UiLoop& UiLoop::Get() {

@@ -152,8 +152,7 @@ void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefPro
 
 ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client) : client_(std::move(client)), frame_(new ViewFrame(this)) {}
 
-CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const std::string& url, int width,
-                                           int height) {
+CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const std::string& url, int width, int height) {
   // A page without the sub-process module would run without the application's render side.
   if (access(SubProcessModule().c_str(), R_OK) != 0) return nullptr;
   std::string error;
@@ -162,8 +161,8 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
     return nullptr;
   }
   CefRefPtr<ViewBrowser> browser = new ViewBrowser(std::move(client));
-  browser->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebContext(), "network-session",
-                                                WebSession(), nullptr));
+  browser->view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebContext(), "network-session", WebSession(), nullptr));
   browser->id_ = static_cast<int>(webkit_web_view_get_page_id(browser->view_));
   WebKitSettings* settings = webkit_web_view_get_settings(browser->view_);
   webkit_settings_set_enable_webgl(settings, TRUE);
@@ -221,9 +220,10 @@ void ViewBrowser::Connect() {
   g_signal_connect(view_, "user-message-received", G_CALLBACK(OnUserMessage), this);
   // The engine's own context menu (Back, Reload, Inspect Element) has no place in an application's
   // pages, which make their own; shown, it would also take the keyboard from the page.
-  g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*,
-                                                        gpointer) -> gboolean { return TRUE; }),
-                   nullptr);
+  g_signal_connect(
+      view_, "context-menu",
+      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+      nullptr);
 }
 
 CefRefPtr<ViewBrowser> ViewBrowser::Of(WebKitWebView* view) {

@@ -121,7 +121,7 @@ bool StartWebEngine(std::string& error) {
   // alone is let in, made if need be (a device or anything else is not).
   if (const char* debug = std::getenv("MORVIA_DEBUG_OUTPUT"); debug && *debug) {
     int fd = open(debug, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    struct stat st{};
+    struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
       webkit_web_context_add_path_to_sandbox(g_context, debug, FALSE);
     if (fd >= 0) close(fd);

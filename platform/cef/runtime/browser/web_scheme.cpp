@@ -102,9 +102,9 @@ void body_stream_init(BodyStream* stream) { stream->job = nullptr; }
 void OpenOnWorker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<Job*>(data);
   CefRefPtr<CefSchemeHandlerFactory> factory = FindSchemeHandlerFactory(job->scheme, job->host);
-  job->handler = factory && job->browser ? factory->Create(job->browser.get(), job->browser->GetMainFrame(),
-                                                           job->scheme, job->cefRequest)
-                                         : nullptr;
+  job->handler = factory && job->browser
+                     ? factory->Create(job->browser.get(), job->browser->GetMainFrame(), job->scheme, job->cefRequest)
+                     : nullptr;
   if (!job->handler) {
     job->response->SetStatusText("net::ERR_UNKNOWN_URL_SCHEME");
   } else if (!OpenResource(job->handler, job->cefRequest, job->response, job->length)) {
@@ -123,8 +123,8 @@ void OnOpened(GObject*, GAsyncResult* result, gpointer) {
   // The job is ours from here: the stream owns it, or it goes now.
   WebKitURISchemeRequest* request = job->request.get();
   if (!job->opened) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED,
-                                        job->response->GetStatusText().ToString().c_str());
+    GError* error =
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, job->response->GetStatusText().ToString().c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     job->Report();
@@ -142,7 +142,8 @@ void OnOpened(GObject*, GAsyncResult* result, gpointer) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   CefHeaderMap map;
   r->GetHeaderMap(map);
-  for (const auto& [name, value] : map) soup_message_headers_append(headers, name.ToString().c_str(), value.ToString().c_str());
+  for (const auto& [name, value] : map)
+    soup_message_headers_append(headers, name.ToString().c_str(), value.ToString().c_str());
   // The engine hands a page's fetch() the type only from the header fields, once any are set.
   const std::string mime = r->GetMimeType();
   if (!mime.empty()) {
@@ -188,8 +189,8 @@ std::set<std::string> g_schemes;
 
 // `scheme` to be served by the factories; false for one the engine serves itself.
 bool Serve(WebKitWebContext* context, const std::string& scheme) {
-  static const std::set<std::string> engines = {"http", "https", "file", "data", "about", "blob", "javascript", "ws",
-                                                "wss"};
+  static const std::set<std::string> engines = {"http", "https",      "file", "data", "about",
+                                                "blob", "javascript", "ws",   "wss"};
   if (scheme.empty() || engines.count(scheme)) return false;
   if (context != g_served) {
     g_served = context;
@@ -212,10 +213,12 @@ void RegisterWebSchemes(WebKitWebContext* context) {
   for (const auto& [name, options] : LastStart().schemes) {
     const std::string scheme = SchemeKey(name.ToString());
     if (!Serve(context, scheme)) continue;
-    if (options & CEF_SCHEME_OPTION_SECURE) webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    if (options & CEF_SCHEME_OPTION_SECURE)
+      webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     if (options & CEF_SCHEME_OPTION_CORS_ENABLED)
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    if (options & CEF_SCHEME_OPTION_LOCAL) webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
+    if (options & CEF_SCHEME_OPTION_LOCAL)
+      webkit_security_manager_register_uri_scheme_as_local(security, scheme.c_str());
     if (options & CEF_SCHEME_OPTION_DISPLAY_ISOLATED)
       webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
   }

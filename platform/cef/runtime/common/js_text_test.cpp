@@ -12,17 +12,25 @@ TEST(JsText, MalformedUtf8IsRepairedOnePartAtATime) {
     std::string in, out;
   } cases[] = {
       {"plain", "plain"},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},             // NUL is text
+      {std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is text
       {"gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80", "gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80"},
-      {"a\xFF" "b", "a" + kFffd + "b"},                              // no lead byte
-      {"a\x80\x80" "b", "a" + kFffd + kFffd + "b"},                  // stray continuations
-      {"a\xE2\x82" "b", "a" + kFffd + "b"},                          // truncated: one part
-      {"\xE2\x82", kFffd},                                           // truncated at the end
-      {"\xC0\xAF", kFffd + kFffd},                                   // overlong
-      {"\xE0\x80\xAF", kFffd + kFffd + kFffd},                       // overlong, three bytes
-      {"\xED\xA0\x80", kFffd + kFffd + kFffd},                       // an encoded surrogate
-      {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},           // past U+10FFFF
-      {"\xF0\x9F\x98" "x", kFffd + "x"},
+      {"a\xFF"
+       "b",
+       "a" + kFffd + "b"},  // no lead byte
+      {"a\x80\x80"
+       "b",
+       "a" + kFffd + kFffd + "b"},  // stray continuations
+      {"a\xE2\x82"
+       "b",
+       "a" + kFffd + "b"},                                  // truncated: one part
+      {"\xE2\x82", kFffd},                                  // truncated at the end
+      {"\xC0\xAF", kFffd + kFffd},                          // overlong
+      {"\xE0\x80\xAF", kFffd + kFffd + kFffd},              // overlong, three bytes
+      {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // an encoded surrogate
+      {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // past U+10FFFF
+      {"\xF0\x9F\x98"
+       "x",
+       kFffd + "x"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RepairUtf8(c.in), c.out) << testing::PrintToString(c.in);

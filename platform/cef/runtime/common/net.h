@@ -43,10 +43,10 @@ class Response : public CefResponse {
   bool IsReadOnly() override { return false; }
   int GetStatus() override { return status_; }
   void SetStatus(int status) override { status_ = status; }
-  CefString GetStatusText() override { return status_text_; }
-  void SetStatusText(const CefString& status_text) override { status_text_ = status_text; }
-  CefString GetMimeType() override { return mime_type_; }
-  void SetMimeType(const CefString& mime_type) override { mime_type_ = mime_type; }
+  CefString GetStatusText() override { return statusText_; }
+  void SetStatusText(const CefString& status_text) override { statusText_ = status_text; }
+  CefString GetMimeType() override { return mimeType_; }
+  void SetMimeType(const CefString& mime_type) override { mimeType_ = mime_type; }
   CefString GetCharset() override { return charset_; }
   void SetCharset(const CefString& charset) override { charset_ = charset; }
   CefString GetHeaderByName(const CefString& name) override { return headers_.Get(name); }
@@ -57,7 +57,7 @@ class Response : public CefResponse {
 
  private:
   int status_ = 0;
-  CefString status_text_, mime_type_, charset_;
+  CefString statusText_, mimeType_, charset_;
   Headers headers_;
   IMPLEMENT_REFCOUNTING(Response);
 };

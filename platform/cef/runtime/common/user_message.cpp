@@ -23,15 +23,15 @@ template <class Write>
 WebKitUserMessage* InMemfd(size_t size, Write write) {
   int fd = memfd_create("process-message", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return nullptr;
-  struct stat st{};
+  struct stat st {};
   const bool ok = write(fd) && fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) == size;
   if (!ok || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     close(fd);
     return nullptr;
   }
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
-  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-      kProcessMessageName, g_variant_new_uint64(static_cast<guint64>(size)), fds);
+  WebKitUserMessage* message =
+      webkit_user_message_new_with_fd_list(kProcessMessageName, g_variant_new_uint64(static_cast<guint64>(size)), fds);
   g_object_unref(fds);
   return message;
 }
@@ -75,7 +75,7 @@ CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message) {
   if (fd < 0) return nullptr;
   // Decoded where it lies, so the sender must have sealed it: a file that could still shrink (the
   // mapping would fault) or change under the reader is refused, as is one of another size.
-  struct stat st{};
+  struct stat st {};
   const int seals = fcntl(fd, F_GET_SEALS);
   const int needed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
   const bool ok = seals >= 0 && (seals & needed) == needed && fstat(fd, &st) == 0 &&
@@ -103,8 +103,8 @@ int UnpackLifeline(WebKitUserMessage* message) {
 
 WebKitUserMessage* PackConsoleMessage(int level, const std::string& text, const std::string& source, int line) {
   // Strings in a GVariant are well-formed UTF-8.
-  return webkit_user_message_new(kConsoleMessageName, g_variant_new("(issi)", level, RepairUtf8(text).c_str(),
-                                                                    RepairUtf8(source).c_str(), line));
+  return webkit_user_message_new(
+      kConsoleMessageName, g_variant_new("(issi)", level, RepairUtf8(text).c_str(), RepairUtf8(source).c_str(), line));
 }
 
 bool UnpackConsoleMessage(WebKitUserMessage* message, int& level, std::string& text, std::string& source, int& line) {

@@ -67,7 +67,8 @@ WebKitUserMessage* InMemfd(const std::string& wire, int seals, guint64 size) {
   if (fd < 0 || write(fd, wire.data(), wire.size()) != static_cast<ssize_t>(wire.size())) return nullptr;
   if (seals) fcntl(fd, F_ADD_SEALS, seals);
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);
-  WebKitUserMessage* m = webkit_user_message_new_with_fd_list(cefrt::kProcessMessageName, g_variant_new_uint64(size), fds);
+  WebKitUserMessage* m =
+      webkit_user_message_new_with_fd_list(cefrt::kProcessMessageName, g_variant_new_uint64(size), fds);
   g_object_unref(fds);
   return Held(m);
 }
@@ -80,9 +81,9 @@ TEST(UserMessage, AMemfdThatCouldChangeOrLiesAboutItsSizeIsRefused) {
     guint64 size;
     bool taken;
   };
-  for (const Case& c : {Case{all, wire.size(), true}, Case{0, wire.size(), false},
-                        Case{F_SEAL_GROW | F_SEAL_WRITE, wire.size(), false}, Case{all, wire.size() + 1, false},
-                        Case{all, wire.size() - 1, false}, Case{all, 0, false}}) {
+  for (const Case& c :
+       {Case{all, wire.size(), true}, Case{0, wire.size(), false}, Case{F_SEAL_GROW | F_SEAL_WRITE, wire.size(), false},
+        Case{all, wire.size() + 1, false}, Case{all, wire.size() - 1, false}, Case{all, 0, false}}) {
     WebKitUserMessage* m = InMemfd(wire, c.seals, c.size);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(UnpackProcessMessage(m) != nullptr, c.taken) << c.seals << " " << c.size;

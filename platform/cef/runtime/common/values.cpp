@@ -33,12 +33,24 @@ bool ListValue::IsEqual(CefRefPtr<CefListValue> that) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (that->GetType(i) != GetType(i)) return false;
     switch (GetType(i)) {
-      case VTYPE_BOOL: if (that->GetBool(i) != GetBool(i)) return false; break;
-      case VTYPE_INT: if (that->GetInt(i) != GetInt(i)) return false; break;
-      case VTYPE_DOUBLE: if (that->GetDouble(i) != GetDouble(i)) return false; break;
-      case VTYPE_STRING: if (that->GetString(i) != GetString(i)) return false; break;
-      case VTYPE_BINARY: if (!GetBinary(i)->IsEqual(that->GetBinary(i))) return false; break;
-      case VTYPE_LIST: if (!GetList(i)->IsEqual(that->GetList(i))) return false; break;
+      case VTYPE_BOOL:
+        if (that->GetBool(i) != GetBool(i)) return false;
+        break;
+      case VTYPE_INT:
+        if (that->GetInt(i) != GetInt(i)) return false;
+        break;
+      case VTYPE_DOUBLE:
+        if (that->GetDouble(i) != GetDouble(i)) return false;
+        break;
+      case VTYPE_STRING:
+        if (that->GetString(i) != GetString(i)) return false;
+        break;
+      case VTYPE_BINARY:
+        if (!GetBinary(i)->IsEqual(that->GetBinary(i))) return false;
+        break;
+      case VTYPE_LIST:
+        if (!GetList(i)->IsEqual(that->GetList(i))) return false;
+        break;
       default: break;
     }
   }
@@ -101,8 +113,7 @@ CefString ListValue::GetString(size_t index) {
 
 CefRefPtr<CefBinaryValue> ListValue::GetBinary(size_t index) {
   const Entry* e = At(index);
-  return e && std::holds_alternative<CefRefPtr<CefBinaryValue>>(*e) ? std::get<CefRefPtr<CefBinaryValue>>(*e)
-                                                                     : nullptr;
+  return e && std::holds_alternative<CefRefPtr<CefBinaryValue>>(*e) ? std::get<CefRefPtr<CefBinaryValue>>(*e) : nullptr;
 }
 
 CefRefPtr<CefListValue> ListValue::GetList(size_t index) {
@@ -110,9 +121,7 @@ CefRefPtr<CefListValue> ListValue::GetList(size_t index) {
   return e && std::holds_alternative<CefRefPtr<CefListValue>>(*e) ? std::get<CefRefPtr<CefListValue>>(*e) : nullptr;
 }
 
-bool ListValue::SetBinary(size_t index, CefRefPtr<CefBinaryValue> value) {
-  return value && Set(index, value);
-}
+bool ListValue::SetBinary(size_t index, CefRefPtr<CefBinaryValue> value) { return value && Set(index, value); }
 
 namespace {
 // Whether `list` is `target` or holds it at any depth.

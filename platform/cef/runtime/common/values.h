@@ -27,8 +27,8 @@ class BinaryValue : public CefBinaryValue {
   size_t GetData(void* buffer, size_t buffer_size, size_t data_offset) override;
 
  private:
-  desktop::Buffer bytes_;                     // owned bytes, or
-  std::shared_ptr<const void> region_;        // the region they lie in
+  desktop::Buffer bytes_;               // owned bytes, or
+  std::shared_ptr<const void> region_;  // the region they lie in
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;
   IMPLEMENT_REFCOUNTING(BinaryValue);
@@ -37,8 +37,8 @@ class BinaryValue : public CefBinaryValue {
 class ListValue : public CefListValue {
  public:
   // One entry: the alternatives in the order of CefValueType, from VTYPE_NULL.
-  using Entry = std::variant<std::monostate, bool, int, double, CefString, CefRefPtr<CefBinaryValue>,
-                             CefRefPtr<CefListValue>>;
+  using Entry =
+      std::variant<std::monostate, bool, int, double, CefString, CefRefPtr<CefBinaryValue>, CefRefPtr<CefListValue>>;
 
   bool IsValid() override { return true; }
   bool IsOwned() override { return false; }

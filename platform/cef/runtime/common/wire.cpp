@@ -81,8 +81,7 @@ class Writer {
         case VTYPE_LIST:
           if (!List(list->GetList(i).get(), depth + 1)) return false;
           break;
-        default:
-          return false;
+        default: return false;
       }
     }
     return true;
@@ -196,8 +195,7 @@ class Reader {
           list->SetList(i, inner);
           break;
         }
-        default:
-          return false;
+        default: return false;
       }
     }
     return true;

@@ -111,8 +111,8 @@ JSCValue* NativeTrampoline(GPtrArray* args, gpointer user_data) {
       arguments.push_back(v);
   }
   if (!object)
-    object = context ? context->GetGlobal()
-                     : Value::Make(engine, GRef<JSCValue>::Adopt(jsc_context_get_global_object(jsc)));
+    object =
+        context ? context->GetGlobal() : Value::Make(engine, GRef<JSCValue>::Adopt(jsc_context_get_global_object(jsc)));
   CefRefPtr<CefV8Value> retval;
   CefString exception;
   size_t call = engine->BeginNativeCall(context);
@@ -144,9 +144,9 @@ JSCValue* BindNative(GPtrArray* args, gpointer) {
     return Undefined(jsc);
   }
   JSCValue* receiver = args->len > 2 ? JSC_VALUE(g_ptr_array_index(args, 2)) : nullptr;
-  NativeBinding::Entry* entry =
-      receiver && jsc_value_is_boolean(receiver) && jsc_value_to_boolean(receiver) ? &binding->with_receiver
-                                                                                   : &binding->plain;
+  NativeBinding::Entry* entry = receiver && jsc_value_is_boolean(receiver) && jsc_value_to_boolean(receiver)
+                                    ? &binding->with_receiver
+                                    : &binding->plain;
   return jsc_value_new_function_variadic(jsc, binding->name.c_str(), G_CALLBACK(NativeTrampoline), entry, nullptr,
                                          JSC_TYPE_VALUE);
 }
@@ -210,10 +210,10 @@ void Engine::ShutDownAtExit() {
   engine->values_ = nullptr;
   for (auto& [jsc, context] : engine->contexts_) context->LetGo();
   engine->contexts_.clear();
-  engine->system_helpers_ = {};
-  for (GRef<JSCValue>* helper : {&engine->is_date_, &engine->same_value_, &engine->keys_, &engine->get_,
-                                 &engine->has_, &engine->delete_, &engine->define_, &engine->undefined_,
-                                 &engine->null_, &engine->true_, &engine->false_})
+  engine->systemHelpers_ = {};
+  for (GRef<JSCValue>* helper :
+       {&engine->isDate_, &engine->sameValue_, &engine->keys_, &engine->get_, &engine->has_, &engine->delete_,
+        &engine->define_, &engine->undefined_, &engine->null_, &engine->true_, &engine->false_})
     helper->reset();
   engine->system_.reset();
   engine->vm_.reset();
@@ -232,9 +232,9 @@ bool Engine::Start() {
   system_ = GRef<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm_.get()));
   if (!system_) return false;
   JSCContext* jsc = system_.get();
-  system_helpers_ = MakeHelpers(jsc);
-  is_date_ = Evaluate(jsc, kIsDate);
-  same_value_ = Evaluate(jsc, "Object.is");
+  systemHelpers_ = MakeHelpers(jsc);
+  isDate_ = Evaluate(jsc, kIsDate);
+  sameValue_ = Evaluate(jsc, "Object.is");
   keys_ = Evaluate(jsc, "Object.keys");
   get_ = Evaluate(jsc, "Reflect.get");
   has_ = Evaluate(jsc, "Reflect.has");
@@ -244,9 +244,9 @@ bool Engine::Start() {
   null_ = GRef<JSCValue>::Adopt(jsc_value_new_null(jsc));
   true_ = GRef<JSCValue>::Adopt(jsc_value_new_boolean(jsc, TRUE));
   false_ = GRef<JSCValue>::Adopt(jsc_value_new_boolean(jsc, FALSE));
-  if (TakeException(jsc) || !system_helpers_.apply) return false;
-  for (JSCValue* helper : {is_date_.get(), same_value_.get(), keys_.get(), get_.get(), has_.get(), delete_.get(),
-                           define_.get()})
+  if (TakeException(jsc) || !systemHelpers_.apply) return false;
+  for (JSCValue* helper :
+       {isDate_.get(), sameValue_.get(), keys_.get(), get_.get(), has_.get(), delete_.get(), define_.get()})
     if (!helper || !jsc_value_is_function(helper)) return false;
   std::atexit(ShutDownAtExit);
   return true;
@@ -261,7 +261,7 @@ JSCContext* Engine::CreationContext() {
 
 const Helpers& Engine::HelpersOf(JSCContext* context) {
   Context* c = ContextOf(context);
-  return c && c->helpers_.apply ? c->helpers_ : system_helpers_;
+  return c && c->helpers_.apply ? c->helpers_ : systemHelpers_;
 }
 
 bool Engine::RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler) {
@@ -306,15 +306,13 @@ CefRefPtr<Context> Engine::Prepare(GRef<JSCContext> jsc, CefFrame* frame) {
   GRef<JSCValue> install = Evaluate(jsc.get(), kNativeFactory);
   auto bind = GRef<JSCValue>::Adopt(
       jsc_value_new_function_variadic(jsc.get(), "bind", G_CALLBACK(BindNative), nullptr, nullptr, JSC_TYPE_VALUE));
-  if (!context->Global() || !context->helpers_.apply || !install || !bind || TakeException(jsc.get()))
-    return nullptr;
+  if (!context->Global() || !context->helpers_.apply || !install || !bind || TakeException(jsc.get())) return nullptr;
   JSCValue* parameters[] = {bind.get()};
   GRef<JSCValue>::Adopt(jsc_value_function_callv(install.get(), 1, parameters));
   if (TakeException(jsc.get())) return nullptr;
   for (const Extension& extension : extensions_) {
-    GRef<JSCValue>::Adopt(jsc_context_evaluate_with_source_uri(jsc.get(), extension.code.data(),
-                                                               static_cast<gssize>(extension.code.size()),
-                                                               extension.name.c_str(), 1));
+    GRef<JSCValue>::Adopt(jsc_context_evaluate_with_source_uri(
+        jsc.get(), extension.code.data(), static_cast<gssize>(extension.code.size()), extension.name.c_str(), 1));
     TakeException(jsc.get());  // a broken extension must not keep the page from running
   }
   return context;

@@ -75,8 +75,8 @@ class Engine {
   // The helpers of the global behind `context` (the engine's own for any other).
   const Helpers& HelpersOf(JSCContext* context);
   // System-wide helpers, made in the engine's own global.
-  JSCValue* IsDateHelper() const { return is_date_.get(); }
-  JSCValue* SameValueHelper() const { return same_value_.get(); }
+  JSCValue* IsDateHelper() const { return isDate_.get(); }
+  JSCValue* SameValueHelper() const { return sameValue_.get(); }
   JSCValue* KeysHelper() const { return keys_.get(); }
   JSCValue* GetHelper() const { return get_.get(); }
   JSCValue* HasHelper() const { return has_.get(); }
@@ -142,8 +142,8 @@ class Engine {
 
   GRef<JSCVirtualMachine> vm_;
   GRef<JSCContext> system_;
-  Helpers system_helpers_;
-  GRef<JSCValue> is_date_, same_value_, keys_, get_, has_, delete_, define_, undefined_, null_, true_, false_;
+  Helpers systemHelpers_;
+  GRef<JSCValue> isDate_, sameValue_, keys_, get_, has_, delete_, define_, undefined_, null_, true_, false_;
   std::thread::id thread_;
   std::vector<Extension> extensions_;
   std::vector<std::unique_ptr<NativeBinding>> bindings_;  // never shrinks; see NativeBinding

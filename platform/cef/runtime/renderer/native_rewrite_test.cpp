@@ -26,8 +26,9 @@ TEST(NativeRewrite, OnlyDeclarationsInCodeAreRewritten) {
       {"native function A()", "native function A()"},
   };
   for (const auto& c : cases) EXPECT_EQ(RewriteNativeDeclarations(c.code, "F", 3).code, c.rewritten) << c.code;
-  EXPECT_EQ(RewriteNativeDeclarations("native function A(); 'native function B();' native function C();", "F", 0).natives,
-            (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(
+      RewriteNativeDeclarations("native function A(); 'native function B();' native function C();", "F", 0).natives,
+      (std::vector<std::string>{"A", "C"}));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ CefRefPtr<CefFrame> Browser::GetFrameByName(const CefString& name) {
 
 CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& url) {
   bool is_main = frames_.empty();
-  std::string id = std::to_string(id_) + "-" + std::to_string(++next_frame_);
+  std::string id = std::to_string(id_) + "-" + std::to_string(++nextFrame_);
   CefRefPtr<Frame> frame = new Frame(this, id, name, url, is_main);
   if (!frame->CreateContext()) return nullptr;
   frames_.push_back(frame);
@@ -111,7 +111,7 @@ std::vector<CefTestSentMessage> RenderSide::TakeSent() {
 }
 
 CefRefPtr<Browser> RenderSide::CreateBrowser(const std::string& url) {
-  CefRefPtr<Browser> browser = new Browser(next_browser_++);
+  CefRefPtr<Browser> browser = new Browser(nextBrowser_++);
   if (!browser->AddFrame("", url)) return nullptr;
   browsers_.push_back(browser);
   return browser;

@@ -15,10 +15,10 @@ class Browser;
 class Frame : public CefFrame {
  public:
   Frame(Browser* browser, std::string id, std::string name, std::string url, bool is_main)
-      : browser_(browser), id_(std::move(id)), name_(std::move(name)), url_(std::move(url)), is_main_(is_main) {}
+      : browser_(browser), id_(std::move(id)), name_(std::move(name)), url_(std::move(url)), isMain_(is_main) {}
 
   bool IsValid() override { return browser_ != nullptr; }
-  bool IsMain() override { return is_main_; }
+  bool IsMain() override { return isMain_; }
   CefString GetName() override { return name_; }
   CefString GetIdentifier() override { return id_; }
   CefString GetURL() override { return url_; }
@@ -35,7 +35,7 @@ class Frame : public CefFrame {
  private:
   Browser* browser_;  // not counted: the browser owns its frames and detaches them
   std::string id_, name_, url_;
-  bool is_main_;
+  bool isMain_;
   CefRefPtr<Context> context_;
   IMPLEMENT_REFCOUNTING(Frame);
 };
@@ -65,7 +65,7 @@ class Browser : public CefBrowser {
 
  private:
   int id_;
-  int next_frame_ = 0;
+  int nextFrame_ = 0;
   std::vector<CefRefPtr<Frame>> frames_;
   IMPLEMENT_REFCOUNTING(Browser);
 };
@@ -89,7 +89,7 @@ class RenderSide {
   std::vector<CefTestSentMessage> TakeSent();
 
   // The id the next browser gets (the browser process's id for this renderer).
-  void SetNextBrowserId(int id) { next_browser_ = id; }
+  void SetNextBrowserId(int id) { nextBrowser_ = id; }
   CefRefPtr<Browser> CreateBrowser(const std::string& url);
   // The browser of that id, made without frames when there is none yet.
   CefRefPtr<Browser> BrowserById(int id);
@@ -110,7 +110,7 @@ class RenderSide {
   std::function<void(Frame* frame, const std::string& wire)> send_;
   std::vector<CefTestSentMessage> sent_;
   std::vector<CefRefPtr<Browser>> browsers_;
-  int next_browser_ = 1;
+  int nextBrowser_ = 1;
 };
 
 }  // namespace cefrt

@@ -84,9 +84,7 @@ std::string StringOf(JSCValue* string) {
   return out;
 }
 
-Value::Value(Engine* engine, GRef<JSCValue> value) : engine_(engine), value_(std::move(value)) {
-  engine_->Track(this);
-}
+Value::Value(Engine* engine, GRef<JSCValue> value) : engine_(engine), value_(std::move(value)) { engine_->Track(this); }
 
 Value::~Value() {
   if (engine_) engine_->Untrack(this);
@@ -346,8 +344,7 @@ CefRefPtr<CefV8Value> MakeNull() {
 }
 CefRefPtr<CefV8Value> MakeBool(bool value) {
   Engine* engine = Engine::Get();
-  return engine ? Value::MakeKnown(engine, GRef<JSCValue>(engine->Bool(value)), Value::Kind::kBool, 0, value)
-                : nullptr;
+  return engine ? Value::MakeKnown(engine, GRef<JSCValue>(engine->Bool(value)), Value::Kind::kBool, 0, value) : nullptr;
 }
 CefRefPtr<CefV8Value> MakeInt(int32_t value) { return MakeDouble(value); }
 CefRefPtr<CefV8Value> MakeUInt(uint32_t value) { return MakeDouble(value); }
@@ -388,8 +385,7 @@ CefRefPtr<CefV8Value> MakeArrayBufferCopy(const void* buffer, size_t length) {
     return GRef<JSCValue>::Adopt(jsc_value_typed_array_get_buffer(bytes.get()));
   });
 }
-CefRefPtr<CefV8Value> MakeArrayBuffer(void* buffer, size_t length,
-                                      CefRefPtr<CefV8ArrayBufferReleaseCallback> release) {
+CefRefPtr<CefV8Value> MakeArrayBuffer(void* buffer, size_t length, CefRefPtr<CefV8ArrayBufferReleaseCallback> release) {
   // Memory from outside must never become an engine buffer (WebKit's web processes abort on it), so
   // the bytes are copied and the caller's memory goes back at once. A failed copy keeps it.
   CefRefPtr<CefV8Value> copy = MakeArrayBufferCopy(buffer, buffer ? length : 0);

@@ -84,7 +84,7 @@ struct Outbox {
   size_t messages = 0, bytes = 0;
   size_t dropped = 0;
   std::string droppedFrom;  // the URL of the frame whose message was dropped first
-} g_outbox;  // main thread only
+} g_outbox;                 // main thread only
 
 void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
   if (WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr))
@@ -126,17 +126,10 @@ void SendProcessMessage(Frame* frame, const std::string& wire) {
 void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer) {
   cef_log_severity_t level = LOGSEVERITY_INFO;
   switch (webkit_console_message_get_level(message)) {
-    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR:
-      level = LOGSEVERITY_ERROR;
-      break;
-    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING:
-      level = LOGSEVERITY_WARNING;
-      break;
-    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG:
-      level = LOGSEVERITY_VERBOSE;
-      break;
-    default:
-      break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR: level = LOGSEVERITY_ERROR; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING: level = LOGSEVERITY_WARNING; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG: level = LOGSEVERITY_VERBOSE; break;
+    default: break;
   }
   const char* text = webkit_console_message_get_text(message);
   const char* source = webkit_console_message_get_source_id(message);
