@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fonttools/adjust/tools.h"
+#include "fonttools/adjust/fntline.h"
+#include "fonttools/adjust/fntsize.h"
+#include "fonttools/adjust/fntspace.h"
 #include "fonttools/format/chr_format.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos/runtime_error.h"

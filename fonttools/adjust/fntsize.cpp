@@ -1,8 +1,9 @@
+#include "fonttools/adjust/fntsize.h"
+
 #include <array>
 
 #include "fonttools/adjust/font_size.h"
 #include "fonttools/adjust/tool_frame.h"
-#include "fonttools/adjust/tools.h"
 #include "fonttools/adjust/typed_numbers.h"
 
 namespace adjust {

@@ -1,6 +1,7 @@
+#include "fonttools/adjust/fntspace.h"
+
 #include "fonttools/adjust/char_spacing.h"
 #include "fonttools/adjust/tool_frame.h"
-#include "fonttools/adjust/tools.h"
 #include "fonttools/adjust/typed_numbers.h"
 
 namespace adjust {

@@ -1,4 +1,4 @@
-#include "fonttools/chrview/chrview_main.h"
+#include "fonttools/chrview/chrview.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/runtime_error.h"
 

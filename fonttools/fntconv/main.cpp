@@ -1,4 +1,4 @@
-#include "fonttools/fntconv/fntconv_main.h"
+#include "fonttools/fntconv/fntconv.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/runtime_error.h"
 

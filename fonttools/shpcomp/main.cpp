@@ -1,4 +1,4 @@
-#include "fonttools/shpcomp/shape_compiler.h"
+#include "fonttools/shpcomp/shpcomp.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/runtime_error.h"
 

@@ -109,8 +109,4 @@ class ShapeCompiler {
   int ringIndex_ = 0;
 };
 
-// The SHPCOMP program: takes the font name from the command tail (or asks for it), compiles
-// name + ".shp" into name + ".chr". Returns the exit code; file failures throw RuntimeError.
-int ShpcompMain(const std::string& commandTail, dos::Console& console);
-
 }  // namespace shpcomp

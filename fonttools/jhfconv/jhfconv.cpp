@@ -1,4 +1,4 @@
-#include "fonttools/jhfconv/jhfconv_main.h"
+#include "fonttools/jhfconv/jhfconv.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "fonttools/chrview/chrview_main.h"
+#include "fonttools/chrview/chrview.h"
 
 #include <cstdio>
 #include <optional>

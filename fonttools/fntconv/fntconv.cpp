@@ -1,4 +1,4 @@
-#include "fonttools/fntconv/fntconv_main.h"
+#include "fonttools/fntconv/fntconv.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "fonttools/adjust/tools.h"
+#include "fonttools/adjust/fntspace.h"
 #include "platform/dos/command_line.h"
 #include "platform/dos/runtime_error.h"
 

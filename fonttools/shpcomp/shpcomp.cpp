@@ -1,3 +1,5 @@
+#include "fonttools/shpcomp/shpcomp.h"
+
 #include "fonttools/shpcomp/shape_compiler.h"
 #include "platform/dos/command_line.h"
 

@@ -1,0 +1,15 @@
+#pragma once
+// FNTLINE [font]: scales the line spacing by (1 + V), rebuilding each line-feed character.
+// Run once from start to end with the command-line arguments after the program name. Every end,
+// good or bad, gives exit code 0; an unexpected I/O failure escapes as dos::RuntimeError.
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/console.h"
+
+namespace adjust {
+
+int FntlineMain(const std::vector<std::string>& args, dos::Console& console);
+
+}  // namespace adjust

@@ -1,0 +1,15 @@
+#pragma once
+// FNTSIZE [font]: scales ascent and descent by B / A, in place.
+// Run once from start to end with the command-line arguments after the program name. Every end,
+// good or bad, gives exit code 0; an unexpected I/O failure escapes as dos::RuntimeError.
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/console.h"
+
+namespace adjust {
+
+int FntsizeMain(const std::vector<std::string>& args, dos::Console& console);
+
+}  // namespace adjust

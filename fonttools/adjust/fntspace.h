@@ -1,0 +1,15 @@
+#pragma once
+// FNTSPACE [font]: widens every character by V units (1 to 15).
+// Run once from start to end with the command-line arguments after the program name. Every end,
+// good or bad, gives exit code 0; an unexpected I/O failure escapes as dos::RuntimeError.
+
+#include <string>
+#include <vector>
+
+#include "platform/dos/console.h"
+
+namespace adjust {
+
+int FntspaceMain(const std::vector<std::string>& args, dos::Console& console);
+
+}  // namespace adjust
