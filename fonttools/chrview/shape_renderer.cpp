@@ -89,25 +89,21 @@ class PathWriter {
     last_ = 'M';
   }
   void LineTo(Point p) {
-    const std::int64_t x = Millis(p.x), y = Millis(p.y);
     out_.append(last_ == 'l' ? " " : "l");
-    AppendMillis(x - x_);
-    out_.push_back(' ');
-    AppendMillis(-(y - y_));
-    x_ = x;
-    y_ = y;
-    xd_ = p.x;
-    yd_ = p.y;
-    last_ = 'l';
+    EndAt(p, 'l');
   }
   void ArcTo(double radius, bool clockwise, Point p) {
-    const std::int64_t x = Millis(p.x), y = Millis(p.y);
     out_.append("a");
     AppendMillis(Millis(radius));
     out_.push_back(' ');
     AppendMillis(Millis(radius));
     // y is negated on the page: a counter-clockwise arc turns the other way there.
     out_.append(clockwise ? " 0 0 1 " : " 0 0 0 ");
+    EndAt(p, 'a');
+  }
+  // The end point `p` of a `command`, relative to the pen, which then stands there.
+  void EndAt(Point p, char command) {
+    const std::int64_t x = Millis(p.x), y = Millis(p.y);
     AppendMillis(x - x_);
     out_.push_back(' ');
     AppendMillis(-(y - y_));
@@ -115,7 +111,7 @@ class PathWriter {
     y_ = y;
     xd_ = p.x;
     yd_ = p.y;
-    last_ = 'a';
+    last_ = command;
   }
 
  private:
