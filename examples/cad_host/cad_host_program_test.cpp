@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using testing_support::ProgramResult;
 using testing_support::TempDir;
 
+using testing_support::ExpectInOrder;
 using testing_support::Has;
 using testing_support::ReadPng;
 using testing_support::RunHost;
@@ -462,18 +463,16 @@ TEST(CadHost, PointerAndKeyboardInputReachThePageAsTheUsersOwn) {
                                   "key Tab", "key A", "shift+key A", "ctrl+shift+key F10", "key Enter"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   // In order, each as the page saw it (console lines may come between the host's own).
-  size_t at = 0;
+  std::vector<std::string> lines;
   for (const char* line : {"click 0 false false true", "click 0 false false true", "dblclick 0 false false true",
                            "contextmenu 2 false false true", "click 0 true false true",  // ctrl held
                            "pointerdown 0 100 150 ", "pointerup 0 100 150 still",        // @0.25,0.75 of 400x200
                            "pointerdown 0 40 20 ", "pointerup 0 360 100 moved",          // a drag, in steps
                            "pointerdown 2 200 100 ", "pointerup 2 200 120 moved",        // with the right button
                            "key Tab false false i true", "key a false false c true",     // the focus moved on
-                           "key A false true c true", "key F10 true true c true", "key Enter false false c true"}) {
-    const size_t found = r.out.find(std::string("console log: ") + line + "\n", at);
-    EXPECT_NE(found, std::string::npos) << line << "\nin\n" << r.out;
-    if (found != std::string::npos) at = found;
-  }
+                           "key A false true c true", "key F10 true true c true", "key Enter false false c true"})
+    lines.push_back(std::string("console log: ") + line + "\n");
+  ExpectInOrder(r.out, lines);
 }
 
 // With --window the host waits, after its commands, until the window is closed (here the page

@@ -14,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ExpectInOrder;
 using testing_support::Has;
 using testing_support::ProgramResult;
 using testing_support::ReadPng;
@@ -30,16 +31,6 @@ std::string Word(const std::string& text) {
     out += c;
   }
   return out + "\"";
-}
-
-// Each of `lines` (or the start of each) in `out`, in this order.
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    const size_t found = out.find(line, at);
-    EXPECT_NE(found, std::string::npos) << line << "\nin\n" << out;
-    if (found != std::string::npos) at = found + line.size();
-  }
 }
 
 // ---- The welcome dialog ----

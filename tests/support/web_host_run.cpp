@@ -1,5 +1,6 @@
 #include "tests/support/web_host_run.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 namespace testing_support {
@@ -18,6 +19,15 @@ ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::st
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    const size_t found = out.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << "\nin\n" << out;
+    if (found != std::string::npos) at = found + part.size();
+  }
+}
 
 std::vector<uint32_t> ReadPng(const std::filesystem::path& file, unsigned& width, unsigned& height) {
   png_image image{};

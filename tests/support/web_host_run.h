@@ -20,6 +20,8 @@ std::string SamplePages();
 ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program = "cad_host");
 
 bool Has(const std::string& text, const std::string& part);
+// Expects each of `parts` in `out`, in this order, each after the end of the one before.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& parts);
 
 // The pixels of a PNG file as RGBA; empty when it is not a PNG.
 std::vector<uint32_t> ReadPng(const std::filesystem::path& file, unsigned& width, unsigned& height);
