@@ -156,7 +156,9 @@ TEST(ViewerPage, ScenesOfEveryKindLoadAndOneThatCannotBeReadShowsAMessage) {
        "js viewer.pending.then(() => console.log('message:',"
        " document.getElementById('message').textContent.trim(), 'shown:',"
        " !document.getElementById('message').hidden, 'kept:', viewer.content.getObjectByName('left') ? 'left' :"
-       " 'none'))"});
+       " 'none'))",
+       // Queued after the check: its event says the page has done all of the above.
+       Send("requestSceneImage", ""), "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ExpectInOrder(r.out, {"console log: scene: 1 meshes, 12 triangles", "console log: scene: 6 meshes, 68 triangles",
                         "console log: scene: 6 meshes, 68 triangles", "console log: scene: 6 meshes, 68 triangles",
@@ -242,17 +244,27 @@ TEST(ViewerPage, TheHostsMessagesReachEveryPageFunction) {
       "js viewer.pending.then(() => { const c = viewer.content, l = c.getObjectByName('left'),"
       " rt = c.getObjectByName('right'); console.log('state', l.visible, rt.visible, l.position.toArray().join(','),"
       " '#' + l.material.color.getHexString(), viewer.camera.position.toArray().map(v => v.toFixed(1)).join(',')) })";
-  ProgramResult r = RunHost(
-      dir, {"--pages=" + kPages, kViewer, kBind, Send("showLoadingProgress", ""),
-            "js console.log('loading', !document.getElementById('loading').hidden)",
-            Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
-            "js viewer.pending.then(() => console.log('loading', !document.getElementById('loading').hidden))",
-            Send("setDefaultConfiguration", Word(R"({"background":"#ffffff","grid":false,"axes":true})")),
-            Send("updateSceneObject", Word(R"({"name":"left","position":[-3,1,0]})")),
-            Send("updateObjectMaterial", "i:11 i:16711680"), Send("setVisibilityByName", "list:left b:false b:false"),
-            Send("highlightEntitiesByName", "list:right"), Send("zoomToEntitiesByName", "list:right"),
-            Send("updateCamera", "d:1 d:2 d:30 d:0 d:0 d:0"), state, Send("updateCameraView", "d:0 d:1 d:0"),
-            Send("setVisibilityByName", "list:left b:true b:true"), state});
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages,
+                    kViewer,
+                    kBind,
+                    Send("showLoadingProgress", ""),
+                    "js console.log('loading', !document.getElementById('loading').hidden)",
+                    Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
+                    "js viewer.pending.then(() => console.log('loading', !document.getElementById('loading').hidden))",
+                    Send("setDefaultConfiguration", Word(R"({"background":"#ffffff","grid":false,"axes":true})")),
+                    Send("updateSceneObject", Word(R"({"name":"left","position":[-3,1,0]})")),
+                    Send("updateObjectMaterial", "i:11 i:16711680"),
+                    Send("setVisibilityByName", "list:left b:false b:false"),
+                    Send("highlightEntitiesByName", "list:right"),
+                    Send("zoomToEntitiesByName", "list:right"),
+                    Send("updateCamera", "d:1 d:2 d:30 d:0 d:0 d:0"),
+                    state,
+                    Send("updateCameraView", "d:0 d:1 d:0"),
+                    Send("setVisibilityByName", "list:left b:true b:true"),
+                    state,
+                    Send("requestSceneImage", ""),
+                    "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ExpectInOrder(r.out, {"console log: loading true", "console log: loading false",
                         "console log: state false true -3,1,0 #ff0000 1.0,2.0,30.0",
