@@ -14,6 +14,7 @@
 #include "fonttools/adjust/fntspace.h"
 #include "fonttools/format/chr_format.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/runtime_error.h"
 
 namespace {
@@ -56,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::QuietConsole console(kAnswers[tool]);
   try {
     std::vector<std::string> args{font};
-    if (tool == 0) adjust::FntspaceMain(args, console);
-    if (tool == 1) adjust::FntlineMain(args, console);
-    if (tool == 2) adjust::FntsizeMain(args, console);
+    if (tool == 0) adjust::FntspaceMain(args, console, dos::RealDisk());
+    if (tool == 1) adjust::FntlineMain(args, console, dos::RealDisk());
+    if (tool == 2) adjust::FntsizeMain(args, console, dos::RealDisk());
   } catch (const dos::RuntimeError&) {
     std::abort();  // nothing here can fail to read or write
   }

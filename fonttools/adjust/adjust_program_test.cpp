@@ -21,6 +21,7 @@
 #include "fonttools/adjust/tool_texts.h"
 #include "fonttools/format/chr_format.h"
 #include "platform/dos/file_io.h"
+#include "tests/support/adjust_fixtures.h"
 #include "tests/support/program_runner.h"
 #ifndef _WIN32
 #include "tests/support/pty_runner.h"
@@ -33,52 +34,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing_support::FontBytes;
+using testing_support::FontHeader;
+using testing_support::MessageFile;
+using testing_support::NumberedMessages;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using testing_support::WriteText;
 
-Bytes FontBytes(const std::vector<chr::CharRecord>& records) {
-  Bytes font;
-  auto out = dos::ByteWriter::ToMemory(&font);
-  chr::WriteSignature(out);
-  for (const auto& r : records) chr::WriteCharRecord(out, r);
-  out.Close();
-  return font;
-}
-
-chr::CharRecord Header(std::uint8_t ascent = 20, std::uint8_t descent = 7) { return {0, 0, {ascent, descent, 0, 0}}; }
-
-// A message file of `texts`, "$" ending each.
-std::string MessageFile(const std::vector<std::string>& texts) {
-  std::string file = "$";
-  for (const auto& text : texts) {
-    std::string line = text + "$";
-    line.resize(60, ' ');
-    file += line + "\r\n";
-  }
-  return file;
-}
-
-// Message k of a tool reads "<KEY> k", so every text on screen shows where it came from.
-std::string NumberedMessages(const std::string& key) {
-  std::string file = "$";
-  for (int k = 1; k <= 14; ++k) {
-    std::string line = key + " " + std::to_string(k) + "$";
-    line.resize(60, ' ');
-    file += line + "\r\n";
-  }
-  return file;
-}
-
 class AdjustProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(dir_ / "CAD" / "TXT");
-    WriteText(dir_ / "CAD" / "ZORV.CFG", "! test installation\r\nPATHLANGUAGE=TXT\r\n");
-    for (const char* key : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
-      WriteText(dir_ / "CAD" / "TXT" / (std::string(key) + ".MSG"), NumberedMessages(key));
-    }
-  }
+  void SetUp() override { testing_support::WriteAdjustInstallation(dir_ / "CAD"); }
 
   testing_support::ProgramResult Run(const std::string& program, std::vector<std::string> args,
                                      const std::string& input) {
@@ -152,7 +118,7 @@ const chr::CharRecord kA{65, 500, {2, 0x14, 1, 0x40, 0}};
 // ---- FNTLINE ----
 
 TEST_F(AdjustProgram, FntlineRebuildsEveryLineFeedAndCopiesTheRest) {
-  Bytes before = FontBytes({Header(),
+  Bytes before = FontBytes({FontHeader(),
                             kA,
                             {10, 0, {2, 8, 0, 246, 0}},
                             {32, 1000, {2, 8, 10, 0, 0}},
@@ -161,7 +127,8 @@ TEST_F(AdjustProgram, FntlineRebuildsEveryLineFeedAndCopiesTheRest) {
   Bytes after = RunOnFont("FNTLINE", before, "0.5\n", &r);
   EXPECT_EQ(
       after,
-      FontBytes({Header(), kA, {10, 0, {2, 8, 0, 241, 0}}, {32, 1000, {2, 8, 10, 0, 0}}, {10, 7, {2, 8, 0, 241, 0}}}));
+      FontBytes(
+          {FontHeader(), kA, {10, 0, {2, 8, 0, 241, 0}}, {32, 1000, {2, 8, 10, 0, 0}}, {10, 7, {2, 8, 0, 241, 0}}}));
   EXPECT_NE(r.out.find("FNTLINE 2"), std::string::npos);
   EXPECT_NE(r.out.find("FNTLINE 7"), std::string::npos);
   EXPECT_EQ(r.err, "");
@@ -173,20 +140,20 @@ TEST_F(AdjustProgram, FntlineKeepsAFirstRecordThatIsALineFeed) {
 }
 
 TEST_F(AdjustProgram, FontsWithNothingToChangeComeOutEqual) {
-  for (const Bytes& font : {FontBytes({}), FontBytes({Header()}), FontBytes({Header(), kA})}) {
+  for (const Bytes& font : {FontBytes({}), FontBytes({FontHeader()}), FontBytes({FontHeader(), kA})}) {
     EXPECT_EQ(RunOnFont("FNTLINE", font, "0.5\n"), font);
   }
-  EXPECT_EQ(RunOnFont("FNTSPACE", FontBytes({Header()}), "3\n"), FontBytes({Header()}));
+  EXPECT_EQ(RunOnFont("FNTSPACE", FontBytes({FontHeader()}), "3\n"), FontBytes({FontHeader()}));
 }
 
 // Every refusal leaves the font byte for byte as it was and no temporary file behind.
 TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
-  Bytes font = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}});
+  Bytes font = FontBytes({FontHeader(), kA, {10, 0, {2, 8, 0, 246, 0}}});
   Bytes notAFont = font;
   notAFont[0] = 'z';
   Bytes cutOff(font.begin(), font.end() - 1);
   Bytes cutInHeader(font.begin(), font.begin() + 36);
-  Bytes tooLong = FontBytes({Header(), {65, 0, Bytes(3001, 0x14)}});
+  Bytes tooLong = FontBytes({FontHeader(), {65, 0, Bytes(3001, 0x14)}});
   Bytes shortSignature(font.begin(), font.begin() + 20);
   struct Case {
     const char* program;
@@ -201,9 +168,9 @@ TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
       {"FNTLINE", cutOff, "1\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert"},
       {"FNTLINE", cutInHeader, "1\n", "Zeichensatz endet mitten in Zeichen 0 - nicht geaendert"},
       {"FNTLINE", tooLong, "1\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert"},
-      {"FNTLINE", FontBytes({Header(), {10, 0, {4, 255, 8, 0, 129, 0}}}), "0.5\n",
+      {"FNTLINE", FontBytes({FontHeader(), {10, 0, {4, 255, 8, 0, 129, 0}}}), "0.5\n",
        "Zeilenabstand ueber 32767 - Zeichensatz nicht geaendert"},
-      {"FNTLINE", FontBytes({Header(), {10, 0, {3, 0, 8, 0, 129, 0}}}), "0.5\n",
+      {"FNTLINE", FontBytes({FontHeader(), {10, 0, {3, 0, 8, 0, 129, 0}}}), "0.5\n",
        "Zeilenvorschub teilt durch 0 - Zeichensatz nicht geaendert"},
       {"FNTSPACE", font, "0\n", "FNTSPACE 6"},
       {"FNTSPACE", font, "16\n", "FNTSPACE 6"},
@@ -214,11 +181,11 @@ TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
       {"FNTSPACE", notAFont, "3\n", "FNTSPACE 14"},
       {"FNTSPACE", cutOff, "3\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert"},
       {"FNTSPACE", tooLong, "3\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert"},
-      {"FNTSPACE", FontBytes({Header(), kA, {66, 0, {}}}), "3\n",
+      {"FNTSPACE", FontBytes({FontHeader(), kA, {66, 0, {}}}), "3\n",
        "Zeichen 66 ohne Formbytes - Zeichensatz nicht geaendert"},
-      {"FNTSPACE", FontBytes({Header(), kA, {66, 0, Bytes(2999, 0x14)}}), "1\n",
+      {"FNTSPACE", FontBytes({FontHeader(), kA, {66, 0, Bytes(2999, 0x14)}}), "1\n",
        "Zeichen 66 zu lang (ueber 2998 Bytes) - Zeichensatz nicht geaendert"},
-      {"FNTSPACE", FontBytes({Header(), kA, {66, 32500, {0}}}), "3\n",
+      {"FNTSPACE", FontBytes({FontHeader(), kA, {66, 32500, {0}}}), "3\n",
        "Zeichen 66: Breite ueber 32767 - Zeichensatz nicht geaendert"},
       {"FNTSIZE", notAFont, "10\n15\n", "FNTSIZE 13"},
       {"FNTSIZE", font, "x\n15\n", "FNTSIZE 12"},
@@ -241,7 +208,7 @@ TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
 // ---- the frame: names, temporary file, start-up ----
 
 TEST_F(AdjustProgram, FontNamesAndTemporaryNames) {
-  Bytes font = FontBytes({Header(), kA});
+  Bytes font = FontBytes({FontHeader(), kA});
   WriteBytes(dir_ / "ROMAN.chr", font);
   auto r = Run("FNTSIZE", {"ROMAN"}, "1\n1\n");  // ".chr" is added to a name without a dot
   EXPECT_EQ(ReadBytes(dir_ / "ROMAN.chr"), font);
@@ -260,11 +227,11 @@ TEST_F(AdjustProgram, FontNamesAndTemporaryNames) {
   // Only the font's own name counts, not a "." in a folder's name; DOS separators work on POSIX
   // too. C:\FONTS.V2\ROMAN is ROMAN.chr in that folder, with ROMAN.tmp beside it.
   fs::create_directories(DosRoot() / "FONTS.V2");
-  WriteBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr", FontBytes({Header(), kA}));
+  WriteBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr", FontBytes({FontHeader(), kA}));
   WriteText(DosRoot() / "FONTS.tmp", "someone else's file");
   r = Run("FNTSPACE", {DosDrive() + "\\FONTS.V2\\ROMAN"}, "2\n");
   EXPECT_EQ(ReadBytes(DosRoot() / "FONTS.V2" / "ROMAN.chr"),
-            FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+            FontBytes({FontHeader(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
   EXPECT_EQ(testing_support::ReadText(DosRoot() / "FONTS.tmp"), "someone else's file");
   EXPECT_FALSE(fs::exists(DosRoot() / "FONTS.V2" / "ROMAN.tmp"));
   fs::create_directory(DosRoot() / "FONTS.V2" / "ROMAN.tmp");
@@ -296,7 +263,7 @@ TEST_F(AdjustProgram, MissingFontIsNamed) {
 }
 
 TEST_F(AdjustProgram, StartUpComplaints) {
-  WriteBytes(dir_ / "FONT.chr", FontBytes({Header()}));
+  WriteBytes(dir_ / "FONT.chr", FontBytes({FontHeader()}));
   for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
     auto unset = testing_support::Run({.program = program,
                                        .args = {"FONT"},
@@ -327,7 +294,7 @@ TEST_F(AdjustProgram, StartUpComplaints) {
                                  .unsetEnv = {}});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("*** " + DosDrive() + "\\CAD\\DEU\\FNTSIZE.MSG NICHT GEFUNDEN ***"), std::string::npos) << r.out;
-  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(40, 14)}));
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({FontHeader(40, 14)}));
 }
 
 #ifndef _WIN32
@@ -358,7 +325,7 @@ class FileSizeLimit {
 // A write failure in the middle of the copy is a run-time error on a line of its own; the font
 // stays as it was, and no temporary file is left.
 TEST_F(AdjustProgram, WriteFailureIsARuntimeErrorAndTheFontSurvives) {
-  Bytes font = FontBytes({Header(), kA, {66, 0, Bytes(2000, 0x14)}, {67, 0, {0}}});
+  Bytes font = FontBytes({FontHeader(), kA, {66, 0, Bytes(2000, 0x14)}, {67, 0, {0}}});
   for (const char* program : {"FNTSPACE", "FNTLINE"}) {
     SCOPED_TRACE(program);
     WriteBytes(dir_ / "FONT.chr", font);
@@ -386,7 +353,7 @@ TEST_F(AdjustProgram, WriteFailureIsARuntimeErrorAndTheFontSurvives) {
 
 // A temporary name that is a link (to anything) is never written through: refused, and left alone.
 TEST_F(AdjustProgram, ALinkUnderTheTemporaryNameIsRefused) {
-  Bytes font = FontBytes({Header(), kA});
+  Bytes font = FontBytes({FontHeader(), kA});
   WriteBytes(dir_ / "FONT.chr", font);
   WriteText(dir_ / "elsewhere.txt", "not yours");
   fs::create_symlink("elsewhere.txt", dir_ / "FONT.tmp");
@@ -402,9 +369,10 @@ TEST_F(AdjustProgram, ALinkUnderTheTemporaryNameIsRefused) {
 // ---- FNTSPACE ----
 
 TEST_F(AdjustProgram, FntspaceWidensAllButLineFeedAnd128) {
-  Bytes before = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}, {128, 300, {1, 0x40, 0}}, {66, -150, {0x40}}});
+  Bytes before =
+      FontBytes({FontHeader(), kA, {10, 0, {2, 8, 0, 246, 0}}, {128, 300, {1, 0x40, 0}}, {66, -150, {0x40}}});
   testing_support::ProgramResult r;
-  EXPECT_EQ(RunOnFont("FNTSPACE", before, "3\n", &r), FontBytes({Header(),
+  EXPECT_EQ(RunOnFont("FNTSPACE", before, "3\n", &r), FontBytes({FontHeader(),
                                                                  {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}},
                                                                  {10, 0, {2, 8, 0, 246, 0}},
                                                                  {128, 300, {1, 0x40, 0}},
@@ -414,16 +382,16 @@ TEST_F(AdjustProgram, FntspaceWidensAllButLineFeedAnd128) {
   EXPECT_NE(r.out.find("FNTSPACE 11FNTSPACE 12\nFNTSPACE 53\n"), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with("66  \n")) << r.out;
 
-  Bytes once = FontBytes({Header(), {65, 500, {1, 0x40, 0}}});
+  Bytes once = FontBytes({FontHeader(), {65, 500, {1, 0x40, 0}}});
   EXPECT_EQ(RunOnFont("FNTSPACE", RunOnFont("FNTSPACE", once, "3\n"), "3\n"),
-            FontBytes({Header(), {65, 1100, {1, 0x40, 2, 0x30, 2, 0x30, 0}}}));
-  EXPECT_EQ(RunOnFont("FNTSPACE", once, " $F\n"), FontBytes({Header(), {65, 2000, {1, 0x40, 2, 0xF0, 0}}}));
+            FontBytes({FontHeader(), {65, 1100, {1, 0x40, 2, 0x30, 2, 0x30, 0}}}));
+  EXPECT_EQ(RunOnFont("FNTSPACE", once, " $F\n"), FontBytes({FontHeader(), {65, 2000, {1, 0x40, 2, 0xF0, 0}}}));
 }
 
 TEST_F(AdjustProgram, FntspaceAsksForTheName) {
-  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), kA}));
+  WriteBytes(dir_ / "FONT.chr", FontBytes({FontHeader(), kA}));
   auto r = Run("FNTSPACE", {}, "FONT\n1\n");
-  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(), {65, 600, {2, 0x14, 1, 0x40, 2, 0x10, 0}}}));
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({FontHeader(), {65, 600, {2, 0x14, 1, 0x40, 2, 0x10, 0}}}));
   // Two line breaks after the title, then the prompt with the typed name, then the spacing prompt.
   EXPECT_NE(r.out.find("FNTSPACE 12\n\nFNTSPACE 2FONT\nFNTSPACE 51\n"), std::string::npos) << r.out;
 }
@@ -441,7 +409,7 @@ TEST_F(AdjustProgram, FntsizeScalesTheTwoSizeBytesInPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
-    Bytes before = FontBytes({Header(c.ascent, c.descent), kA});
+    Bytes before = FontBytes({FontHeader(c.ascent, c.descent), kA});
     Bytes expected = before;
     expected[chr::kAscentOffset] = c.newAscent;
     expected[chr::kDescentOffset] = c.newDescent;
@@ -456,12 +424,12 @@ TEST_F(AdjustProgram, FntsizeScalesTheTwoSizeBytesInPlace) {
 }
 
 TEST_F(AdjustProgram, FntsizeDialogue) {
-  WriteBytes(dir_ / "FONT.chr", FontBytes({Header()}));
+  WriteBytes(dir_ / "FONT.chr", FontBytes({FontHeader()}));
   auto r = Run("FNTSIZE", {"FONT"}, "1\n1\n");
   // Two line breaks always, then the questions (from row 7 on a screen; a transcript only breaks
   // the line).
   EXPECT_NE(r.out.find("FNTSIZE 11\n\nFNTSIZE 51\nFNTSIZE 61\n"), std::string::npos) << r.out;
-  Bytes notAFont = FontBytes({Header()});
+  Bytes notAFont = FontBytes({FontHeader()});
   notAFont[16] = 'E';
   WriteBytes(dir_ / "FONT.chr", notAFont);
   r = Run("FNTSIZE", {"FONT"}, "1\n1\n");  // refused before any value is asked for
@@ -474,7 +442,7 @@ TEST_F(AdjustProgram, FntsizeDialogue) {
 #ifndef _WIN32
 
 TEST_F(AdjustProgram, FntspaceScreen) {
-  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), {200, 0, {0}}, kA}));
+  WriteBytes(dir_ / "FONT.chr", FontBytes({FontHeader(), {200, 0, {0}}, kA}));
   auto screen = OnScreen("FNTSPACE", {}, {{"FNTSPACE 2", "FONT\r"}, {"FNTSPACE 5", "2\r"}});
   SCOPED_TRACE(screen.Dump());
   EXPECT_EQ(screen.Row(1), At(35, "FNTSPACE 8"));             // 10 characters
@@ -487,11 +455,11 @@ TEST_F(AdjustProgram, FntspaceScreen) {
   // was left of the longer code before it.
   EXPECT_EQ(screen.Row(12), "FNTSPACE 7" + At(24 - 10, "65"));
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"),
-            FontBytes({Header(), {200, 200, {2, 0x20, 0}}, {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+            FontBytes({FontHeader(), {200, 200, {2, 0x20, 0}}, {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
 }
 
 TEST_F(AdjustProgram, FntlineAndFntsizeScreens) {
-  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), {10, 0, {2, 8, 0, 246, 0}}}));
+  WriteBytes(dir_ / "FONT.chr", FontBytes({FontHeader(), {10, 0, {2, 8, 0, 246, 0}}}));
   auto line = OnScreen("FNTLINE", {"FONT"}, {{"FNTLINE 2", "0.5\r"}});
   SCOPED_TRACE(line.Dump());
   EXPECT_EQ(line.Row(1), At(36, "FNTLINE 8"));            // 9 characters: 40 - 4 (4.5 to even)
@@ -507,7 +475,7 @@ TEST_F(AdjustProgram, FntlineAndFntsizeScreens) {
   EXPECT_EQ(size.Row(6), "");
   EXPECT_EQ(size.Row(7), "FNTSIZE 52");
   EXPECT_EQ(size.Row(8), "FNTSIZE 63");
-  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({Header(30, 10), {10, 0, {2, 8, 0, 241, 0}}}));
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({FontHeader(30, 10), {10, 0, {2, 8, 0, 241, 0}}}));
 }
 
 #endif
@@ -517,8 +485,8 @@ TEST_F(AdjustProgram, FntlineAndFntsizeScreens) {
 // Dotted folders: the temporary file lies beside the font, and nothing outside its folder is touched,
 // also when the run is refused.
 TEST_F(AdjustProgram, DotsInFolderNamesDoNotMoveTheTemporaryFile) {
-  const Bytes font = FontBytes({Header(), kA});
-  const Bytes widened = FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}});
+  const Bytes font = FontBytes({FontHeader(), kA});
+  const Bytes widened = FontBytes({FontHeader(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}});
   fs::create_directories(dir_ / "clob" / "my.fonts");
   WriteBytes(dir_ / "clob" / "my.fonts" / "F.chr", font);
   WriteText(dir_ / "clob" / "my.tmp", "unrelated");
@@ -549,7 +517,7 @@ TEST_F(AdjustProgram, DotsInFolderNamesDoNotMoveTheTemporaryFile) {
 // ROMAN.chr and ROMAN.OLD.chr share the temporary name ROMAN.tmp. While one run holds it, a run on
 // the other font is refused and touches neither the font nor the held file.
 TEST_F(AdjustProgram, ATemporaryFileHeldByAnotherRunIsLeftAlone) {
-  const Bytes font = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}});
+  const Bytes font = FontBytes({FontHeader(), kA, {10, 0, {2, 8, 0, 246, 0}}});
   WriteBytes(dir_ / "ROMAN.chr", font);
   WriteBytes(dir_ / "ROMAN.OLD.chr", font);
   {
@@ -582,7 +550,7 @@ TEST_F(AdjustProgram, ATemporaryFileHeldByAnotherRunIsLeftAlone) {
   WriteText(dir_ / "ROMAN.tmp", "left behind");
   auto r = Run("FNTLINE", {"ROMAN"}, "1\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ReadBytes(dir_ / "ROMAN.chr"), FontBytes({Header(), kA, {10, 0, {2, 8, 0, 236, 0}}}));
+  EXPECT_EQ(ReadBytes(dir_ / "ROMAN.chr"), FontBytes({FontHeader(), kA, {10, 0, {2, 8, 0, 236, 0}}}));
   EXPECT_FALSE(fs::exists(dir_ / "ROMAN.tmp"));
 }
 
@@ -591,14 +559,14 @@ TEST_F(AdjustProgram, ATemporaryFileHeldByAnotherRunIsLeftAlone) {
 // lies; the link stays a link, and the font keeps the permission bits its owner gave it.
 TEST_F(AdjustProgram, ALinkedFontIsReplacedAtItsTargetKeepingItsMode) {
   fs::create_directories(dir_ / "real");
-  WriteBytes(dir_ / "real" / "F.chr", FontBytes({Header(), kA}));
+  WriteBytes(dir_ / "real" / "F.chr", FontBytes({FontHeader(), kA}));
   fs::permissions(dir_ / "real" / "F.chr", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("real/F.chr", dir_ / "L.chr");
   auto r = Run("FNTSPACE", {"L"}, "2\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(dir_ / "L.chr"));
   EXPECT_EQ(fs::read_symlink(dir_ / "L.chr"), "real/F.chr");
-  EXPECT_EQ(ReadBytes(dir_ / "real" / "F.chr"), FontBytes({Header(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
+  EXPECT_EQ(ReadBytes(dir_ / "real" / "F.chr"), FontBytes({FontHeader(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
   EXPECT_EQ(fs::status(dir_ / "real" / "F.chr").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(fs::exists(dir_ / "real" / "F.tmp"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "L.tmp")));
@@ -690,7 +658,7 @@ class HeldRun {
 // No temporary file exists while a tool waits for its value (a Ctrl-C there leaves nothing), nor
 // after a refused answer; it appears only for the copy.
 TEST_F(AdjustProgram, NoTemporaryFileWhileWaitingForTheValue) {
-  const Bytes font = FontBytes({Header(), kA, {10, 0, {2, 8, 0, 246, 0}}});
+  const Bytes font = FontBytes({FontHeader(), kA, {10, 0, {2, 8, 0, 246, 0}}});
   struct Case {
     const char* program;
     const char* prompt;
@@ -719,20 +687,20 @@ TEST_F(AdjustProgram, NoTemporaryFileWhileWaitingForTheValue) {
 // ---- what a person sees ----
 
 TEST_F(AdjustProgram, BlanksAroundATypedNumber) {
-  EXPECT_EQ(RunOnFont("FNTSPACE", FontBytes({Header(), kA}), " 3 \n"),
-            FontBytes({Header(), {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}}}));
-  EXPECT_EQ(RunOnFont("FNTLINE", FontBytes({Header(), {10, 0, {2, 8, 0, 246, 0}}}), "0.5  \n"),
-            FontBytes({Header(), {10, 0, {2, 8, 0, 241, 0}}}));
-  Bytes sized = FontBytes({Header(10, 4)});
+  EXPECT_EQ(RunOnFont("FNTSPACE", FontBytes({FontHeader(), kA}), " 3 \n"),
+            FontBytes({FontHeader(), {65, 800, {2, 0x14, 1, 0x40, 2, 0x30, 0}}}));
+  EXPECT_EQ(RunOnFont("FNTLINE", FontBytes({FontHeader(), {10, 0, {2, 8, 0, 246, 0}}}), "0.5  \n"),
+            FontBytes({FontHeader(), {10, 0, {2, 8, 0, 241, 0}}}));
+  Bytes sized = FontBytes({FontHeader(10, 4)});
   sized[chr::kAscentOffset] = 15;
   sized[chr::kDescentOffset] = 6;
-  EXPECT_EQ(RunOnFont("FNTSIZE", FontBytes({Header(10, 4)}), " 10 \n15 \n"), sized);
+  EXPECT_EQ(RunOnFont("FNTSIZE", FontBytes({FontHeader(10, 4)}), " 10 \n15 \n"), sized);
 }
 
 // The texts no message number covers come in the installation's language: the language folder's own
 // wording in FNTTOOLS.MSG where it has one, else the tools' own English or German.
 TEST_F(AdjustProgram, AddedTextsSpeakTheInstallationsLanguage) {
-  const Bytes font = FontBytes({Header(), kA});
+  const Bytes font = FontBytes({FontHeader(), kA});
   struct Case {
     const char* folder;
     std::string fntTools;  // FNTTOOLS.MSG in the language folder; none when empty
@@ -797,7 +765,7 @@ TEST_F(AdjustProgram, AFontThatCannotBeOpenedIsRefusedWithTheReason) {
   EXPECT_FALSE(fs::exists(dir_ / "PIPE.tmp"));
   // Permissions do not stop root, and Wine maps a read-only file onto them.
   if (geteuid() == 0) return;
-  WriteBytes(dir_ / "RO.chr", FontBytes({Header()}));
+  WriteBytes(dir_ / "RO.chr", FontBytes({FontHeader()}));
   fs::permissions(dir_ / "RO.chr", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   auto ro = Run("FNTSIZE", {"RO"}, "1\n2\n");
@@ -810,7 +778,7 @@ TEST_F(AdjustProgram, AFontThatCannotBeOpenedIsRefusedWithTheReason) {
 // The name on the command line: the value prompt stands on its own row; the end of the input at
 // the prompt puts the refusal on the next row; the shell's prompt comes after the last row.
 TEST_F(AdjustProgram, ScreenRowsWithTheNameOnTheCommandLine) {
-  WriteBytes(dir_ / "FONT.chr", FontBytes({Header(), kA}));
+  WriteBytes(dir_ / "FONT.chr", FontBytes({FontHeader(), kA}));
   auto done = OnScreen("FNTSPACE", {"FONT"}, {{"FNTSPACE 5", "2\r"}});
   SCOPED_TRACE(done.Dump());
   EXPECT_EQ(done.Row(3), At(29, "FNTSPACE 11FNTSPACE 12"));
@@ -834,7 +802,7 @@ TEST_F(AdjustProgram, ScreenRowsWithTheNameOnTheCommandLine) {
 TEST(SampleInstallation, EveryToolFindsItsMessages) {
   const fs::path install = fs::path(MORVIA_SOURCE_DIR) / "samples" / "install";
   testing_support::TempDir dir;
-  WriteBytes(dir / "FONT.chr", FontBytes({Header(), kA}));
+  WriteBytes(dir / "FONT.chr", FontBytes({FontHeader(), kA}));
   for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
     auto r = testing_support::Run({.program = program,
                                    .args = {"FONT"},

@@ -41,8 +41,8 @@ const ToolTable kTable{
 
 }  // namespace
 
-int FntlineMain(const std::vector<std::string>& args, dos::Console& console) {
-  ToolFrame frame(kTable, console);
+int FntlineMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk) {
+  ToolFrame frame(kTable, console, disk);
   if (!frame.StartUp()) return 0;
   frame.ShowTitle();
   if (!frame.OpenFont(args)) return 0;

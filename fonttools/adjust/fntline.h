@@ -1,15 +1,17 @@
 #pragma once
 // FNTLINE [font]: scales the line spacing by (1 + V), rebuilding each line-feed character.
 // Run once from start to end with the command-line arguments after the program name. Every end,
-// good or bad, gives exit code 0; an unexpected I/O failure escapes as dos::RuntimeError.
+// good or bad, gives exit code 0; an unexpected I/O failure escapes as dos::RuntimeError. All of
+// the font's disk access goes through `disk`.
 
 #include <string>
 #include <vector>
 
 #include "platform/dos/console.h"
+#include "platform/dos/disk.h"
 
 namespace adjust {
 
-int FntlineMain(const std::vector<std::string>& args, dos::Console& console);
+int FntlineMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk);
 
 }  // namespace adjust

@@ -42,8 +42,8 @@ const ToolTable kTable{
 
 }  // namespace
 
-int FntsizeMain(const std::vector<std::string>& args, dos::Console& console) {
-  ToolFrame frame(kTable, console);
+int FntsizeMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk) {
+  ToolFrame frame(kTable, console, disk);
   if (!frame.StartUp()) return 0;
   frame.ShowTitle();
   if (!frame.OpenFont(args)) return 0;

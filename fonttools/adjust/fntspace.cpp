@@ -40,8 +40,8 @@ const ToolTable kTable{
 
 }  // namespace
 
-int FntspaceMain(const std::vector<std::string>& args, dos::Console& console) {
-  ToolFrame frame(kTable, console);
+int FntspaceMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk) {
+  ToolFrame frame(kTable, console, disk);
   if (!frame.StartUp()) return 0;
   frame.ShowTitle();
   if (!frame.OpenFont(args)) return 0;

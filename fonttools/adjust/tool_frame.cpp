@@ -20,16 +20,6 @@ ToolText WhyNotOpened(dos::OpenFailure failure) {
   return ToolText::kCannotOpen;
 }
 
-ToolText WhyNotRead(const dos::RuntimeError& e) {
-  switch (e.code()) {
-    case dos::kFileNotFound: return ToolText::kNotFound;
-    case dos::kPathNotFound: return ToolText::kPathNotFound;
-    case dos::kAccessDenied: return ToolText::kAccessDenied;
-    case dos::kSharingViolation: return ToolText::kInUse;
-    default: return ToolText::kCannotOpen;
-  }
-}
-
 }  // namespace
 
 int TitleColumn(std::size_t length) {
@@ -39,13 +29,13 @@ int TitleColumn(std::size_t length) {
 
 std::string TempFontName(const std::string& fontName) { return dos::CutAtExtension(fontName) + ".tmp"; }
 
-ToolFrame::ToolFrame(const ToolTable& table, dos::Console& console) : table_(table), console_(console) {
+ToolFrame::ToolFrame(const ToolTable& table, dos::Console& console, dos::Disk& disk)
+    : table_(table), console_(console), disk_(disk) {
   record_.shapeBytes.reserve(chr::kMaxReadShapeBytes);
 }
 
 ToolFrame::~ToolFrame() {
   temp_.reset();  // removes a temporary file that did not take the font's place
-  reader_.reset();
   font_.reset();
   console_.EndLine();
 }
@@ -101,21 +91,10 @@ bool ToolFrame::OpenFont(const std::vector<std::string>& args) {
   if (!dos::HasExtension(fontName_)) fontName_ += ".chr";
 
   dos::OpenFailure failure = dos::OpenFailure::kOther;
-  ToolText why = ToolText::kCannotOpen;
-  font_ = dos::PatchFile::TryOpen(fontName_, &failure);
-  if (font_) {
-    try {
-      reader_.emplace(dos::ByteReader::Open(fontName_));
-    } catch (const dos::RuntimeError& e) {
-      font_.reset();
-      why = WhyNotRead(e);
-    }
-  } else {
-    why = WhyNotOpened(failure);
-  }
+  font_ = disk_.Open(fontName_, failure);
   if (!font_) {
     WriteOwnLine(Message(table_.openFailed) + table_.openFailedBracket + fontName_ + ")");
-    WriteOwnLine(Text(why));
+    WriteOwnLine(Text(WhyNotOpened(failure)));
     return false;
   }
   return true;
@@ -125,11 +104,10 @@ bool ToolFrame::CreateTempFont() {
   // The rename at the end replaces the real font, so a link to it stays a link, and the temporary
   // file lies beside the real font: on its file system, and under the name every other run on that
   // font uses too. A name that is no link keeps the user's spelling, which the complaint shows.
-  std::string target = dos::ResolveLinks(fontName_);
-  if (target == dos::NativePath(fontName_)) target = fontName_;
+  const std::string target = disk_.ResolveLinks(fontName_);
   const std::string name = TempFontName(target);
   try {
-    temp_.emplace(target, name);
+    temp_ = disk_.CreateTemp(target, name);
   } catch (const dos::RuntimeError& e) {
     // Nothing was created or changed: a file held by another run, a folder or a link under the
     // name, or the font itself ("X.tmp") all stay as they are.
@@ -144,13 +122,13 @@ bool ToolFrame::CreateTempFont() {
 
 ToolFrame::Header ToolFrame::CheckFontHeader(bool copy) {
   std::uint8_t signature[chr::kSignatureSize];
-  std::size_t got = reader_->Read(signature, chr::kSignatureSize);
+  std::size_t got = font_->reader().Read(signature, chr::kSignatureSize);
   if (copy) temp_->writer().Write(std::span(signature, got));
   // A file shorter than the signature is no font, even when its first 17 bytes match.
   if (got < chr::kSignatureSize || !chr::HasSignature(signature)) return Header::kNotAFont;
   if (!copy) return Header::kFont;
 
-  auto status = chr::ReadCharRecord(*reader_, record_).status;
+  auto status = chr::ReadCharRecord(font_->reader(), record_).status;
   if (status == chr::ReadStatus::kEndOfFile) return Header::kFont;  // a font of no records
   ShowCode(record_.charCode);
   if (status != chr::ReadStatus::kRecord) {
@@ -172,7 +150,7 @@ void ToolFrame::ShowProgressLabel() {
 }
 
 bool ToolFrame::ReadCharRecord() {
-  auto status = chr::ReadCharRecord(*reader_, record_, chr::kMaxReadShapeBytes).status;
+  auto status = chr::ReadCharRecord(font_->reader(), record_, chr::kMaxReadShapeBytes).status;
   ShowCode(record_.charCode);
   switch (status) {
     case chr::ReadStatus::kRecord: return true;
@@ -186,17 +164,16 @@ bool ToolFrame::ReadCharRecord() {
 void ToolFrame::WriteCharRecord() { chr::WriteCharRecord(temp_->writer(), record_); }
 
 void ToolFrame::ReplaceFont() {
-  reader_.reset();
   font_->Close();
   font_.reset();
   // The temporary file reaches the disk before it takes the font's place in one atomic rename:
   // at no moment is the font missing or half-written.
-  temp_->Commit();
+  temp_->Replace();
   temp_.reset();
 }
 
 bool ToolFrame::RecordPass(const std::function<std::optional<std::string>(chr::CharRecord&)>& process) {
-  while (!reader_->AtEnd()) {
+  while (!font_->reader().AtEnd()) {
     if (!ReadCharRecord()) return false;
     if (auto refusal = process(record_)) {
       WriteOwnLine(*refusal);
@@ -209,7 +186,6 @@ bool ToolFrame::RecordPass(const std::function<std::optional<std::string>(chr::C
 }
 
 void ToolFrame::CloseFont() {
-  reader_.reset();
   if (font_) font_->Close();
   font_.reset();
 }

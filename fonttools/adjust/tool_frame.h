@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,7 @@
 #include "fonttools/format/chr_format.h"
 #include "fonttools/settings/settings.h"
 #include "platform/dos/console.h"
-#include "platform/dos/file_io.h"
-#include "platform/dos/patch_file.h"
+#include "platform/dos/disk.h"
 
 namespace adjust {
 
@@ -65,7 +65,8 @@ std::string TempFontName(const std::string& fontName);
 
 class ToolFrame {
  public:
-  ToolFrame(const ToolTable& table, dos::Console& console);
+  // All of the font's disk access goes through `disk`.
+  ToolFrame(const ToolTable& table, dos::Console& console, dos::Disk& disk);
   // Deletes a temporary file that was created and not put in the font's place, and ends the last
   // line on screen so the shell's prompt does not land on the tool's text.
   ~ToolFrame();
@@ -122,7 +123,7 @@ class ToolFrame {
   chr::CharRecord& current() { return record_; }
   const std::string& fontName() const { return fontName_; }
   // The font open for reading and writing, for changes in place.
-  dos::PatchFile& font() { return *font_; }
+  dos::DiskFile& font() { return *font_; }
   // Closes the font (after changes in place) without touching it further.
   void CloseFont();
 
@@ -131,12 +132,12 @@ class ToolFrame {
 
   const ToolTable& table_;
   dos::Console& console_;
+  dos::Disk& disk_;
   settings::Settings settings_;
 
   std::string fontName_;
-  std::optional<dos::PatchFile> font_;
-  std::optional<dos::ByteReader> reader_;
-  std::optional<dos::ReplacingFile> temp_;
+  std::unique_ptr<dos::DiskFile> font_;
+  std::unique_ptr<dos::TempFile> temp_;
   chr::CharRecord record_;
 };
 

@@ -19,21 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::WriteText;
 
-void SetMorvia(const char* value) {
-#ifdef _WIN32
-  _putenv_s("MORVIA", value);
-#else
-  setenv("MORVIA", value, 1);
-#endif
-}
-
-void UnsetMorvia() {
-#ifdef _WIN32
-  _putenv_s("MORVIA", "");  // an empty value removes the variable
-#else
-  unsetenv("MORVIA");
-#endif
-}
+void SetMorvia(const char* value) { testing_support::SetEnv("MORVIA", value); }
+void UnsetMorvia() { testing_support::UnsetEnv("MORVIA"); }
 
 // The DOS examples are kept as written. On POSIX the test works in a folder holding "C:/CAD", so
 // the path C:\CAD\ZORV.CFG opens there. On Windows C:\CAD is the real folder: the cases run only

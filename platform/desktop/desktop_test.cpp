@@ -25,14 +25,6 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
-void SetVariable(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
-
 TEST(Desktop, ExecutableFolderHoldsThisProgram) {
   const std::string folder = ExecutableFolder();
   ASSERT_FALSE(folder.empty());
@@ -49,19 +41,19 @@ TEST(Desktop, TemporaryFolderEndsWithASeparator) {
   wchar_t shortName[MAX_PATH];
   ASSERT_GT(GetShortPathNameW(longName.c_str(), shortName, MAX_PATH), 0u);
   const std::string saved = std::getenv("TMP") ? std::getenv("TMP") : "";
-  SetVariable("TMP", fs::path(shortName).string());
+  testing_support::SetEnv("TMP", fs::path(shortName).string());
   const std::string folder = TempFolder();
-  SetVariable("TMP", saved);
+  testing_support::SetEnv("TMP", saved);
   EXPECT_EQ(folder, (dir / "a folder with a long name").string() + "\\") << fs::path(shortName).string();
 #else
   const char* saved = std::getenv("TMPDIR");
   const std::string savedValue = saved ? saved : "";
-  SetVariable("TMPDIR", dir.path().string());
+  testing_support::SetEnv("TMPDIR", dir.path().string());
   const std::string folder = TempFolder();
   if (saved)
-    SetVariable("TMPDIR", savedValue);
+    testing_support::SetEnv("TMPDIR", savedValue);
   else
-    unsetenv("TMPDIR");
+    testing_support::UnsetEnv("TMPDIR");
   EXPECT_EQ(folder, dir.path().string() + "/");
 #endif
 }

@@ -147,18 +147,25 @@ bool TextReader::ReadLineView(std::string_view& line, std::size_t maxLength) {
 
 // ---- ByteWriter ----
 
-ByteWriter::ByteWriter(std::FILE* file, std::vector<std::uint8_t>* memory, std::string name)
-    : file_(file), memory_(memory), name_(std::move(name)), buffer_(kBufferSize) {}
+ByteWriter::ByteWriter(std::FILE* file, ByteSink sink, std::string name)
+    : file_(file), sink_(std::move(sink)), name_(std::move(name)), buffer_(kBufferSize) {}
 
 ByteWriter ByteWriter::Create(const std::string& path, const std::string& reportName) {
   const std::string& report = reportName.empty() ? path : reportName;
   std::FILE* file = OpenNativeFile(path, true, report);
   std::setvbuf(file, nullptr, _IONBF, 0);
-  return ByteWriter(file, nullptr, report);
+  return ByteWriter(file, {}, report);
 }
 
 ByteWriter ByteWriter::ToMemory(std::vector<std::uint8_t>* out, std::string name) {
-  return ByteWriter(nullptr, out, std::move(name));
+  ByteSink sink;
+  if (out)
+    sink.write = [out](std::span<const std::uint8_t> bytes) { out->insert(out->end(), bytes.begin(), bytes.end()); };
+  return ByteWriter(nullptr, std::move(sink), std::move(name));
+}
+
+ByteWriter ByteWriter::ToSink(ByteSink sink, std::string name) {
+  return ByteWriter(nullptr, std::move(sink), std::move(name));
 }
 
 ByteWriter::ByteWriter(ByteWriter&& other) noexcept { *this = std::move(other); }
@@ -167,7 +174,7 @@ ByteWriter& ByteWriter::operator=(ByteWriter&& other) noexcept {
   if (this == &other) return *this;
   if (file_) std::fclose(file_);
   file_ = std::exchange(other.file_, nullptr);
-  memory_ = std::exchange(other.memory_, nullptr);
+  sink_ = std::exchange(other.sink_, {});
   name_ = std::move(other.name_);
   buffer_ = std::move(other.buffer_);
   used_ = std::exchange(other.used_, 0);
@@ -184,9 +191,9 @@ ByteWriter::~ByteWriter() {
 
 void ByteWriter::Drain() {
   if (used_ == 0) return;
-  if (memory_) {
-    memory_->insert(memory_->end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
-  } else if (file_) {
+  if (!file_) {
+    if (sink_.write) sink_.write(std::span(buffer_.data(), used_));
+  } else {
     if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) throw RuntimeError(kWriteError, name_);
     written_ += used_;
     // Large files are handed to the disk as they grow, so that a final Sync() finds little left
@@ -216,7 +223,11 @@ void ByteWriter::Flush() {
 
 void ByteWriter::Sync() {
   Flush();
-  if (file_) SyncNativeFile(file_, name_);
+  if (file_) {
+    SyncNativeFile(file_, name_);
+  } else if (sink_.sync) {
+    sink_.sync();
+  }
 }
 
 void ByteWriter::Close() {
@@ -243,7 +254,7 @@ ReplacingFile::ReplacingFile(const std::string& target, const std::string& tempN
       temp_ = target;
       std::FILE* file = OpenNativeFile(target, true, target);
       std::setvbuf(file, nullptr, _IONBF, 0);
-      writer_ = ByteWriter(file, nullptr, target);
+      writer_ = ByteWriter(file, {}, target);
       return;
     }
     case TargetKind::kMissing:
@@ -258,7 +269,7 @@ ReplacingFile::ReplacingFile(const std::string& target, const std::string& tempN
     throw RuntimeError(e.code(), report);
   }
   std::setvbuf(file, nullptr, _IONBF, 0);
-  writer_ = ByteWriter(file, nullptr, report);
+  writer_ = ByteWriter(file, {}, report);
 }
 
 ReplacingFile::~ReplacingFile() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -79,12 +80,23 @@ class TextReader {
   std::string spill_;  // a line that did not lie whole in the read buffer
 };
 
+// Where a writer's bytes go when they go to no file: `write` takes each block the writer hands
+// on, `sync` is what Sync() asks of it once everything is handed on. Either may throw RuntimeError
+// (a full disk, a failing flush); an empty one does nothing.
+struct ByteSink {
+  std::function<void(std::span<const std::uint8_t>)> write;
+  std::function<void()> sync;
+};
+
 class ByteWriter {
  public:
   // Creates (or truncates) a file. Throws RuntimeError naming `reportName` (the path when empty).
   static ByteWriter Create(const std::string& path, const std::string& reportName = {});
-  // A writer that appends to a vector, for tests.
+  // A writer that appends to a vector (none: the bytes are dropped), for tests and for data
+  // assembled in memory.
   static ByteWriter ToMemory(std::vector<std::uint8_t>* out, std::string name = "<memory>");
+  // A writer that hands its bytes to `sink`.
+  static ByteWriter ToSink(ByteSink sink, std::string name);
 
   ByteWriter(ByteWriter&&) noexcept;
   ByteWriter& operator=(ByteWriter&&) noexcept;
@@ -116,12 +128,12 @@ class ByteWriter {
  private:
   static constexpr std::size_t kBufferSize = 1 << 16;
   friend class ReplacingFile;
-  ByteWriter(std::FILE* file, std::vector<std::uint8_t>* memory, std::string name);
+  ByteWriter(std::FILE* file, ByteSink sink, std::string name);
   void Drain();
   void WriteLarge(std::span<const std::uint8_t> bytes);
 
   std::FILE* file_ = nullptr;
-  std::vector<std::uint8_t>* memory_ = nullptr;
+  ByteSink sink_;  // used when there is no file
   std::string name_;
   static constexpr std::uint64_t kWritebackChunk = 4 << 20;
   std::vector<std::uint8_t> buffer_;  // kBufferSize bytes, the first used_ of them filled

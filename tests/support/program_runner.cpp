@@ -2,6 +2,8 @@
 
 #include "platform/dos/process.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -9,6 +11,22 @@
 namespace testing_support {
 
 std::filesystem::path BinDir() { return MORVIA_BIN_DIR; }
+
+void SetEnv(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value.c_str());
+#else
+  setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
+void UnsetEnv(const std::string& name) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), "");
+#else
+  unsetenv(name.c_str());
+#endif
+}
 
 std::filesystem::path ProgramPath(const std::string& program) {
   std::filesystem::path path(program);

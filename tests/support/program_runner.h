@@ -32,6 +32,11 @@ std::filesystem::path BinDir();
 std::filesystem::path ProgramPath(const std::string& program);
 ProgramResult Run(const ProgramRun& run);
 
+// This process's own environment, for code under test that reads it. On Windows an empty value
+// removes the variable.
+void SetEnv(const std::string& name, const std::string& value);
+void UnsetEnv(const std::string& name);
+
 // File helpers for fixtures.
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 std::string ReadText(const std::filesystem::path& path);
