@@ -9,15 +9,15 @@
 
 namespace {
 
-WebKitWebPage* g_page = nullptr;
-JSCContext* g_context = nullptr;  // the main frame's global
+WebKitWebPage* webPage = nullptr;
+JSCContext* mainContext = nullptr;  // the main frame's global
 
 // pong(text): the page's answer, to the view.
 JSCValue* Pong(GPtrArray* args, gpointer) {
   JSCContext* context = jsc_context_get_current();
   char* text = args->len > 0 ? jsc_value_to_string(JSC_VALUE(g_ptr_array_index(args, 0))) : g_strdup("");
-  if (g_page)
-    webkit_web_page_send_message_to_view(g_page, webkit_user_message_new("pong", g_variant_new_string(text)), nullptr,
+  if (webPage)
+    webkit_web_page_send_message_to_view(webPage, webkit_user_message_new("pong", g_variant_new_string(text)), nullptr,
                                          nullptr, nullptr);
   g_free(text);
   return jsc_value_new_undefined(context);
@@ -26,8 +26,8 @@ JSCValue* Pong(GPtrArray* args, gpointer) {
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  if (g_context) g_object_unref(g_context);
-  g_context = JSC_CONTEXT(g_object_ref(context));
+  if (mainContext) g_object_unref(mainContext);
+  mainContext = JSC_CONTEXT(g_object_ref(context));
   JSCValue* pong = jsc_value_new_function_variadic(context, "pong", G_CALLBACK(Pong), nullptr, nullptr, JSC_TYPE_VALUE);
   jsc_context_set_value(context, "pong", pong);
   g_object_unref(pong);
@@ -36,7 +36,7 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame
 
 // "ping": onPing(); "scene" (a memfd): onScene(an ArrayBuffer copied from it).
 gboolean OnMessage(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
-  JSCContext* context = g_context;
+  JSCContext* context = mainContext;
   if (!context) return FALSE;
   const char* name = webkit_user_message_get_name(message);
   if (std::strcmp(name, "ping") == 0) {
@@ -65,7 +65,7 @@ gboolean OnMessage(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
 }
 
 void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
-  g_page = page;
+  webPage = page;
   g_signal_connect(page, "user-message-received", G_CALLBACK(OnMessage), nullptr);
 }
 

@@ -22,19 +22,19 @@ const char* const kPage =
     "<script>function onPing() { pong('scene stl 684 bytes'); }"
     "function onScene(buffer) { pong('scene bin ' + buffer.byteLength + ' bytes'); }</script>";
 
-GMainLoop* g_loop = nullptr;
-int g_pongs = 0, g_awaited = 0;
-std::string g_last;
+GMainLoop* loop = nullptr;
+int pongCount = 0, awaited = 0;
+std::string last;
 
 gboolean OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer) {
   if (std::strcmp(webkit_user_message_get_name(message), "pong") != 0) return FALSE;
-  g_last = g_variant_get_string(webkit_user_message_get_parameters(message), nullptr);
-  if (++g_pongs >= g_awaited) g_main_loop_quit(g_loop);
+  last = g_variant_get_string(webkit_user_message_get_parameters(message), nullptr);
+  if (++pongCount >= awaited) g_main_loop_quit(loop);
   return TRUE;
 }
 
 void OnLoad(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_FINISHED) g_main_loop_quit(g_loop);
+  if (event == WEBKIT_LOAD_FINISHED) g_main_loop_quit(loop);
 }
 
 void OnExtensions(WebKitWebContext* context, gpointer dir) {
@@ -42,8 +42,8 @@ void OnExtensions(WebKitWebContext* context, gpointer dir) {
 }
 
 void Await(int pongs) {
-  g_awaited = g_pongs + pongs;
-  g_main_loop_run(g_loop);
+  awaited = pongCount + pongs;
+  g_main_loop_run(loop);
 }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int trips = argc > 2 ? std::atoi(argv[2]) : 5000;
-  g_loop = g_main_loop_new(nullptr, FALSE);
+  loop = g_main_loop_new(nullptr, FALSE);
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_add_path_to_sandbox(context, argv[1], TRUE);
   g_signal_connect(context, "initialize-web-process-extensions", G_CALLBACK(OnExtensions), argv[1]);
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
   gtk_window_present(GTK_WINDOW(window));
   webkit_web_view_load_html(view, kPage, "about:blank");
-  g_main_loop_run(g_loop);
+  g_main_loop_run(loop);
 
   auto ping = [view] {
     webkit_web_view_send_message_to_page(view, webkit_user_message_new("ping", nullptr), nullptr, nullptr, nullptr);
@@ -102,8 +102,7 @@ int main(int argc, char** argv) {
     g_object_unref(fds);
     Await(1);
     best = std::min(best, Seconds(start));
-    if (g_last != "scene bin 52428800 bytes")
-      std::fprintf(stderr, "the page did not get the scene: %s\n", g_last.c_str());
+    if (last != "scene bin 52428800 bytes") std::fprintf(stderr, "the page did not get the scene: %s\n", last.c_str());
   }
   std::printf("bare engine 50 MB scene: %.1f ms\n", best * 1000);
   gtk_window_destroy(GTK_WINDOW(window));

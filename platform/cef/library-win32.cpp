@@ -8,8 +8,8 @@
 
 namespace {
 std::mutex g_mutex;
-std::string g_error;
-HMODULE g_module = nullptr;  // the loaded library; never freed (see CefLoadLibrary)
+std::string loadError;
+HMODULE libraryModule = nullptr;  // the loaded library; never freed (see CefLoadLibrary)
 }  // namespace
 
 const char* CefLibraryFileName() { return "libcef.dll"; }
@@ -25,7 +25,7 @@ bool CefLoadLibrary(const std::string& dir) {
   // The library is never freed: the engine's helper threads must never find their code gone.
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module) {
-    g_error = "cannot load " + CefString(path).ToString() + " (error " + std::to_string(GetLastError()) + ")";
+    loadError = "cannot load " + CefString(path).ToString() + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
   // Through void (*)(): GetProcAddress types every entry point alike.
@@ -33,28 +33,29 @@ bool CefLoadLibrary(const std::string& dir) {
       reinterpret_cast<void (*)()>(GetProcAddress(module, MORVIA_CEF_ENTRY_SYMBOL)));
   std::string error = "no " MORVIA_CEF_ENTRY_SYMBOL;
   if (!entry || !CefAdoptEntries(entry(), error)) {
-    g_error = CefString(path).ToString() + ": " + error;
+    loadError = CefString(path).ToString() + ": " + error;
     FreeLibrary(module);
     return false;
   }
-  g_error.clear();
-  g_module = module;
+  loadError.clear();
+  libraryModule = module;
   return true;
 }
 
 void CefUnloadLibrary() {
   std::lock_guard<std::mutex> lock(g_mutex);
   CefDropEntries();
-  g_module = nullptr;
+  libraryModule = nullptr;
 }
 
 void* CefLibrarySymbol(const char* name) {
   std::lock_guard<std::mutex> lock(g_mutex);
   // Through void (*)(): GetProcAddress types every entry point alike.
-  return g_module ? reinterpret_cast<void*>(reinterpret_cast<void (*)()>(GetProcAddress(g_module, name))) : nullptr;
+  return libraryModule ? reinterpret_cast<void*>(reinterpret_cast<void (*)()>(GetProcAddress(libraryModule, name)))
+                       : nullptr;
 }
 
 std::string CefLibraryError() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_error;
+  return loadError;
 }

@@ -4,10 +4,10 @@
 
 namespace {
 // Set once a library is loaded; read by every API call, possibly from several threads.
-std::atomic<const CefEntryTable*> g_entries{nullptr};
+std::atomic<const CefEntryTable*> entries{nullptr};
 }  // namespace
 
-const CefEntryTable* CefEntries() { return g_entries.load(std::memory_order_acquire); }
+const CefEntryTable* CefEntries() { return entries.load(std::memory_order_acquire); }
 
 bool CefAdoptEntries(const CefEntryTable* table, std::string& error) {
   if (!table) {
@@ -19,10 +19,10 @@ bool CefAdoptEntries(const CefEntryTable* table, std::string& error) {
             std::to_string(kCefEntryTableVersion);
     return false;
   }
-  g_entries.store(table, std::memory_order_release);
+  entries.store(table, std::memory_order_release);
   return true;
 }
 
-void CefDropEntries() { g_entries.store(nullptr, std::memory_order_release); }
+void CefDropEntries() { entries.store(nullptr, std::memory_order_release); }
 
 bool CefIsLibraryLoaded() { return CefEntries() != nullptr; }

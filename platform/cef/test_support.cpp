@@ -11,18 +11,18 @@ namespace {
 // The test table of the library whose entry table is loaded; null when it has none that fits.
 const CefTestTable* TestEntries() {
   static std::mutex mutex;
-  static const CefEntryTable* fetched_for = nullptr;
+  static const CefEntryTable* fetchedFor = nullptr;
   static const CefTestTable* table = nullptr;
   const CefEntryTable* entries = CefEntries();
   if (!entries) return nullptr;
   std::lock_guard<std::mutex> lock(mutex);
-  if (fetched_for != entries) {
+  if (fetchedFor != entries) {
     // Another library (or the first): its own test table, looked up once. The library's code is
     // never unmapped, so the table stays good for as long as that library is the one loaded.
     auto get = reinterpret_cast<CefTestTableFunction>(CefLibrarySymbol(MORVIA_CEF_TEST_SYMBOL));
     if (!get) return nullptr;
     const CefTestTable* candidate = get();
-    fetched_for = entries;
+    fetchedFor = entries;
     table = candidate && candidate->version == kCefTestTableVersion && candidate->size == sizeof(CefTestTable)
                 ? candidate
                 : nullptr;

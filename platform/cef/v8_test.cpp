@@ -123,7 +123,7 @@ TEST_F(Page, ValueKindsAreDecidedByValue) {
   const struct {
     CefRefPtr<CefV8Value> value;
     const char* kinds;
-    const char* as_script;
+    const char* asScript;
   } made[] = {
       {CefV8Value::CreateInt(-3), "int double", "-3"},
       {CefV8Value::CreateDouble(7.0), "int uint double", "7"},
@@ -137,10 +137,10 @@ TEST_F(Page, ValueKindsAreDecidedByValue) {
   Eval("function show(v) { return Object.is(v, -0) ? '-0' : String(v); }");
   for (const auto& m : made) {
     ASSERT_NE(m.value, nullptr);
-    EXPECT_EQ(Kinds(m.value), m.kinds) << m.as_script;
+    EXPECT_EQ(Kinds(m.value), m.kinds) << m.asScript;
     CefRefPtr<CefV8Value> shown = Global("show")->ExecuteFunction(nullptr, {m.value});
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->GetStringValue().ToString(), m.as_script);
+    EXPECT_EQ(shown->GetStringValue().ToString(), m.asScript);
   }
 }
 
@@ -320,10 +320,10 @@ TEST_F(Page, ExtensionNativesReachTheHandler) {
     bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList&, CefRefPtr<CefV8Value>&,
                  CefString&) override {
       CefRefPtr<CefV8Context> current = CefV8Context::GetCurrentContext();
-      frame_name = current && current->GetFrame() ? current->GetFrame()->GetName().ToString() : "<none>";
+      frameName = current && current->GetFrame() ? current->GetFrame()->GetName().ToString() : "<none>";
       return true;
     }
-    std::string frame_name;
+    std::string frameName;
     IMPLEMENT_REFCOUNTING(FrameProbe);
   };
   CefRefPtr<FrameProbe> probe = new FrameProbe();
@@ -331,7 +331,7 @@ TEST_F(Page, ExtensionNativesReachTheHandler) {
   CefRefPtr<CefFrame> sub = CefTestCreateSubFrame(browser, "news");
   ASSERT_NE(sub, nullptr);
   ASSERT_TRUE(CefTestRunScript(sub, "P();"));
-  EXPECT_EQ(probe->frame_name, "news");
+  EXPECT_EQ(probe->frameName, "news");
 
   CefString error;
   EXPECT_FALSE(CefTestRunScript(sub, "X.Fail();", &error));  // X came after P: the sub-frame has it too
@@ -408,14 +408,14 @@ class RendererApp : public CefApp, public CefRenderProcessHandler {
     EXPECT_FALSE(registrar->AddCustomScheme("app", 0));
   }
   CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
-  void OnWebKitInitialized() override { ++webkit_initialized; }
+  void OnWebKitInitialized() override { ++webkitInitialized; }
   bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefProcessId source,
                                 CefRefPtr<CefProcessMessage> message) override {
     received.push_back(message->GetName().ToString() + (frame->IsMain() ? "@main" : "@sub") +
                        (source == PID_BROWSER ? "<browser" : "<?"));
     return message->GetName() == "mine";
   }
-  int webkit_initialized = 0;
+  int webkitInitialized = 0;
   std::vector<std::string> received;
   IMPLEMENT_REFCOUNTING(RendererApp);
 };
@@ -423,7 +423,7 @@ class RendererApp : public CefApp, public CefRenderProcessHandler {
 TEST_F(Page, RendererStartAndBrowserMessages) {
   CefRefPtr<RendererApp> app = new RendererApp();
   ASSERT_TRUE(CefTestStartRenderer(app.get(), {"MorviaWebHost", "--type=renderer", "--lang=fr-FR"}));
-  EXPECT_EQ(app->webkit_initialized, 1);
+  EXPECT_EQ(app->webkitInitialized, 1);
   EXPECT_TRUE(CefCurrentlyOn(TID_RENDERER));
   CefTestStart start = CefTestGetStart();
   EXPECT_TRUE(start.started);

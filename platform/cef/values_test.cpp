@@ -90,7 +90,7 @@ TEST(Wire, MalformedInputIsRefused) {
   EXPECT_EQ(CefProcessMessageFromWire((good + "x").data(), good.size() + 1), nullptr);
   EXPECT_EQ(CefProcessMessageFromWire(nullptr, 0), nullptr);
 
-  auto message_with = [](const std::string& list) {
+  auto messageWith = [](const std::string& list) {
     return std::string("MVPM\x01", 5) + std::string("\x01\0\0\0n", 5) + list;
   };
   const struct {
@@ -99,25 +99,25 @@ TEST(Wire, MalformedInputIsRefused) {
   } bad[] = {
       {"wrong magic", "MVPX\x01" + good.substr(5)},
       {"wrong version", "MVPM\x02" + good.substr(5)},
-      {"unknown kind", message_with(std::string("\x01\0\0\0\x63", 5))},
-      {"dictionary", message_with(std::string("\x01\0\0\0\x07", 5))},
-      {"bool that is not 0 or 1", message_with(std::string("\x01\0\0\0\x02\x02", 6))},
-      {"count beyond the bytes", message_with(std::string("\xff\xff\xff\xff\x01", 5))},
-      {"string longer than the bytes", message_with(std::string("\x01\0\0\0\x05\xff\xff\xff\x7f"
-                                                                "abc",
-                                                                12))},
+      {"unknown kind", messageWith(std::string("\x01\0\0\0\x63", 5))},
+      {"dictionary", messageWith(std::string("\x01\0\0\0\x07", 5))},
+      {"bool that is not 0 or 1", messageWith(std::string("\x01\0\0\0\x02\x02", 6))},
+      {"count beyond the bytes", messageWith(std::string("\xff\xff\xff\xff\x01", 5))},
+      {"string longer than the bytes", messageWith(std::string("\x01\0\0\0\x05\xff\xff\xff\x7f"
+                                                               "abc",
+                                                               12))},
       {"name longer than the bytes", std::string("MVPM\x01\xff\0\0\0n", 10)},
   };
   for (const auto& b : bad) EXPECT_EQ(CefProcessMessageFromWire(b.wire.data(), b.wire.size()), nullptr) << b.what;
-  const std::string empty_list = message_with(std::string("\0\0\0\0", 4));  // the frame the cases share
-  EXPECT_NE(CefProcessMessageFromWire(empty_list.data(), empty_list.size()), nullptr);
+  const std::string emptyList = messageWith(std::string("\0\0\0\0", 4));  // the frame the cases share
+  EXPECT_NE(CefProcessMessageFromWire(emptyList.data(), emptyList.size()), nullptr);
 
   // Nesting beyond the limit: refused both ways, never a deep recursion.
   std::string deep;
   for (int i = 0; i <= kMaxWireDepth; ++i) deep += std::string("\x01\0\0\0\x08", 5);
   deep += std::string("\0\0\0\0", 4);
-  std::string too_deep = message_with(deep);
-  EXPECT_EQ(CefProcessMessageFromWire(too_deep.data(), too_deep.size()), nullptr);
+  std::string tooDeep = messageWith(deep);
+  EXPECT_EQ(CefProcessMessageFromWire(tooDeep.data(), tooDeep.size()), nullptr);
   CefRefPtr<CefProcessMessage> nested = CefProcessMessage::Create("n");
   CefRefPtr<CefListValue> list = nested->GetArgumentList();
   for (int i = 0; i <= kMaxWireDepth; ++i) {

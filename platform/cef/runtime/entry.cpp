@@ -56,9 +56,9 @@ bool RegisterFactory(const CefString& scheme, const CefString& domain, CefRefPtr
   return true;
 }
 
-bool PostTask(CefThreadId thread_id, CefRefPtr<CefTask> task, int64_t delay_ms) {
-  if (thread_id != TID_UI || !task || !BrowserRunning()) return false;
-  UiLoop::Get().Post([task] { task->Execute(); }, delay_ms);
+bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64_t delayMs) {
+  if (threadId != TID_UI || !task || !BrowserRunning()) return false;
+  UiLoop::Get().Post([task] { task->Execute(); }, delayMs);
   return true;
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kWindowWidth = 1024, kWindowHeight = 768;
 
-std::vector<CefRefPtr<ViewBrowser>> g_open;  // UI thread only
+std::vector<CefRefPtr<ViewBrowser>> openBrowsers;  // UI thread only
 
 // The lifeline's read end for a new page (see kLifelineMessageName); the write end stays open in
 // this process, unseen by its children, until the process ends. -1 when no pipe can be made.
@@ -182,7 +182,7 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
                               height > 0 ? height : kWindowHeight);
   gtk_window_set_child(GTK_WINDOW(browser->window_), GTK_WIDGET(browser->view_));
   browser->Connect();
-  g_open.push_back(browser);
+  openBrowsers.push_back(browser);
   gtk_window_present(GTK_WINDOW(browser->window_));
   webkit_web_view_load_uri(browser->view_, url.c_str());
   int lifeline = LifelineReadEnd();
@@ -227,7 +227,7 @@ void ViewBrowser::Connect() {
 }
 
 CefRefPtr<ViewBrowser> ViewBrowser::Of(WebKitWebView* view) {
-  for (auto& b : g_open)
+  for (auto& b : openBrowsers)
     if (b->view_ == view) return b;
   return nullptr;
 }
@@ -314,7 +314,7 @@ void ViewBrowser::CloseBrowser(bool) {
   gtk_window_destroy(GTK_WINDOW(window_));
   window_ = nullptr;
   client_ = nullptr;  // a client that holds its browser would otherwise keep both alive
-  std::erase(g_open, self);
+  std::erase(openBrowsers, self);
 }
 
 void ViewBrowser::SendMouseMoveEvent(const CefMouseEvent& event, bool) {
@@ -442,7 +442,7 @@ void ViewBrowser::AnswerDevTools(int id, bool success, const std::string& result
 }
 
 void CloseAllViewBrowsers() {
-  std::vector<CefRefPtr<ViewBrowser>> open = g_open;
+  std::vector<CefRefPtr<ViewBrowser>> open = openBrowsers;
   for (auto& b : open) b->CloseBrowser(true);
 }
 

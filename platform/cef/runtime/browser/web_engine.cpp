@@ -18,9 +18,9 @@
 namespace cefrt {
 namespace {
 
-WebKitWebContext* g_context = nullptr;
-WebKitNetworkSession* g_session = nullptr;
-void (*g_onStarted)(WebKitWebContext*) = nullptr;
+WebKitWebContext* webContext = nullptr;
+WebKitNetworkSession* networkSession = nullptr;
+void (*startedCallback)(WebKitWebContext*) = nullptr;
 
 // The folder of this library: the web processes load it from there as their extension.
 std::string LibraryFolder() {
@@ -73,10 +73,10 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
 
 }  // namespace
 
-void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context)) { g_onStarted = onStarted; }
+void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context)) { startedCallback = onStarted; }
 
 bool StartWebEngine(std::string& error) {
-  if (g_context) return true;
+  if (webContext) return true;
   const CefSettings settings = LastStart().settings;
   // Without a session bus (a virtual display, a service) there is no accessibility bus either:
   // the toolkit and the web processes would each warn on stderr that they cannot reach it.
@@ -94,16 +94,16 @@ bool StartWebEngine(std::string& error) {
   if (!cache.empty()) {
     const std::string data = cache + "/webkit/data", files = cache + "/webkit/cache";
     if (g_mkdir_with_parents(data.c_str(), 0700) == 0 && g_mkdir_with_parents(files.c_str(), 0700) == 0)
-      g_session = webkit_network_session_new(data.c_str(), files.c_str());
+      networkSession = webkit_network_session_new(data.c_str(), files.c_str());
     else
       std::fprintf(stderr, "browser framework: the cache folder %s cannot be used (%s); pages keep no data\n",
                    cache.c_str(), g_strerror(errno));
   }
-  if (!g_session) g_session = webkit_network_session_new_ephemeral();
-  g_context = webkit_web_context_new();
-  if (!g_context) {
+  if (!networkSession) networkSession = webkit_network_session_new_ephemeral();
+  webContext = webkit_web_context_new();
+  if (!webContext) {
     error = "the web engine cannot be started";
-    g_clear_object(&g_session);
+    g_clear_object(&networkSession);
     return false;
   }
   std::vector<std::string> languages = Languages(settings.accept_language_list);
@@ -112,31 +112,31 @@ bool StartWebEngine(std::string& error) {
     std::vector<const char*> list;
     for (const std::string& l : languages) list.push_back(l.c_str());
     list.push_back(nullptr);
-    webkit_web_context_set_preferred_languages(g_context, list.data());
+    webkit_web_context_set_preferred_languages(webContext, list.data());
   }
   // The engine's web processes run sandboxed: what they read of ours must be let in.
-  AddToSandbox(g_context, LibraryFolder(), true);
-  AddToSandbox(g_context, FolderOf(SubProcessProgram(settings)), true);
+  AddToSandbox(webContext, LibraryFolder(), true);
+  AddToSandbox(webContext, FolderOf(SubProcessProgram(settings)), true);
   // The debugger lines of the web processes' start-up go to the file named for them: that file
   // alone is let in, made if need be (a device or anything else is not).
   if (const char* debug = std::getenv("MORVIA_DEBUG_OUTPUT"); debug && *debug) {
     int fd = open(debug, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-      webkit_web_context_add_path_to_sandbox(g_context, debug, FALSE);
+      webkit_web_context_add_path_to_sandbox(webContext, debug, FALSE);
     if (fd >= 0) close(fd);
   }
-  g_signal_connect(g_context, "initialize-web-process-extensions", G_CALLBACK(OnInitializeExtensions), nullptr);
-  if (g_onStarted) g_onStarted(g_context);
+  g_signal_connect(webContext, "initialize-web-process-extensions", G_CALLBACK(OnInitializeExtensions), nullptr);
+  if (startedCallback) startedCallback(webContext);
   return true;
 }
 
 void StopWebEngine() {
-  if (g_context) g_object_unref(g_context);
-  if (g_session) g_object_unref(g_session);
-  g_context = nullptr;
-  g_session = nullptr;
-  g_onStarted = nullptr;
+  if (webContext) g_object_unref(webContext);
+  if (networkSession) g_object_unref(networkSession);
+  webContext = nullptr;
+  networkSession = nullptr;
+  startedCallback = nullptr;
 }
 
 bool OpenDisplay() {
@@ -144,9 +144,9 @@ bool OpenDisplay() {
   return opened;
 }
 
-WebKitWebContext* WebContext() { return g_context; }
+WebKitWebContext* WebContext() { return webContext; }
 
 std::string SubProcessModule() { return SubProcessProgram(LastStart().settings) + ".so"; }
-WebKitNetworkSession* WebSession() { return g_session; }
+WebKitNetworkSession* WebSession() { return networkSession; }
 
 }  // namespace cefrt

@@ -184,19 +184,19 @@ void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(task);
 }
 
-WebKitWebContext* g_served = nullptr;  // the context the schemes below are registered with
-std::set<std::string> g_schemes;
+WebKitWebContext* servedContext = nullptr;  // the context the schemes below are registered with
+std::set<std::string> registeredSchemes;
 
 // `scheme` to be served by the factories; false for one the engine serves itself.
 bool Serve(WebKitWebContext* context, const std::string& scheme) {
   static const std::set<std::string> engines = {"http", "https",      "file", "data", "about",
                                                 "blob", "javascript", "ws",   "wss"};
   if (scheme.empty() || engines.count(scheme)) return false;
-  if (context != g_served) {
-    g_served = context;
-    g_schemes.clear();
+  if (context != servedContext) {
+    servedContext = context;
+    registeredSchemes.clear();
   }
-  if (g_schemes.insert(scheme).second)
+  if (registeredSchemes.insert(scheme).second)
     webkit_web_context_register_uri_scheme(context, scheme.c_str(), OnSchemeRequest, nullptr, nullptr);
   return true;
 }

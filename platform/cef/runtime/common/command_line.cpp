@@ -20,16 +20,16 @@ void CommandLine::InitFromArgv(int argc, const char* const* argv) {
   Reset();
   if (argc <= 0 || !argv) return;
   program_ = argv[0] ? argv[0] : "";
-  bool switches_done = false;
+  bool switchesDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i] ? argv[i] : "";
-    if (!switches_done && arg == "--") {
-      switches_done = true;
+    if (!switchesDone && arg == "--") {
+      switchesDone = true;
       continue;
     }
     // "--name[=value]" and, as on POSIX systems generally, "-name[=value]".
     size_t dashes = arg.rfind("--", 0) == 0 ? 2 : arg.rfind('-', 0) == 0 ? 1 : 0;
-    if (switches_done || dashes == 0 || arg.size() == dashes) {
+    if (switchesDone || dashes == 0 || arg.size() == dashes) {
       arguments_.push_back(arg);
       continue;
     }

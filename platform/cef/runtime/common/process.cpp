@@ -29,9 +29,9 @@ class SchemeRegistrar : public CefSchemeRegistrar {
 struct ProcessState {
   std::mutex mutex;
   CefTestStart start;
-  CefRefPtr<CefCommandLine> command_line;
-  std::vector<std::string> added_switches;
-  std::thread::id ui_thread, renderer_thread;
+  CefRefPtr<CefCommandLine> commandLine;
+  std::vector<std::string> addedSwitches;
+  std::thread::id uiThread, rendererThread;
 };
 
 ProcessState& State() {
@@ -41,16 +41,16 @@ ProcessState& State() {
 
 }  // namespace
 
-void StartProcess(const std::vector<std::string>& argv, const std::string& process_type, const CefSettings& settings,
+void StartProcess(const std::vector<std::string>& argv, const std::string& processType, const CefSettings& settings,
                   CefRefPtr<CefApp> application) {
   std::vector<const char*> raw;
   for (const std::string& a : argv) raw.push_back(a.c_str());
-  CefRefPtr<CefCommandLine> command_line = new CommandLine();
-  command_line->InitFromArgv(static_cast<int>(raw.size()), raw.data());
+  CefRefPtr<CefCommandLine> commandLine = new CommandLine();
+  commandLine->InitFromArgv(static_cast<int>(raw.size()), raw.data());
   std::vector<CefString> before, after;
-  command_line->GetArgv(before);
-  if (application) application->OnBeforeCommandLineProcessing(process_type, command_line);
-  command_line->GetArgv(after);
+  commandLine->GetArgv(before);
+  if (application) application->OnBeforeCommandLineProcessing(processType, commandLine);
+  commandLine->GetArgv(after);
   std::vector<std::string> added;
   for (const CefString& a : after) {
     if (a.ToString().rfind("--", 0) == 0 && std::find(before.begin(), before.end(), a) == before.end())
@@ -58,15 +58,15 @@ void StartProcess(const std::vector<std::string>& argv, const std::string& proce
   }
   CefTestStart start;
   start.started = true;
-  start.process_type = process_type;
+  start.process_type = processType;
   start.settings = settings;
-  command_line->GetArgv(start.argv);
+  commandLine->GetArgv(start.argv);
   SchemeRegistrar registrar(start.schemes);
   if (application) application->OnRegisterCustomSchemes(&registrar);
   ProcessState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  state.command_line = command_line;
-  state.added_switches = std::move(added);
+  state.commandLine = commandLine;
+  state.addedSwitches = std::move(added);
   state.start = std::move(start);
 }
 
@@ -90,32 +90,32 @@ int ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, Rende
   return render(application, *parsed);
 }
 
-void MarkThread(CefThreadId thread_id) {
+void MarkThread(CefThreadId threadId) {
   ProcessState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  if (thread_id == TID_RENDERER) state.renderer_thread = std::this_thread::get_id();
-  if (thread_id == TID_UI) state.ui_thread = std::this_thread::get_id();
+  if (threadId == TID_RENDERER) state.rendererThread = std::this_thread::get_id();
+  if (threadId == TID_UI) state.uiThread = std::this_thread::get_id();
 }
 
-bool CurrentlyOn(CefThreadId thread_id) {
+bool CurrentlyOn(CefThreadId threadId) {
   ProcessState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   auto me = std::this_thread::get_id();
-  if (thread_id == TID_RENDERER) return me == state.renderer_thread;
-  if (thread_id == TID_UI) return me == state.ui_thread;
+  if (threadId == TID_RENDERER) return me == state.rendererThread;
+  if (threadId == TID_UI) return me == state.uiThread;
   return false;
 }
 
 CefRefPtr<CefCommandLine> GlobalCommandLine() {
   ProcessState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.command_line;
+  return state.commandLine;
 }
 
 std::vector<std::string> ChildSwitches() {
   ProcessState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.added_switches;
+  return state.addedSwitches;
 }
 
 CefTestStart LastStart() {
@@ -128,7 +128,7 @@ void ResetStart() {
   ProcessState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.start = CefTestStart();
-  state.command_line = nullptr;
+  state.commandLine = nullptr;
 }
 
 }  // namespace cefrt

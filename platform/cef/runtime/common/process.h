@@ -15,7 +15,7 @@ class CommandLine;
 
 // A render process's life once the shared start is done, given its command line; its exit code.
 // The renderer part provides it, so that this dispatch needs no knowledge of it.
-using RenderProcessMain = int (*)(CefRefPtr<CefApp> application, CommandLine& command_line);
+using RenderProcessMain = int (*)(CefRefPtr<CefApp> application, CommandLine& commandLine);
 
 // The process entry: -1 in the browser process (no --type: the caller goes on to Initialize);
 // otherwise the shared start, then `render` for a render process. The kinds this framework does not
@@ -26,12 +26,12 @@ int ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, Rende
 std::vector<std::string> ArgvOf(const CefMainArgs& args);
 // The start every process kind shares: the command line from `argv`, amended by the application's
 // OnBeforeCommandLineProcessing, then its custom schemes. Recorded as the last start.
-void StartProcess(const std::vector<std::string>& argv, const std::string& process_type, const CefSettings& settings,
+void StartProcess(const std::vector<std::string>& argv, const std::string& processType, const CefSettings& settings,
                   CefRefPtr<CefApp> application);
 
-// The calling thread is `thread_id` (TID_UI or TID_RENDERER) from now on.
-void MarkThread(CefThreadId thread_id);
-bool CurrentlyOn(CefThreadId thread_id);
+// The calling thread is `threadId` (TID_UI or TID_RENDERER) from now on.
+void MarkThread(CefThreadId threadId);
+bool CurrentlyOn(CefThreadId threadId);
 
 CefRefPtr<CefCommandLine> GlobalCommandLine();
 // The switches the application added to the browser's command line ("--name[=value]"), which its

@@ -42,7 +42,7 @@ WebKitUserMessage* Held(WebKitUserMessage* m) { return m ? WEBKIT_USER_MESSAGE(g
 TEST(UserMessage, SmallAndLargeMessagesRoundTrip) {
   struct Case {
     CefRefPtr<CefProcessMessage> sent;
-    bool in_memfd;
+    bool inMemfd;
   };
   for (const Case& c : {Case{Scene(10), false}, Case{SceneWithParts(10), true},
                         Case{SceneWithParts(cefrt::kMemfdThreshold * 3), true}, Case{SceneWithParts(5u << 20), true}}) {
@@ -51,7 +51,7 @@ TEST(UserMessage, SmallAndLargeMessagesRoundTrip) {
     for (WebKitUserMessage* packed :
          {Held(PackProcessMessage(sent.get())), Held(PackProcessMessage(cefrt::ToWire(sent.get())))}) {
       ASSERT_NE(packed, nullptr);
-      EXPECT_EQ(webkit_user_message_get_fd_list(packed) != nullptr, c.in_memfd) << size;
+      EXPECT_EQ(webkit_user_message_get_fd_list(packed) != nullptr, c.inMemfd) << size;
       CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(packed);
       g_object_unref(packed);  // a binary stays readable after the message that carried it is gone
       ASSERT_NE(received, nullptr) << size;

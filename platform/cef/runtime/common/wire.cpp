@@ -251,9 +251,9 @@ CefRefPtr<CefProcessMessage> FromWire(const void* data, size_t size, std::shared
   const unsigned char* magic;
   if (!r.Take(sizeof kMagic, magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return nullptr;
   const unsigned char* name;
-  uint32_t name_size;
-  if (!r.Bytes(name, name_size)) return nullptr;
-  CefRefPtr<CefProcessMessage> message = NewMessage(std::string(reinterpret_cast<const char*>(name), name_size));
+  uint32_t nameSize;
+  if (!r.Bytes(name, nameSize)) return nullptr;
+  CefRefPtr<CefProcessMessage> message = NewMessage(std::string(reinterpret_cast<const char*>(name), nameSize));
   if (!r.List(message->GetArgumentList().get(), 0) || !r.AtEnd()) return nullptr;
   return message;
 }

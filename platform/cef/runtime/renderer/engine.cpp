@@ -79,7 +79,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-Engine* g_engine = nullptr;
+Engine* currentEngine = nullptr;
 std::once_flag g_engine_once;
 std::atomic<void (*)()> g_release_at_exit{nullptr};
 JSCVirtualMachine* g_shared_vm = nullptr;  // set before the engine starts; see UseVirtualMachine
@@ -92,8 +92,8 @@ JSCValue* Undefined(JSCContext* context) { return jsc_value_new_undefined(contex
 
 // Every `native function` becomes one of these, with an entry of its NativeBinding (see
 // kNativeFactory for the receiver).
-JSCValue* NativeTrampoline(GPtrArray* args, gpointer user_data) {
-  const auto* entry = static_cast<const NativeBinding::Entry*>(user_data);
+JSCValue* NativeTrampoline(GPtrArray* args, gpointer userData) {
+  const auto* entry = static_cast<const NativeBinding::Entry*>(userData);
   NativeBinding* binding = entry->binding;
   JSCContext* jsc = jsc_context_get_current();
   Engine* engine = Engine::Existing();
@@ -145,7 +145,7 @@ JSCValue* BindNative(GPtrArray* args, gpointer) {
   }
   JSCValue* receiver = args->len > 2 ? JSC_VALUE(g_ptr_array_index(args, 2)) : nullptr;
   NativeBinding::Entry* entry = receiver && jsc_value_is_boolean(receiver) && jsc_value_to_boolean(receiver)
-                                    ? &binding->with_receiver
+                                    ? &binding->withReceiver
                                     : &binding->plain;
   return jsc_value_new_function_variadic(jsc, binding->name.c_str(), G_CALLBACK(NativeTrampoline), entry, nullptr,
                                          JSC_TYPE_VALUE);
@@ -178,17 +178,17 @@ CefRefPtr<CefV8Exception> TakeException(JSCContext* context) {
 Engine* Engine::Get() {
   std::call_once(g_engine_once, [] {
     auto* engine = new Engine();
-    if (engine->Start()) g_engine = engine;  // a failed start leaves no engine, once and for all
+    if (engine->Start()) currentEngine = engine;  // a failed start leaves no engine, once and for all
   });
   return Existing();
 }
 
-Engine* Engine::Existing() { return g_engine && g_engine->OnEngineThread() ? g_engine : nullptr; }
+Engine* Engine::Existing() { return currentEngine && currentEngine->OnEngineThread() ? currentEngine : nullptr; }
 
 void Engine::ReleaseAtExit(void (*release)()) { g_release_at_exit.store(release); }
 
 void Engine::UseVirtualMachine(JSCVirtualMachine* vm) {
-  if (!g_engine && vm) g_shared_vm = JSC_VIRTUAL_MACHINE(g_object_ref(vm));
+  if (!currentEngine && vm) g_shared_vm = JSC_VIRTUAL_MACHINE(g_object_ref(vm));
 }
 
 // The engine lives until the process ends, as tests and processes may create contexts until then.
@@ -196,7 +196,7 @@ void Engine::UseVirtualMachine(JSCVirtualMachine* vm) {
 // included (they become empty), so that the virtual machine is destroyed and the memory its
 // objects own (native function closures, strings) is freed rather than reported as leaked.
 void Engine::ShutDownAtExit() {
-  Engine* engine = g_engine;
+  Engine* engine = currentEngine;
   if (!engine || !engine->OnEngineThread()) return;  // exit from another thread: leave it be
   if (void (*release)() = g_release_at_exit.load()) release();
   engine->ForgetExtensions();
@@ -217,7 +217,7 @@ void Engine::ShutDownAtExit() {
     helper->reset();
   engine->system_.reset();
   engine->vm_.reset();
-  g_engine = nullptr;
+  currentEngine = nullptr;
   delete engine;
 }
 

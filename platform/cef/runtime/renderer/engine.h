@@ -46,7 +46,7 @@ struct NativeBinding {
 
   std::string name;
   CefRefPtr<CefV8Handler> handler;
-  Entry plain{this, false}, with_receiver{this, true};
+  Entry plain{this, false}, withReceiver{this, true};
 };
 
 // Script functions the engine calls to do what the GLib API has no call for. Each global has its

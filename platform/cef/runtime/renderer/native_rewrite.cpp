@@ -45,16 +45,16 @@ class Scanner {
   }
   // Past a regular expression literal opening at `i` (a "/" inside a class does not end it).
   size_t Regex(size_t i) const {
-    bool in_class = false;
+    bool inClass = false;
     for (++i; i < s_.size() && s_[i] != '\n'; ++i) {
       char c = s_[i];
       if (c == '\\') {
         ++i;
       } else if (c == '[') {
-        in_class = true;
+        inClass = true;
       } else if (c == ']') {
-        in_class = false;
-      } else if (c == '/' && !in_class) {
+        inClass = false;
+      } else if (c == '/' && !inClass) {
         return i + 1;
       }
     }

@@ -41,9 +41,9 @@ CefRefPtr<CefFrame> Browser::GetFrameByName(const CefString& name) {
 }
 
 CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& url) {
-  bool is_main = frames_.empty();
+  bool isMain = frames_.empty();
   std::string id = std::to_string(id_) + "-" + std::to_string(++nextFrame_);
-  CefRefPtr<Frame> frame = new Frame(this, id, name, url, is_main);
+  CefRefPtr<Frame> frame = new Frame(this, id, name, url, isMain);
   if (!frame->CreateContext()) return nullptr;
   frames_.push_back(frame);
   if (CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().Handler())
@@ -51,7 +51,7 @@ CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& u
   return frame;
 }
 
-CefRefPtr<Frame> Browser::AttachFrame(const std::string& id, const std::string& url, bool is_main, JSCContext* global) {
+CefRefPtr<Frame> Browser::AttachFrame(const std::string& id, const std::string& url, bool isMain, JSCContext* global) {
   CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().Handler();
   for (auto it = frames_.begin(); it != frames_.end(); ++it) {
     if ((*it)->GetIdentifier() != id) continue;
@@ -61,10 +61,10 @@ CefRefPtr<Frame> Browser::AttachFrame(const std::string& id, const std::string& 
     old->Detach();
     break;
   }
-  CefRefPtr<Frame> frame = new Frame(this, id, "", url, is_main);
+  CefRefPtr<Frame> frame = new Frame(this, id, "", url, isMain);
   if (!frame->CreateContext(global)) return nullptr;
   // The main frame comes first, as GetMainFrame expects.
-  frames_.insert(is_main ? frames_.begin() : frames_.end(), frame);
+  frames_.insert(isMain ? frames_.begin() : frames_.end(), frame);
   if (handler) handler->OnContextCreated(this, frame.get(), frame->GetV8Context());
   return frame;
 }

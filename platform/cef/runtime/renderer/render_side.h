@@ -14,8 +14,8 @@ class Browser;
 
 class Frame : public CefFrame {
  public:
-  Frame(Browser* browser, std::string id, std::string name, std::string url, bool is_main)
-      : browser_(browser), id_(std::move(id)), name_(std::move(name)), url_(std::move(url)), isMain_(is_main) {}
+  Frame(Browser* browser, std::string id, std::string name, std::string url, bool isMain)
+      : browser_(browser), id_(std::move(id)), name_(std::move(name)), url_(std::move(url)), isMain_(isMain) {}
 
   bool IsValid() override { return browser_ != nullptr; }
   bool IsMain() override { return isMain_; }
@@ -57,7 +57,7 @@ class Browser : public CefBrowser {
   // A frame of the web engine's got a new global (a document was loaded into it): the frame of
   // that id, if there is one, is released (OnContextReleased) and a new one takes its place, with
   // `global` as its context (OnContextCreated). Null when the engine cannot take the global.
-  CefRefPtr<Frame> AttachFrame(const std::string& id, const std::string& url, bool is_main, JSCContext* global);
+  CefRefPtr<Frame> AttachFrame(const std::string& id, const std::string& url, bool isMain, JSCContext* global);
   // The frames' contexts are released (OnContextReleased first, with `notify`) and the frames
   // become invalid.
   void Close(bool notify = true);

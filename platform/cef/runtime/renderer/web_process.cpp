@@ -44,10 +44,10 @@ Handover& TheHandover() {
   return *handover;
 }
 
-bool g_inWebProcess = false;
+bool inWebProcess = false;
 // The rest is the main thread's.
-bool g_started = false;
-std::map<int, WebKitWebPage*> g_pages;  // browser id -> page (not counted: pages report their end)
+bool renderSideStarted = false;
+std::map<int, WebKitWebPage*> pagesByBrowser;  // browser id -> page (not counted: pages report their end)
 
 // The console API shows all its arguments, as one text (JSON where a value has one); the engine's
 // own console message would carry the first alone.
@@ -64,8 +64,8 @@ const char* const kConsoleExtension = R"JS((function() {
 )JS";
 
 WebKitWebPage* PageOf(CefRefPtr<CefBrowser> browser) {
-  auto it = browser ? g_pages.find(browser->GetIdentifier()) : g_pages.end();
-  return it == g_pages.end() ? nullptr : it->second;
+  auto it = browser ? pagesByBrowser.find(browser->GetIdentifier()) : pagesByBrowser.end();
+  return it == pagesByBrowser.end() ? nullptr : it->second;
 }
 
 void SendToView(WebKitWebPage* page, WebKitUserMessage* message) {
@@ -84,20 +84,20 @@ struct Outbox {
   size_t messages = 0, bytes = 0;
   size_t dropped = 0;
   std::string droppedFrom;  // the URL of the frame whose message was dropped first
-} g_outbox;                 // main thread only
+} outbox;                   // main thread only
 
 void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
   if (WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr))
     g_object_unref(reply);
-  g_outbox.messages -= 1;
-  g_outbox.bytes -= GPOINTER_TO_SIZE(size);
-  if (g_outbox.dropped > 0 && g_outbox.messages <= kMaxUnconfirmed / 2 && g_outbox.bytes <= kMaxUnconfirmedBytes / 2) {
+  outbox.messages -= 1;
+  outbox.bytes -= GPOINTER_TO_SIZE(size);
+  if (outbox.dropped > 0 && outbox.messages <= kMaxUnconfirmed / 2 && outbox.bytes <= kMaxUnconfirmedBytes / 2) {
     SendToView(WEBKIT_WEB_PAGE(page),
                PackConsoleMessage(LOGSEVERITY_ERROR,
-                                  std::to_string(g_outbox.dropped) +
+                                  std::to_string(outbox.dropped) +
                                       " process messages to the browser were dropped: it did not take them in time",
-                                  g_outbox.droppedFrom, 0));
-    g_outbox.dropped = 0;
+                                  outbox.droppedFrom, 0));
+    outbox.dropped = 0;
   }
 }
 
@@ -105,8 +105,8 @@ void SendProcessMessage(Frame* frame, const std::string& wire) {
   WebKitWebPage* page = PageOf(frame->GetBrowser());
   if (!page) return;
   const size_t cost = wire.size() + kMessageOverhead;
-  if (g_outbox.messages >= kMaxUnconfirmed || g_outbox.bytes + cost > kMaxUnconfirmedBytes) {
-    if (g_outbox.dropped++ == 0) g_outbox.droppedFrom = frame->GetURL();
+  if (outbox.messages >= kMaxUnconfirmed || outbox.bytes + cost > kMaxUnconfirmedBytes) {
+    if (outbox.dropped++ == 0) outbox.droppedFrom = frame->GetURL();
     return;
   }
   WebKitUserMessage* message = PackProcessMessage(wire);
@@ -116,8 +116,8 @@ void SendProcessMessage(Frame* frame, const std::string& wire) {
                                         frame->GetURL(), 0));
     return;
   }
-  g_outbox.messages += 1;
-  g_outbox.bytes += cost;
+  outbox.messages += 1;
+  outbox.bytes += cost;
   webkit_web_page_send_message_to_view(page, message, nullptr, OnConfirmed, GSIZE_TO_POINTER(cost));
 }
 
@@ -141,8 +141,8 @@ void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpoint
 // machine is the one the engine must share): waits for the module's application, then
 // OnWebKitInitialized. False when there is no engine to run the pages' extensions.
 bool StartRenderer(JSCContext* global) {
-  if (!g_started) {
-    g_started = true;
+  if (!renderSideStarted) {
+    renderSideStarted = true;
     CefRefPtr<CefApp> app;
     {
       Handover& handover = TheHandover();
@@ -195,7 +195,7 @@ gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
   }
   if (std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) != 0) return FALSE;
   CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message);
-  if (g_started && received) {
+  if (renderSideStarted && received) {
     RenderSide& side = RenderSide::Get();
     side.Deliver(side.BrowserById(static_cast<int>(webkit_web_page_get_id(page))).get(), nullptr, received);
   }
@@ -203,13 +203,13 @@ gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
 }
 
 void OnPageGone(gpointer id, GObject*) {
-  g_pages.erase(GPOINTER_TO_INT(id));
-  if (g_started) RenderSide::Get().CloseBrowser(GPOINTER_TO_INT(id));
+  pagesByBrowser.erase(GPOINTER_TO_INT(id));
+  if (renderSideStarted) RenderSide::Get().CloseBrowser(GPOINTER_TO_INT(id));
 }
 
 void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
   const int id = static_cast<int>(webkit_web_page_get_id(page));
-  g_pages[id] = page;
+  pagesByBrowser[id] = page;
   g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
   g_signal_connect(page, "console-message-sent", G_CALLBACK(OnConsoleMessage), nullptr);
   g_object_weak_ref(G_OBJECT(page), OnPageGone, GINT_TO_POINTER(id));
@@ -234,7 +234,7 @@ void RunModule(const std::string& path, std::vector<std::string> args) {
 }  // namespace
 
 void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data) {
-  g_inWebProcess = true;
+  inWebProcess = true;
   std::string module;
   std::vector<std::string> args;
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(kWebProcessDataType))) {
@@ -260,7 +260,7 @@ void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data) {
   }).detach();
 }
 
-bool InWebProcess() { return g_inWebProcess; }
+bool InWebProcess() { return inWebProcess; }
 
 int RunWebRenderProcess(CefRefPtr<CefApp> application) {
   Handover& handover = TheHandover();
