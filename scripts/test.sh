@@ -17,6 +17,8 @@ cmake --build --preset release
 ctest --preset web
 
 cmake --preset windows >/dev/null
+# The Wine server that the Windows tests keep running ends with them.
+trap 'bash scripts/wine-run.sh --stop' EXIT
 cmake --build --preset windows
 ctest --preset windows
 bash tests/windows/font_pipeline.sh build/windows/bin build/dev/bin
