@@ -42,6 +42,7 @@ class AdjustOnFakeDisk : public ::testing::Test {
     testing_support::WriteAdjustInstallation(dir_ / "CAD");
     testing_support::SetEnv("MORVIA", (dir_ / "CAD").string());
   }
+  void TearDown() override { testing_support::UnsetEnv("MORVIA"); }  // its folder goes with the test
 
   // Runs a tool on `disk` with the installation of this test.
   static ToolRun Run(testing_support::FakeDisk& disk, const std::string& program, const std::vector<std::string>& args,
