@@ -92,8 +92,8 @@ bool SendPointer(GtkWidget* widget, int x, int y, PointerAction action, int butt
   return true;
 }
 
-bool SendKey(GtkWidget* widget, int windows_key_code, bool press, uint32_t modifiers) {
-  const KeySym keysym = KeysymOf(windows_key_code);
+bool SendKey(GtkWidget* widget, int windowsKeyCode, bool press, uint32_t modifiers) {
+  const KeySym keysym = KeysymOf(windowsKeyCode);
   X11Window w;
   if (keysym == NoSymbol || !RaisedWindow(widget, w)) return false;
   const KeyCode code = XKeysymToKeycode(w.display, keysym);

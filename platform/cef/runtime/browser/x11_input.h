@@ -17,9 +17,9 @@ enum class PointerAction { kMove, kPress, kRelease };
 // False when the display is not an X display or has no XTest.
 bool SendPointer(GtkWidget* widget, int x, int y, PointerAction action, int button, uint32_t modifiers);
 
-// Presses or releases the key of Windows virtual-key code `windows_key_code` in `widget`'s window,
+// Presses or releases the key of Windows virtual-key code `windowsKeyCode` in `widget`'s window,
 // which is raised and given the focus; the keys of `modifiers` go down before a press and up after
 // a release. False without an X display with XTest, or for a key code that names no key here.
-bool SendKey(GtkWidget* widget, int windows_key_code, bool press, uint32_t modifiers);
+bool SendKey(GtkWidget* widget, int windowsKeyCode, bool press, uint32_t modifiers);
 
 }  // namespace cefrt
