@@ -12,6 +12,7 @@
 // could not be done (no such element, the file cannot be written).
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -48,6 +49,8 @@ class FunctionTask : public CefTask {
 
 // The host's client: prints what the browser reports, and ends the message loop once what the host
 // waits for has happened.
+bool OwnPage(const std::string& url);
+
 class HostClient : public CefClient,
                    public CefLoadHandler,
                    public CefDisplayHandler,
@@ -72,9 +75,13 @@ class HostClient : public CefClient,
     Activity();
   }
 
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefProcessId,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
-    std::cout << "event " << DescribeMessage(message) << std::endl;
+    // An event of a sub-frame (one of the application's own pages inside the page) says where it
+    // came from; the page's own events read as they always have.
+    std::cout << "event " << DescribeMessage(message);
+    if (frame && !frame->IsMain()) std::cout << " from " << EscapeText(frame->GetURL().ToString());
+    std::cout << std::endl;
     CefRefPtr<CefListValue> entries = message->GetArgumentList();
     for (size_t i = 0; i < entries->GetSize(); ++i)
       if (entries->GetType(i) == VTYPE_STRING && entries->GetString(i).ToString().rfind("data:", 0) == 0)
@@ -105,6 +112,23 @@ class HostClient : public CefClient,
               << response->GetMimeType().ToString() << ", " << length << " bytes" << std::endl;
     Activity();
   }
+  // As the CAD application: its main frame stays on its own pages (and the page it was told to
+  // open); sub-frames may show what they like (the news come from the internet), and no page opens
+  // windows.
+  bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool,
+                      bool) override {
+    const std::string url = request->GetURL().ToString();
+    if (!frame->IsMain() || OwnPage(url) || url == startUrl) return false;
+    std::cout << "navigation refused: " << EscapeText(url) << std::endl;
+    Activity();
+    return true;
+  }
+  bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url, const CefString&,
+                     cef_window_open_disposition_t, bool) override {
+    std::cout << "popup refused: " << EscapeText(target_url.ToString()) << std::endl;
+    Activity();
+    return true;
+  }
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int, const CefString& why) override {
     terminated = true;
     terminationReason = why;
@@ -127,6 +151,7 @@ class HostClient : public CefClient,
     return result;
   }
 
+  std::string startUrl;  // the page the host opens
   int events = 0;
   std::string lastDataUrl;  // the last data: URL a native event carried
   int activity = 0;
@@ -147,6 +172,13 @@ class HostClient : public CefClient,
   int generation_ = 0;
   IMPLEMENT_REFCOUNTING(HostClient);
 };
+
+// The host's own pages are those it serves: app URLs.
+bool OwnPage(const std::string& url) {
+  std::string scheme = url.substr(0, url.find("://") == std::string::npos ? 0 : url.find("://"));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "app";
+}
 
 int Usage() {
   std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]\n"
@@ -391,6 +423,7 @@ bool Snapshot(HostClient& client, CefRefPtr<CefBrowser> browser, const std::stri
 int RunBrowser(const Options& options, const std::vector<HostCommand>& commands) {
   const std::string url = options.page.find("://") != std::string::npos ? options.page : "app://ui/" + options.page;
   CefRefPtr<HostClient> client = new HostClient();
+  client->startUrl = url;
   CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, url, CefBrowserSettings());
   CefRefPtr<CefRegistration> observing =
       browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;

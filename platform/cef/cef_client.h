@@ -38,9 +38,26 @@ class CefDisplayHandler : public virtual CefBaseRefCounted {
   }
 };
 
+// How a page asked for a new window: a link's target (a new tab) or a script (window.open).
+enum cef_window_open_disposition_t {
+  CEF_WOD_UNKNOWN,
+  CEF_WOD_NEW_FOREGROUND_TAB,
+  CEF_WOD_NEW_POPUP,
+};
+
 // Requests and the render process's life. Called on the UI thread.
 class CefRequestHandler : public virtual CefBaseRefCounted {
  public:
+  // A frame is about to show a new document, at `request`'s URL: the main frame (frame->IsMain())
+  // or a sub-frame (whose identity the engine does not tell: its URL is empty then). Called once
+  // the document's answer has arrived and before anything of it is shown or run; true cancels the
+  // navigation, and the frame keeps what it showed. Documents without an answer of their own
+  // (about:blank, srcdoc, a page's own fragment) do not come here.
+  virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
+                              bool user_gesture, bool is_redirect) {
+    (void)browser, (void)frame, (void)request, (void)user_gesture, (void)is_redirect;
+    return false;
+  }
   // A resource the render process asked for has been answered by a scheme handler (or refused:
   // status 0). `received_content_length` is the size of the body sent.
   virtual void OnResourceLoadComplete(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
@@ -58,6 +75,15 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
 // The browser's window. Called on the UI thread.
 class CefLifeSpanHandler : public virtual CefBaseRefCounted {
  public:
+  // A page asks for a new window (a link with a target, window.open from a user's action): true
+  // cancels it. This framework opens no popup windows: one not cancelled is not opened either, and
+  // the page's console says so.
+  virtual bool OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
+                             const CefString& target_frame_name, cef_window_open_disposition_t target_disposition,
+                             bool user_gesture) {
+    (void)browser, (void)frame, (void)target_url, (void)target_frame_name, (void)target_disposition, (void)user_gesture;
+    return false;
+  }
   // The user asked to close the window. False lets it close (CloseBrowser follows); true keeps it.
   virtual bool DoClose(CefRefPtr<CefBrowser> browser) {
     (void)browser;

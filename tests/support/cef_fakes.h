@@ -17,13 +17,19 @@ class FakeRequest : public CefRequest {
   void SetURL(const CefString& url) override { url_ = url; }
   CefString GetMethod() override { return "GET"; }
   void SetMethod(const CefString&) override {}
-  CefString GetHeaderByName(const CefString&) override { return {}; }
-  void SetHeaderByName(const CefString&, const CefString&, bool) override {}
+  CefString GetHeaderByName(const CefString& name) override {
+    auto it = headers_.find(name.ToString());
+    return it == headers_.end() ? CefString() : CefString(it->second);
+  }
+  void SetHeaderByName(const CefString& name, const CefString& value, bool overwrite) override {
+    if (overwrite || !headers_.count(name.ToString())) headers_[name.ToString()] = value.ToString();
+  }
   void GetHeaderMap(CefHeaderMap&) override {}
   IMPLEMENT_REFCOUNTING(FakeRequest);
 
  private:
   std::string url_;
+  std::map<std::string, std::string> headers_;
 };
 
 // Records what the handler sets.

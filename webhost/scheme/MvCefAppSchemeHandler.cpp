@@ -57,6 +57,7 @@ bool TAppSchemeHandler::Open(CefRefPtr<CefRequest> request, bool& handleRequest,
   FStatus = 404;
   FMimeType.clear();
   FStream.Clear();
+  FOrigin = request ? mvcef::AppOrigin(request->GetHeaderByName("Origin").ToString()) : std::string();
   if (!request || AppSchemeRootPath().empty()) return true;
 
   const std::string path = MapUrlToFilePath(request->GetURL());
@@ -76,7 +77,12 @@ void TAppSchemeHandler::GetResponseHeaders(CefRefPtr<CefResponse> response, int6
                                            CefString& redirectUrl) {
   redirectUrl = CefString();
   response->SetStatus(FStatus);
-  response->SetHeaderByName("Access-Control-Allow-Origin", "*", true);
+  // The application's files are for its own pages: another app:// origin may read them across
+  // hosts, and no other origin may (a page from the web in a frame, data:, a sandboxed frame).
+  if (!FOrigin.empty()) {
+    response->SetHeaderByName("Access-Control-Allow-Origin", FOrigin, true);
+    response->SetHeaderByName("Vary", "Origin", true);
+  }
   if (FFound) {
     response->SetMimeType(FMimeType);
     response->SetStatusText("OK");

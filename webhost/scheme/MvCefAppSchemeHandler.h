@@ -45,6 +45,7 @@ class TAppSchemeHandler : public TCefResourceHandlerOwn {
 
   mvcef::MemoryStream FStream;
   std::string FMimeType;
+  std::string FOrigin;  // the request's origin when it is an app:// one, which is let read the answer
   std::int32_t FStatus = 404;
   bool FFound = false;
 };

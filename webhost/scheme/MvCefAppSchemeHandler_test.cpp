@@ -26,8 +26,9 @@ struct Answer {
 };
 
 // One request as the framework makes it: Open, GetResponseHeaders, then Read until false.
-Answer Fetch(const std::string& url, int pieceSize = 64 * 1024) {
+Answer Fetch(const std::string& url, int pieceSize = 64 * 1024, const std::string& origin = "") {
   CefRefPtr<CefRequest> request = new FakeRequest(url);
+  if (!origin.empty()) request->SetHeaderByName("Origin", origin, true);
   CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
   bool handleRequest = false;
   EXPECT_TRUE(handler->Open(request, handleRequest, nullptr));
@@ -99,9 +100,27 @@ TEST_F(AppSchemeTest, ServesFilesWithTheirTypeAndFixedHeaders) {
     EXPECT_EQ(a.mimeType, c.mime) << c.url;
     EXPECT_EQ(a.body, c.body) << c.url;
     EXPECT_EQ(a.length, static_cast<int64_t>(std::string(c.body).size())) << c.url;
-    EXPECT_EQ(a.headers,
-              (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"}, {"Cache-Control", "no-cache"}}))
-        << c.url;
+    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Cache-Control", "no-cache"}})) << c.url;
+  }
+}
+
+// Requests from other origins may read the application's files only when they are app:// pages
+// too: every other origin (a web page, data:, a sandboxed frame's "null") gets no CORS header, so
+// the engine keeps the answer from it. Refusals say the same.
+TEST_F(AppSchemeTest, OnlyAppOriginsMayReadAcrossOrigins) {
+  struct Case {
+    const char* origin;
+    bool allowed;
+  };
+  for (const Case& c : {Case{"app://other", true}, Case{"app://ui", true}, Case{"http://127.0.0.1:8000", false},
+                        Case{"null", false}, Case{"https://evil.example", false}, Case{"app://ui\r\nX: y", false}}) {
+    for (const char* url : {"app://ui/index.html", "app://ui/missing.html"}) {
+      Answer a = Fetch(url, 64 * 1024, c.origin);
+      EXPECT_EQ(a.headers.count("Access-Control-Allow-Origin") ? a.headers["Access-Control-Allow-Origin"] : "none",
+                c.allowed ? c.origin : "none")
+          << c.origin << " " << url;
+      EXPECT_EQ(a.headers.count("Vary") ? a.headers["Vary"] : "none", c.allowed ? "Origin" : "none") << c.origin;
+    }
   }
 }
 
@@ -115,7 +134,7 @@ TEST_F(AppSchemeTest, NothingToServeIs404) {
     EXPECT_EQ(a.length, 0) << url;
     EXPECT_EQ(a.body, "") << url;
     EXPECT_EQ(a.pieces, std::vector<int>{0}) << url;
-    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"}})) << url;
+    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{})) << url;
   }
 }
 
@@ -172,7 +191,7 @@ TEST(AppScheme, AFileThatCannotBeReadIs500) {
   EXPECT_EQ(a.statusText, "Not Found");
   EXPECT_EQ(a.mimeType, "text/plain");
   EXPECT_EQ(a.length, 0);
-  EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Access-Control-Allow-Origin", "*"}}));
+  EXPECT_TRUE(a.headers.empty());
   SetAppSchemeRootPath("");
 }
 

@@ -1,6 +1,7 @@
 #include "webhost/scheme/app_url.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/os/os.h"
 
@@ -123,6 +124,17 @@ std::string PathExtension(std::string_view path) {
   const auto dot = path.rfind('.');
   if (dot == std::string_view::npos || path.find_first_of("\\/:", dot) != std::string_view::npos) return {};
   return std::string(path.substr(dot));
+}
+
+std::string AppOrigin(std::string_view origin) {
+  constexpr std::string_view kScheme = "app://";
+  if (origin.size() <= kScheme.size()) return {};
+  for (size_t i = 0; i < kScheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(origin[i])) != kScheme[i]) return {};
+  // A host and perhaps a port; nothing that could split the header or pass for a path.
+  for (char c : origin.substr(kScheme.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_' && c != ':') return {};
+  return std::string(origin);
 }
 
 }  // namespace mvcef

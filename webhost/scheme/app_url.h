@@ -27,4 +27,9 @@ std::string MimeTypeFromExtension(std::string_view extension);
 // that "."; empty otherwise.
 std::string PathExtension(std::string_view path);
 
+// `origin` (a request's Origin header) when it is an origin of the "app" scheme, as a page's origin
+// is written ("app://host", letters of the scheme in any case); empty for any other origin, an
+// opaque one ("null") or none.
+std::string AppOrigin(std::string_view origin);
+
 }  // namespace mvcef

@@ -110,3 +110,21 @@ TEST(PathExtension, OnlyInTheLastPathElement) {
 
 }  // namespace
 }  // namespace mvcef
+
+namespace {
+
+// Which requests' origins may read an answer: app:// origins only, written as a page's origin is.
+TEST(AppOrigin, OnlyAppOriginsAreLetRead) {
+  struct Case {
+    const char* origin;
+    const char* allowed;
+  };
+  for (const Case& c :
+       {Case{"app://ui", "app://ui"}, Case{"app://other", "app://other"}, Case{"APP://ui:8080", "APP://ui:8080"},
+        Case{"", ""}, Case{"null", ""}, Case{"app://", ""}, Case{"http://127.0.0.1:8000", ""}, Case{"https://app", ""},
+        Case{"file://", ""}, Case{"app://ui/path", ""}, Case{"app://ui\r\nX-Evil: 1", ""},
+        Case{"app://ui, http://a", ""}, Case{" app://ui", ""}})
+    EXPECT_EQ(mvcef::AppOrigin(c.origin), c.allowed) << c.origin;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/cef/runtime/browser/scheme_registry.h"
 
 #include <mutex>
+#include <set>
 
 #include "platform/os/os.h"
 
@@ -66,6 +67,18 @@ std::vector<std::string> FactorySchemes() {
   std::vector<std::string> schemes;
   for (const auto& [key, factory] : registry.factories) schemes.push_back(key.first);
   return schemes;
+}
+
+bool EngineScheme(const std::string& scheme) {
+  static const std::set<std::string> engines = {"http", "https",      "file", "data", "about",
+                                                "blob", "javascript", "ws",   "wss"};
+  return engines.count(scheme) > 0;
+}
+
+std::vector<std::string> OwnSchemes() {
+  std::vector<std::string> own = FactorySchemes();
+  std::erase_if(own, [](const std::string& scheme) { return scheme.empty() || EngineScheme(scheme); });
+  return own;
 }
 
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain) {

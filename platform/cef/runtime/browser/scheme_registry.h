@@ -30,6 +30,11 @@ std::string SchemeKey(std::string name);
 
 // The schemes factories are registered for.
 std::vector<std::string> FactorySchemes();
+// The schemes the engine serves itself (http, file, data, ...), whatever factory is registered.
+bool EngineScheme(const std::string& scheme);
+// The application's own schemes, in lower case: those it serves itself through a factory. Pages of
+// their origins are its own (own_origin.h).
+std::vector<std::string> OwnSchemes();
 // The factory that answers `scheme` and `domain` (one registered for every host as a fallback).
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain);
 

@@ -28,6 +28,10 @@ TEST(SchemeRegistry, FactoriesAreFoundAsURLsNameThem) {
   EXPECT_EQ(FindSchemeHandlerFactory("app", "other").get(), any.get());
   EXPECT_EQ(FindSchemeHandlerFactory("http", "ui").get(), nullptr);
   EXPECT_EQ(cefrt::FactorySchemes(), (std::vector<std::string>{"app", "app"}));
+  // A factory for a scheme the engine serves itself does not make its pages the application's own.
+  ASSERT_TRUE(cefrt::RegisterSchemeHandlerFactory("HTTP", "", any));
+  EXPECT_EQ(cefrt::OwnSchemes(), (std::vector<std::string>{"app", "app"}));
+  ASSERT_TRUE(cefrt::RegisterSchemeHandlerFactory("http", "", nullptr));
   ASSERT_TRUE(cefrt::RegisterSchemeHandlerFactory("app", "ui", nullptr));  // removed
   EXPECT_EQ(FindSchemeHandlerFactory("app", "ui").get(), any.get());
   cefrt::SchemeHandlerFactories left = cefrt::CloseSchemeHandlerFactories();

@@ -12,7 +12,10 @@
 #include "platform/cef/runtime/browser/devtools.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/web_engine.h"
+#include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/x11_input.h"
+#include "platform/cef/runtime/common/net.h"
+#include "platform/cef/runtime/common/own_origin.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/user_message.h"
 #include "platform/cef/runtime/common/wire.h"
@@ -48,6 +51,9 @@ void OnUiThread(std::function<void()> task) {
 // Reports of the page's life go through the browser's inbox, behind what the page sent before them.
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
+  // A navigation the client refused ends the engine's load too: the page it stays on was loaded
+  // long before.
+  if (static_cast<ViewBrowser*>(data)->TakeRefusedLoad()) return;
   int status = 0;
   if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view))
     if (WebKitURIResponse* response = webkit_web_resource_get_response(resource))
@@ -58,6 +64,12 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 }
 
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  // The client refused the navigation itself (OnBeforeBrowse) and knows.
+  if (error &&
+      g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    static_cast<ViewBrowser*>(data)->RefusedLoad();
+    return TRUE;
+  }
   std::string text = std::string("Failed to load resource: ") + (error ? error->message : "unknown error");
   std::string source = uri ? uri : "";
   static_cast<ViewBrowser*>(data)->Deliver([text, source](ViewBrowser& b) {
@@ -96,10 +108,22 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
   int level = 0, line = 0;
   std::string text, source;
   if (std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) == 0) {
-    CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message);
+    MessageSender sender;
+    CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message, &sender);
     GRef<WebKitUserMessage> held(message);
-    browser->Deliver([received, held](ViewBrowser& b) {
-      if (received) b.GetClient()->OnProcessMessageReceived(&b, b.GetMainFrame(), PID_RENDERER, received);
+    // Only the application's own pages raise its native events. Their frames alone have the
+    // bridges; this is the second look, at the frame the web process says sent the message.
+    const bool own = IsOwnOrigin(sender.origin, OwnSchemes());
+    browser->Deliver([received, held, sender, own](ViewBrowser& b) {
+      if (received && own) {
+        CefRefPtr<CefFrame> frame =
+            sender.isMain ? b.GetMainFrame() : CefRefPtr<CefFrame>(new ViewSubFrame(&b, sender.frameId, sender.url));
+        b.GetClient()->OnProcessMessageReceived(&b, frame, PID_RENDERER, received);
+      } else if (received) {
+        b.RefusedSender(sender.frameId, "the native event " + received->GetName().ToString() + " from " +
+                                            (sender.origin.empty() ? "an unknown origin" : sender.origin) + " (" +
+                                            sender.url + ") was refused: not one of the application's own pages");
+      }
       webkit_user_message_send_reply(held.get(), webkit_user_message_new("cef.taken", nullptr));
     });
     return TRUE;
@@ -114,6 +138,69 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
   return FALSE;
 }
 
+// A page asks for a new window: by a link with a target (the engine asks for a policy first), or by
+// window.open (it asks for the window straight away). The client hears of it; no window is opened.
+void AskForPopup(ViewBrowser* browser, WebKitNavigationAction* action) {
+  CefRefPtr<CefClient> client = browser->GetClient();
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const char* name = webkit_navigation_action_get_frame_name(action);
+  const std::string url = uri ? uri : "";
+  CefRefPtr<CefLifeSpanHandler> handler = client ? client->GetLifeSpanHandler() : nullptr;
+  const cef_window_open_disposition_t disposition =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+          ? CEF_WOD_NEW_FOREGROUND_TAB
+          : CEF_WOD_NEW_POPUP;
+  if (handler && handler->OnBeforePopup(browser, browser->GetMainFrame(), url, name ? name : "", disposition,
+                                        webkit_navigation_action_is_user_gesture(action)))
+    return;
+  browser->Report(LOGSEVERITY_WARNING, "the new window for " + url + " was not opened: this browser opens none",
+                  browser->Url());
+}
+
+GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  AskForPopup(static_cast<ViewBrowser*>(data), action);
+  return nullptr;
+}
+
+// The engine decides a navigation in two steps: the action (any frame; which one it does not say),
+// then, once the document's answer has arrived, whether to show it, which says whether the main
+// frame or a sub-frame. The client decides there (OnBeforeBrowse), before anything of the document
+// runs. A new window is the client's to allow (OnBeforePopup); none is opened.
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* browser = static_cast<ViewBrowser*>(data);
+  CefRefPtr<CefClient> client = browser->GetClient();
+  if (!client) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    browser->NoteNavigation(uri ? uri : "", webkit_navigation_action_is_user_gesture(action),
+                            webkit_navigation_action_is_redirect(action));
+    return FALSE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    AskForPopup(browser,
+                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  const bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
+  CefRefPtr<CefRequestHandler> handler = client->GetRequestHandler();
+  if (!handler) return FALSE;
+  const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  CefRefPtr<CefRequest> request = new Request();
+  request->SetURL(uri ? uri : "");
+  if (const char* method = webkit_uri_request_get_http_method(webkit_response_policy_decision_get_request(response)))
+    request->SetMethod(method);
+  const PendingNavigation how = browser->TakeNavigation(uri ? uri : "");
+  CefRefPtr<CefFrame> frame = main ? browser->GetMainFrame() : new ViewSubFrame(browser, "", "");
+  if (!handler->OnBeforeBrowse(browser, frame, request, how.userGesture, how.redirect)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 // A script that throws is reported by the page itself, as its own uncaught errors are.
 void OnEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
@@ -124,6 +211,21 @@ void OnEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
 }
 
 }  // namespace
+
+bool ViewSubFrame::IsValid() { return browser_->IsValid(); }
+CefRefPtr<CefBrowser> ViewSubFrame::GetBrowser() { return browser_.get(); }
+
+void ViewSubFrame::SendProcessMessage(CefProcessId, CefRefPtr<CefProcessMessage> message) {
+  // Messages go to the page's main frame, where the bridges call the page's functions.
+  if (!message) return;
+  CefRefPtr<ViewBrowser> browser = browser_;
+  const std::string name = message->GetName();
+  OnUiThread([browser, name] {
+    browser->Report(LOGSEVERITY_ERROR,
+                    "the browser message " + name + " was not delivered: it can only go to the main frame",
+                    browser->Url());
+  });
+}
 
 bool ViewFrame::IsValid() { return browser_->IsValid(); }
 CefString ViewFrame::GetIdentifier() { return std::to_string(browser_->GetIdentifier()) + "-1"; }
@@ -143,11 +245,15 @@ void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefPro
   CefRefPtr<ViewBrowser> browser(browser_);
   // On the UI thread the message is packed at once, a large one straight into shared memory;
   // from elsewhere it travels to the UI thread as a copy, as the caller may change it meanwhile.
+  const std::string name = message->GetName();
   if (CurrentlyOn(TID_UI)) {
-    browser->SendToPage(PackProcessMessage(message.get()), size);
+    browser->SendToPage(IsOwnOrigin(browser->Url(), OwnSchemes()) ? PackProcessMessage(message.get()) : nullptr, size,
+                        name);
     return;
   }
-  OnUiThread([browser, wire = ToWire(message.get()), size] { browser->SendToPage(PackProcessMessage(wire), size); });
+  OnUiThread([browser, wire = ToWire(message.get()), size, name] {
+    browser->SendToPage(IsOwnOrigin(browser->Url(), OwnSchemes()) ? PackProcessMessage(wire) : nullptr, size, name);
+  });
 }
 
 ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client) : client_(std::move(client)), frame_(new ViewFrame(this)) {}
@@ -218,6 +324,8 @@ void ViewBrowser::Connect() {
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(OnUserMessage), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
   // The engine's own context menu (Back, Reload, Inspect Element) has no place in an application's
   // pages, which make their own; shown, it would also take the keyboard from the page.
   g_signal_connect(
@@ -278,21 +386,51 @@ void ViewBrowser::StopDelivering() {
   inbox_.clear();
 }
 
-void ViewBrowser::SendToPage(WebKitUserMessage* message, size_t size) {
-  if (message && view_) {
+void ViewBrowser::SendToPage(WebKitUserMessage* message, size_t size, const std::string& name) {
+  const std::string url = Url();
+  const bool own = IsOwnOrigin(url, OwnSchemes());
+  if (message && view_ && own) {
     webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
     return;
   }
   if (message) g_object_unref(g_object_ref_sink(message));
   if (!view_) return;
   // Never dropped unseen: the client hears that the message did not go.
-  PostToClient([size](ViewBrowser& b) {
+  Report(LOGSEVERITY_ERROR,
+         own ? "a process message of " + std::to_string(size) +
+                   " bytes could not be sent to the render process: no memory for it"
+             : "the browser message " + name + " was not delivered: the page shown is not the application's own",
+         url);
+}
+
+void ViewBrowser::NoteNavigation(const std::string& url, bool userGesture, bool redirect) {
+  constexpr size_t kKept = 16;
+  std::erase_if(pending_, [&url](const PendingNavigation& p) { return p.url == url; });
+  if (pending_.size() >= kKept) pending_.erase(pending_.begin());
+  pending_.push_back({url, userGesture, redirect});
+}
+
+PendingNavigation ViewBrowser::TakeNavigation(const std::string& url) {
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (it->url != url) continue;
+    PendingNavigation found = *it;
+    pending_.erase(it);
+    return found;
+  }
+  return {url, false, false};
+}
+
+void ViewBrowser::Report(cef_log_severity_t level, const std::string& text, const std::string& source) {
+  PostToClient([level, text, source](ViewBrowser& b) {
     if (CefRefPtr<CefDisplayHandler> h = b.GetClient()->GetDisplayHandler())
-      h->OnConsoleMessage(&b, LOGSEVERITY_ERROR,
-                          "a process message of " + std::to_string(size) +
-                              " bytes could not be sent to the render process: no memory for it",
-                          b.Url(), 0);
+      h->OnConsoleMessage(&b, level, text, source, 0);
   });
+}
+
+void ViewBrowser::RefusedSender(const std::string& frameId, const std::string& what) {
+  if (!refusedFrames_.insert(frameId).second) return;
+  if (CefRefPtr<CefDisplayHandler> h = client_ ? client_->GetDisplayHandler() : nullptr)
+    h->OnConsoleMessage(this, LOGSEVERITY_ERROR, what, Url(), 0);
 }
 
 void ViewBrowser::Evaluate(std::string code, std::string url) {

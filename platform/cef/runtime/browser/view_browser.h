@@ -6,8 +6,10 @@
 #include <glib.h>
 
 #include <deque>
+#include <set>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cef/cef_client.h"
@@ -20,6 +22,14 @@ typedef struct _GtkWidget GtkWidget;
 namespace cefrt {
 
 class ViewBrowser;
+
+// A navigation action the engine asked about, kept by URL until its answer arrives: whether a user
+// gesture started it and whether it was redirected. A few are enough: a frame has one pending
+// navigation at a time, and a page has few frames.
+struct PendingNavigation {
+  std::string url;
+  bool userGesture, redirect;
+};
 
 class ViewFrame : public CefFrame {
  public:
@@ -37,6 +47,28 @@ class ViewFrame : public CefFrame {
  private:
   ViewBrowser* browser_;  // not counted: the browser owns its frame
   IMPLEMENT_REFCOUNTING(ViewFrame);
+};
+
+// A sub-frame of the page as the page's web process named it when the frame sent a message: the
+// client learns which frame spoke. It cannot be scripted or sent to from here.
+class ViewSubFrame : public CefFrame {
+ public:
+  ViewSubFrame(ViewBrowser* browser, std::string id, std::string url)
+      : browser_(browser), id_(std::move(id)), url_(std::move(url)) {}
+  bool IsValid() override;
+  bool IsMain() override { return false; }
+  CefString GetName() override { return ""; }
+  CefString GetIdentifier() override { return id_; }
+  CefString GetURL() override { return url_; }
+  CefRefPtr<CefBrowser> GetBrowser() override;
+  CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
+  void ExecuteJavaScript(const CefString&, const CefString&, int) override {}
+  void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
+
+ private:
+  CefRefPtr<ViewBrowser> browser_;
+  std::string id_, url_;
+  IMPLEMENT_REFCOUNTING(ViewSubFrame);
 };
 
 class ViewBrowser : public CefBrowser, public CefBrowserHost {
@@ -76,8 +108,20 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   // behind the host's own tasks (see OnUserMessage).
   void Deliver(std::function<void(ViewBrowser&)> item);
   // On the UI thread: a process message (packed; null when it could not be, `size` bytes in its
-  // wire form) and a script for the page.
-  void SendToPage(WebKitUserMessage* message, size_t size);
+  // wire form) and a script for the page. The message goes only while the main frame shows one of
+  // the application's own pages; otherwise the client hears that it was not delivered.
+  void SendToPage(WebKitUserMessage* message, size_t size, const std::string& name);
+  // On the UI thread: a message about the page for the client's console (its display handler).
+  void Report(cef_log_severity_t level, const std::string& text, const std::string& source);
+  // The engine asked about a navigation to `url`; what it said of it, once its answer is in
+  // (nothing known: no gesture, no redirect).
+  void NoteNavigation(const std::string& url, bool userGesture, bool redirect);
+  PendingNavigation TakeNavigation(const std::string& url);
+  // The main frame's load ended in a navigation the client refused: its end is not reported.
+  void RefusedLoad() { refusedLoad_ = true; }
+  bool TakeRefusedLoad() { return std::exchange(refusedLoad_, false); }
+  // A native event from a frame that is not the application's own was refused: said once per frame.
+  void RefusedSender(const std::string& frameId, const std::string& what);
   void Evaluate(std::string code, std::string url);
 
  private:
@@ -93,6 +137,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
   std::deque<std::function<void(ViewBrowser&)>> inbox_;
+  std::set<std::string> refusedFrames_;
+  std::vector<PendingNavigation> pending_;
+  bool refusedLoad_ = false;        // the frames whose refused events have been reported
   GSource* inboxSource_ = nullptr;  // attached while the inbox has items
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };

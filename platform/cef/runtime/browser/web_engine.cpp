@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cef/runtime/browser/renderer_switches.h"
+#include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/common/process.h"
 
 namespace cefrt {
@@ -67,8 +68,11 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
   g_variant_builder_init(&args, G_VARIANT_TYPE("as"));
   for (const std::string& a : RendererArguments(program, settings)) g_variant_builder_add(&args, "s", a.c_str());
   webkit_web_context_set_web_process_extensions_directory(context, LibraryFolder().c_str());
+  GVariantBuilder own;
+  g_variant_builder_init(&own, G_VARIANT_TYPE("as"));
+  for (const std::string& scheme : OwnSchemes()) g_variant_builder_add(&own, "s", scheme.c_str());
   webkit_web_context_set_web_process_extensions_initialization_user_data(
-      context, g_variant_new("(sas)", SubProcessModule().c_str(), &args));
+      context, g_variant_new("(sasas)", SubProcessModule().c_str(), &args, &own));
 }
 
 }  // namespace

@@ -189,9 +189,7 @@ std::set<std::string> registeredSchemes;
 
 // `scheme` to be served by the factories; false for one the engine serves itself.
 bool Serve(WebKitWebContext* context, const std::string& scheme) {
-  static const std::set<std::string> engines = {"http", "https",      "file", "data", "about",
-                                                "blob", "javascript", "ws",   "wss"};
-  if (scheme.empty() || engines.count(scheme)) return false;
+  if (scheme.empty() || EngineScheme(scheme)) return false;
   if (context != servedContext) {
     servedContext = context;
     registeredSchemes.clear();

@@ -8,6 +8,7 @@
 #include <webkit/webkit.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/cef/runtime/common/js_text.h"
 #include "platform/cef/runtime/common/wire.h"
@@ -15,12 +16,19 @@
 namespace cefrt {
 namespace {
 
+// The parameters of a process message: its payload, boxed with the sender's frame when there is one.
+GVariant* Parameters(GVariant* payload, const MessageSender* sender) {
+  if (!sender) return payload;
+  return g_variant_new("(v(sssb))", payload, RepairUtf8(sender->frameId).c_str(), RepairUtf8(sender->url).c_str(),
+                       RepairUtf8(sender->origin).c_str(), sender->isMain);
+}
+
 // A user message whose payload, `size` bytes that `write` appends to the memfd it is given, lies
 // in a memfd sealed against any change: the receiver maps exactly the size named. Null when the
 // memfd cannot be made or written. Written, not mapped: the kernel fills the file's pages without
 // a page fault for each.
 template <class Write>
-WebKitUserMessage* InMemfd(size_t size, Write write) {
+WebKitUserMessage* InMemfd(size_t size, Write write, const MessageSender* sender = nullptr) {
   int fd = memfd_create("process-message", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -30,21 +38,23 @@ WebKitUserMessage* InMemfd(size_t size, Write write) {
     return nullptr;
   }
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
-  WebKitUserMessage* message =
-      webkit_user_message_new_with_fd_list(kProcessMessageName, g_variant_new_uint64(static_cast<guint64>(size)), fds);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
+      kProcessMessageName, Parameters(g_variant_new_uint64(static_cast<guint64>(size)), sender), fds);
   g_object_unref(fds);
   return message;
 }
 
-WebKitUserMessage* InVariant(const char* data, size_t size) {
-  return webkit_user_message_new(kProcessMessageName, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1));
+WebKitUserMessage* InVariant(const char* data, size_t size, const MessageSender* sender = nullptr) {
+  return webkit_user_message_new(kProcessMessageName,
+                                 Parameters(g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1), sender));
 }
 
 }  // namespace
 
-WebKitUserMessage* PackProcessMessage(const std::string& wire) {
-  if (wire.size() <= kMemfdThreshold) return InVariant(wire.data(), wire.size());
-  return InMemfd(wire.size(), [&wire](int fd) { return AppendToFile(fd, wire.data(), wire.size()); });
+WebKitUserMessage* PackProcessMessage(const std::string& wire, const MessageSender* sender) {
+  if (wire.size() <= kMemfdThreshold) return InVariant(wire.data(), wire.size(), sender);
+  return InMemfd(
+      wire.size(), [&wire](int fd) { return AppendToFile(fd, wire.data(), wire.size()); }, sender);
 }
 
 WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
@@ -58,10 +68,20 @@ WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
   return InMemfd(size, [message, size](int fd) { return WriteWire(message, fd, size); });
 }
 
-CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message) {
+CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, MessageSender* sender) {
   if (!message || std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) != 0) return nullptr;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return nullptr;
+  std::unique_ptr<GVariant, void (*)(GVariant*)> payload(nullptr, g_variant_unref);
+  if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(v(sssb))"))) {
+    const char *id = nullptr, *url = nullptr, *origin = nullptr;
+    gboolean isMain = FALSE;
+    GVariant* inner = nullptr;
+    g_variant_get(parameters, "(v(&s&s&sb))", &inner, &id, &url, &origin, &isMain);
+    payload.reset(inner);
+    if (sender) *sender = MessageSender{id, url, origin, isMain != FALSE};
+    parameters = payload.get();
+  }
   if (g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
     gsize size = 0;
     const void* data = g_variant_get_fixed_array(parameters, &size, 1);

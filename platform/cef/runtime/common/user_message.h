@@ -19,13 +19,22 @@ constexpr const char* kLifelineMessageName = "cef.lifeline";
 // Wire forms above this size travel in a memfd passed along with the message, not copied into it.
 constexpr size_t kMemfdThreshold = 64 * 1024;
 
+// The frame of a page that sent a process message to the browser, as its web process knows it.
+struct MessageSender {
+  std::string frameId;
+  std::string url;
+  std::string origin;  // its document's ("app://ui"; "null" for an opaque one)
+  bool isMain = false;
+};
+
 // A new (floating) user message carrying a process message in its wire form (a large one written
-// straight into the memfd); null when it cannot be written or no memfd can be made.
-WebKitUserMessage* PackProcessMessage(const std::string& wire);
+// straight into the memfd), with the frame that sent it when given; null when it cannot be
+// written or no memfd can be made.
+WebKitUserMessage* PackProcessMessage(const std::string& wire, const MessageSender* sender = nullptr);
 WebKitUserMessage* PackProcessMessage(CefProcessMessage* message);
-// The process message a user message carries, decoded where it lies; null for anything else or a
-// malformed one.
-CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message);
+// The process message a user message carries, decoded where it lies, and its sender when it names
+// one (`sender` is left as it is otherwise); null for anything else or a malformed one.
+CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, MessageSender* sender = nullptr);
 
 // The lifeline message for the pipe end `fd` (taken); null when it cannot be made.
 WebKitUserMessage* PackLifeline(int fd);

@@ -48,15 +48,26 @@ TEST(UserMessage, SmallAndLargeMessagesRoundTrip) {
                         Case{SceneWithParts(cefrt::kMemfdThreshold * 3), true}, Case{SceneWithParts(5u << 20), true}}) {
     const CefRefPtr<CefProcessMessage>& sent = c.sent;
     const size_t size = sent->GetArgumentList()->GetBinary(0)->GetSize();
+    // From the browser: no sender; from a page: the frame that sent it travels along.
+    const cefrt::MessageSender frame{"4-7", "data:text/html,<b>\xff", "null", false};
+    const cefrt::MessageSender* senders[] = {nullptr, nullptr, &frame};
+    int k = 0;
     for (WebKitUserMessage* packed :
-         {Held(PackProcessMessage(sent.get())), Held(PackProcessMessage(cefrt::ToWire(sent.get())))}) {
+         {Held(PackProcessMessage(sent.get())), Held(PackProcessMessage(cefrt::ToWire(sent.get()))),
+          Held(PackProcessMessage(cefrt::ToWire(sent.get()), &frame))}) {
+      const cefrt::MessageSender* expected = senders[k++];
       ASSERT_NE(packed, nullptr);
       EXPECT_EQ(webkit_user_message_get_fd_list(packed) != nullptr, c.inMemfd) << size;
-      CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(packed);
+      cefrt::MessageSender sender{"none", "", "", true};
+      CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(packed, &sender);
       g_object_unref(packed);  // a binary stays readable after the message that carried it is gone
       ASSERT_NE(received, nullptr) << size;
       EXPECT_EQ(received->GetName(), sent->GetName());
       EXPECT_TRUE(received->GetArgumentList()->IsEqual(sent->GetArgumentList())) << size;
+      EXPECT_EQ(sender.frameId, expected ? expected->frameId : "none");
+      EXPECT_EQ(sender.url, expected ? "data:text/html,<b>\xEF\xBF\xBD" : "");  // malformed UTF-8 repaired
+      EXPECT_EQ(sender.origin, expected ? "null" : "");
+      EXPECT_EQ(sender.isMain, !expected);
     }
   }
 }

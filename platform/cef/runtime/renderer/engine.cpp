@@ -15,17 +15,21 @@ namespace cefrt {
 namespace {
 
 constexpr const char* kFactoryName = "__cefNative";
+// The global that holds the scope of the extensions while they are evaluated, and only then.
+constexpr const char* kScopeName = "__cefExtensionScope";
 
-// Run in every new global before the extensions: defines __cefNative(extension, "NAME"), which the
-// rewritten `native function` declarations call, given `bind`, the engine's maker of bare native
-// functions. The GLib API's native functions do not see their receiver, so each is wrapped once per
-// global in a sloppy-mode function that passes it on: a plain call hands the handler this frame's
-// global, as in the framework. That common case takes a bare function of its own, which spares
-// making an engine value for the receiver on every call. The builtins used later are taken now,
-// before any page script can replace them.
+// Run in every global that gets extensions, before them: returns the extensions' scope, an object
+// that only they see, with __cefNative(extension, "NAME"), which the rewritten `native function`
+// declarations call, given `bind`, the engine's maker of bare native functions. Each extension is
+// evaluated inside `with (scope)`, so its functions find __cefNative there whenever they run, while
+// page script finds no such name at all. The GLib API's native functions do not see their receiver,
+// so each is wrapped once per global in a sloppy-mode function that passes it on: a plain call hands
+// the handler this frame's global, as in the framework. That common case takes a bare function of
+// its own, which spares making an engine value for the receiver on every call. The builtins used
+// later are taken now, before any page script can replace them.
 constexpr const char* kNativeFactory = R"JS((function (bind) {
   var define = Object.defineProperty, global = globalThis, made = Object.create(null);
-  define(global, '__cefNative', {writable: true, configurable: true, value: function (extension, name) {
+  var factory = function (extension, name) {
     var key = extension + '/' + name, native = made[key];
     if (native === undefined) {
       var plain = bind(extension, name, false), withReceiver = bind(extension, name, true);
@@ -36,7 +40,8 @@ constexpr const char* kNativeFactory = R"JS((function (bind) {
       made[key] = native;
     }
     return native;
-  }});
+  };
+  return Object.freeze({__proto__: null, __cefNative: factory});
 }))JS";
 
 // The engine's own global keeps the builtins its helpers use from before anything else ran there.
@@ -264,13 +269,18 @@ const Helpers& Engine::HelpersOf(JSCContext* context) {
   return c && c->helpers_.apply ? c->helpers_ : systemHelpers_;
 }
 
-bool Engine::RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler) {
+bool Engine::RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler,
+                               bool everyFrame) {
   if (name.empty()) return false;
   for (const Extension& e : extensions_)
     if (e.name == name.ToString()) return false;
   int id = static_cast<int>(extensions_.size());
   RewrittenExtension rewritten = RewriteNativeDeclarations(RepairUtf8(code.ToString()), kFactoryName, id);
-  Extension extension{RepairUtf8(name.ToString()), std::move(rewritten.code), {}};
+  // Line 1 of the extension stays line 1 of its source.
+  Extension extension{RepairUtf8(name.ToString()),
+                      std::string("with (") + kScopeName + ") { " + rewritten.code + "\n}",
+                      {},
+                      everyFrame};
   for (const std::string& native : rewritten.natives) {
     bindings_.push_back(std::make_unique<NativeBinding>(native, handler));
     extension.natives.push_back(bindings_.back().get());
@@ -293,28 +303,37 @@ NativeBinding* Engine::Binding(int extension, const std::string& name) {
 
 CefRefPtr<Context> Engine::CreateContext(CefFrame* frame) {
   auto jsc = GRef<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm_.get()));
-  return jsc ? Prepare(std::move(jsc), frame) : nullptr;
+  return jsc ? Prepare(std::move(jsc), frame, true) : nullptr;
 }
 
-CefRefPtr<Context> Engine::AdoptContext(JSCContext* global, CefFrame* frame) {
+CefRefPtr<Context> Engine::AdoptContext(JSCContext* global, CefFrame* frame, bool own) {
   if (!global || jsc_context_get_virtual_machine(global) != vm_.get()) return nullptr;
-  return Prepare(GRef<JSCContext>(global), frame);
+  return Prepare(GRef<JSCContext>(global), frame, own);
 }
 
-CefRefPtr<Context> Engine::Prepare(GRef<JSCContext> jsc, CefFrame* frame) {
+CefRefPtr<Context> Engine::Prepare(GRef<JSCContext> jsc, CefFrame* frame, bool own) {
   CefRefPtr<Context> context = new Context(this, jsc, frame);
+  if (!context->Global() || !context->helpers_.apply) return nullptr;
+  bool any = false;
+  for (const Extension& extension : extensions_) any |= own || extension.everyFrame;
+  if (!any) return context;
   GRef<JSCValue> install = Evaluate(jsc.get(), kNativeFactory);
   auto bind = GRef<JSCValue>::Adopt(
       jsc_value_new_function_variadic(jsc.get(), "bind", G_CALLBACK(BindNative), nullptr, nullptr, JSC_TYPE_VALUE));
-  if (!context->Global() || !context->helpers_.apply || !install || !bind || TakeException(jsc.get())) return nullptr;
+  if (!install || !bind || TakeException(jsc.get())) return nullptr;
   JSCValue* parameters[] = {bind.get()};
-  GRef<JSCValue>::Adopt(jsc_value_function_callv(install.get(), 1, parameters));
-  if (TakeException(jsc.get())) return nullptr;
+  auto scope = GRef<JSCValue>::Adopt(jsc_value_function_callv(install.get(), 1, parameters));
+  if (!scope || TakeException(jsc.get())) return nullptr;
+  // No page script runs while the scope is a global: the frame's global is new.
+  jsc_value_object_set_property(context->Global(), kScopeName, scope.get());
   for (const Extension& extension : extensions_) {
+    if (!own && !extension.everyFrame) continue;
     GRef<JSCValue>::Adopt(jsc_context_evaluate_with_source_uri(
         jsc.get(), extension.code.data(), static_cast<gssize>(extension.code.size()), extension.name.c_str(), 1));
     TakeException(jsc.get());  // a broken extension must not keep the page from running
   }
+  jsc_value_object_delete_property(context->Global(), kScopeName);
+  TakeException(jsc.get());
   return context;
 }
 

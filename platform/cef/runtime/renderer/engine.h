@@ -87,14 +87,18 @@ class Engine {
   JSCValue* Null() const { return null_.get(); }
   JSCValue* Bool(bool value) const { return value ? true_.get() : false_.get(); }
 
-  // False for an empty or taken name.
-  bool RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler);
+  // False for an empty or taken name. An extension runs in the application's own frames only
+  // (see AdoptContext), unless it is one of the runtime's own for `everyFrame`.
+  bool RegisterExtension(const CefString& name, const CefString& code, CefRefPtr<CefV8Handler> handler,
+                         bool everyFrame = false);
   void ForgetExtensions();
   // A new global with the standard classes and every extension evaluated, in registration order.
   // An extension that throws is skipped. Null when the global cannot be made.
   CefRefPtr<Context> CreateContext(CefFrame* frame);
-  // The same for a global the web engine made for a page's frame (of the engine's machine).
-  CefRefPtr<Context> AdoptContext(JSCContext* global, CefFrame* frame);
+  // The same for a global the web engine made for a page's frame (of the engine's machine). A frame
+  // that does not show one of the application's own pages (`own` false) gets the extensions for
+  // every frame alone: no native function, nor any way to one, exists in its global.
+  CefRefPtr<Context> AdoptContext(JSCContext* global, CefFrame* frame, bool own);
 
   // The context of the running script (the one whose native function is being called) or of the
   // innermost Enter(), whichever began last; null when none.
@@ -127,13 +131,14 @@ class Engine {
   Engine() = default;
   bool Start();
   // Makes `jsc` a context of the framework: the native factory, then the extensions.
-  CefRefPtr<Context> Prepare(GRef<JSCContext> jsc, CefFrame* frame);
+  CefRefPtr<Context> Prepare(GRef<JSCContext> jsc, CefFrame* frame, bool own);
   static void ShutDownAtExit();
 
   struct Extension {
     std::string name;
     std::string code;  // rewritten
     std::vector<NativeBinding*> natives;
+    bool everyFrame;
   };
   struct Current {
     CefRefPtr<Context> context;  // kept alive while it runs or is entered

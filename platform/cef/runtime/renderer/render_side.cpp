@@ -24,7 +24,7 @@ void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcess
 bool Frame::CreateContext(JSCContext* global) {
   Engine* engine = Engine::Get();
   if (!engine) return false;
-  context_ = global ? engine->AdoptContext(global, this) : engine->CreateContext(this);
+  context_ = global ? engine->AdoptContext(global, this, own_) : engine->CreateContext(this);
   return context_ != nullptr;
 }
 
@@ -51,7 +51,8 @@ CefRefPtr<Frame> Browser::AddFrame(const std::string& name, const std::string& u
   return frame;
 }
 
-CefRefPtr<Frame> Browser::AttachFrame(const std::string& id, const std::string& url, bool isMain, JSCContext* global) {
+CefRefPtr<Frame> Browser::AttachFrame(const std::string& id, const std::string& url, bool isMain, JSCContext* global,
+                                      const std::string& origin, bool own) {
   CefRefPtr<CefRenderProcessHandler> handler = RenderSide::Get().Handler();
   for (auto it = frames_.begin(); it != frames_.end(); ++it) {
     if ((*it)->GetIdentifier() != id) continue;
@@ -61,7 +62,8 @@ CefRefPtr<Frame> Browser::AttachFrame(const std::string& id, const std::string& 
     old->Detach();
     break;
   }
-  CefRefPtr<Frame> frame = new Frame(this, id, "", url, isMain);
+  CefRefPtr<Frame> frame = new Frame(this, id, "", url, isMain, own);
+  frame->SetOrigin(origin);
   if (!frame->CreateContext(global)) return nullptr;
   // The main frame comes first, as GetMainFrame expects.
   frames_.insert(isMain ? frames_.begin() : frames_.end(), frame);

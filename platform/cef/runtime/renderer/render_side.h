@@ -14,8 +14,13 @@ class Browser;
 
 class Frame : public CefFrame {
  public:
-  Frame(Browser* browser, std::string id, std::string name, std::string url, bool isMain)
-      : browser_(browser), id_(std::move(id)), name_(std::move(name)), url_(std::move(url)), isMain_(isMain) {}
+  Frame(Browser* browser, std::string id, std::string name, std::string url, bool isMain, bool own = true)
+      : browser_(browser),
+        id_(std::move(id)),
+        name_(std::move(name)),
+        url_(std::move(url)),
+        isMain_(isMain),
+        own_(own) {}
 
   bool IsValid() override { return browser_ != nullptr; }
   bool IsMain() override { return isMain_; }
@@ -27,6 +32,13 @@ class Frame : public CefFrame {
   void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override;
   void SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override;
 
+  // Whether the frame shows one of the application's own pages: only such a frame has the
+  // application's extensions, may send to the browser and is handed browser messages.
+  bool IsOwn() const { return own_; }
+  // The frame's document's origin ("app://ui", "null" for an opaque one); empty when unknown.
+  const std::string& Origin() const { return origin_; }
+  void SetOrigin(std::string origin) { origin_ = std::move(origin); }
+
   // A fresh global of the engine's, or, given one, the global the web engine made for this frame.
   bool CreateContext(JSCContext* global = nullptr);
   // The browser is closing: the context is released and the frame becomes invalid.
@@ -34,8 +46,9 @@ class Frame : public CefFrame {
 
  private:
   Browser* browser_;  // not counted: the browser owns its frames and detaches them
-  std::string id_, name_, url_;
+  std::string id_, name_, url_, origin_;
   bool isMain_;
+  bool own_;
   CefRefPtr<Context> context_;
   IMPLEMENT_REFCOUNTING(Frame);
 };
@@ -56,8 +69,10 @@ class Browser : public CefBrowser {
   CefRefPtr<Frame> AddFrame(const std::string& name, const std::string& url);
   // A frame of the web engine's got a new global (a document was loaded into it): the frame of
   // that id, if there is one, is released (OnContextReleased) and a new one takes its place, with
-  // `global` as its context (OnContextCreated). Null when the engine cannot take the global.
-  CefRefPtr<Frame> AttachFrame(const std::string& id, const std::string& url, bool isMain, JSCContext* global);
+  // `global` as its context (OnContextCreated). `origin` is its document's, `own` whether that is
+  // one of the application's. Null when the engine cannot take the global.
+  CefRefPtr<Frame> AttachFrame(const std::string& id, const std::string& url, bool isMain, JSCContext* global,
+                               const std::string& origin, bool own);
   // The frames' contexts are released (OnContextReleased first, with `notify`) and the frames
   // become invalid.
   void Close(bool notify = true);

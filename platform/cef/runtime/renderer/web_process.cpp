@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cef/runtime/common/own_origin.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/user_message.h"
 #include "platform/cef/runtime/renderer/engine.h"
@@ -45,6 +46,7 @@ Handover& TheHandover() {
 }
 
 bool inWebProcess = false;
+std::vector<std::string> ownSchemes;  // set before the first page
 // The rest is the main thread's.
 bool renderSideStarted = false;
 std::map<int, WebKitWebPage*> pagesByBrowser;  // browser id -> page (not counted: pages report their end)
@@ -103,13 +105,15 @@ void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
 
 void SendProcessMessage(Frame* frame, const std::string& wire) {
   WebKitWebPage* page = PageOf(frame->GetBrowser());
+  // The browser judges the sender by its frame: which one, at what URL, of what origin.
+  const MessageSender sender{frame->GetIdentifier(), frame->GetURL(), frame->Origin(), frame->IsMain()};
   if (!page) return;
   const size_t cost = wire.size() + kMessageOverhead;
   if (outbox.messages >= kMaxUnconfirmed || outbox.bytes + cost > kMaxUnconfirmedBytes) {
     if (outbox.dropped++ == 0) outbox.droppedFrom = frame->GetURL();
     return;
   }
-  WebKitUserMessage* message = PackProcessMessage(wire);
+  WebKitUserMessage* message = PackProcessMessage(wire, &sender);
   if (!message) {
     SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR,
                                         "a process message to the browser could not be sent: no memory for it",
@@ -155,10 +159,20 @@ bool StartRenderer(JSCContext* global) {
     MarkThread(TID_RENDERER);
     RenderSide& side = RenderSide::Get();
     side.SendThrough(SendProcessMessage);
-    if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, nullptr);
+    if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, nullptr, true);
     side.Start(app);
   }
   return Engine::Existing() != nullptr;
+}
+
+// The origin of the document whose global `global` is, read before any script of the page has run
+// in it (so as the engine set it): "null" for an opaque origin, empty when it cannot be read.
+std::string DocumentOrigin(JSCContext* global) {
+  auto object = GRef<JSCValue>::Adopt(jsc_context_get_global_object(global));
+  auto origin = GRef<JSCValue>::Adopt(object ? jsc_value_object_get_property(object.get(), "origin") : nullptr);
+  std::string text = origin && jsc_value_is_string(origin.get()) ? StringOf(origin.get()) : std::string();
+  jsc_context_clear_exception(global);
+  return text;
 }
 
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -167,8 +181,12 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   if (!global || !StartRenderer(global.get())) return;
   const int id = static_cast<int>(webkit_web_page_get_id(page));
   const char* uri = webkit_frame_get_uri(frame);
+  // Only the application's own pages get its extensions; a frame of any other origin (the news
+  // from the internet, data:, a sandboxed frame) has no bridge and no way to one.
+  const std::string origin = DocumentOrigin(global.get());
   RenderSide::Get().BrowserById(id)->AttachFrame(std::to_string(id) + "-" + std::to_string(webkit_frame_get_id(frame)),
-                                                 uri ? uri : "", webkit_frame_is_main_frame(frame), global.get());
+                                                 uri ? uri : "", webkit_frame_is_main_frame(frame), global.get(),
+                                                 origin, IsOwnOrigin(origin, ownSchemes));
 }
 
 // Ends the web process the moment the browser process is gone (see kLifelineMessageName), from a
@@ -197,7 +215,21 @@ gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
   CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message);
   if (renderSideStarted && received) {
     RenderSide& side = RenderSide::Get();
-    side.Deliver(side.BrowserById(static_cast<int>(webkit_web_page_get_id(page))).get(), nullptr, received);
+    CefRefPtr<Browser> browser = side.BrowserById(static_cast<int>(webkit_web_page_get_id(page)));
+    // The host's messages are for its own pages: a page of another origin that has taken the
+    // main frame (the browser let it navigate, or it did so as the message travelled) never sees
+    // them, and the host hears so.
+    const auto& frames = browser->Frames();
+    Frame* main = !frames.empty() && frames.front()->IsMain() ? frames.front().get() : nullptr;
+    if (main && main->IsOwn()) {
+      side.Deliver(browser.get(), nullptr, received);
+    } else {
+      SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR,
+                                          "the browser message " + received->GetName().ToString() +
+                                              " was not delivered: the page shown is not the application's own (" +
+                                              (main ? main->Origin() : std::string("no page yet")) + ")",
+                                          main ? main->GetURL().ToString() : std::string(), 0));
+    }
   }
   return TRUE;
 }
@@ -240,11 +272,14 @@ void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data) {
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(kWebProcessDataType))) {
     const char* path = nullptr;
     GVariantIter* iter = nullptr;
-    g_variant_get(data, "(&sas)", &path, &iter);
+    GVariantIter* schemes = nullptr;
+    g_variant_get(data, "(&sasas)", &path, &iter, &schemes);
     module = path;
     const char* arg = nullptr;
     while (g_variant_iter_loop(iter, "&s", &arg)) args.push_back(arg);
     g_variant_iter_free(iter);
+    while (g_variant_iter_loop(schemes, "&s", &arg)) ownSchemes.push_back(arg);
+    g_variant_iter_free(schemes);
   }
   g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(OnWindowObjectCleared),

@@ -15,9 +15,9 @@ typedef struct _WebKitWebProcessExtension WebKitWebProcessExtension;
 
 namespace cefrt {
 
-// The initialisation data the browser hands every web process: the module's path and the
-// arguments to run its entry with (program first).
-constexpr const char* kWebProcessDataType = "(sas)";
+// The initialisation data the browser hands every web process: the module's path, the arguments
+// to run its entry with (program first), and the application's own schemes (see own_origin.h).
+constexpr const char* kWebProcessDataType = "(sasas)";
 
 // The extension's start, on the web process's main thread.
 void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data);

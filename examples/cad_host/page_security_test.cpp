@@ -1,0 +1,158 @@
+// Only the application's own pages hold native power, tried as a hostile page would: frames of
+// other origins have no bridge and cannot read the application's files, a foreign page never takes
+// the view or the host's messages, and no page opens windows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/loopback_http.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/web_host_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Has;
+using testing_support::LoopbackHttp;
+using testing_support::ProgramResult;
+using testing_support::RunHost;
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+// What a frame finds and does: the bridges' objects and the runtime's internals it can see, a native
+// event it tries to raise (with more entries than the event has), and whether it can read one of
+// the application's files.
+const char* const kProbe = R"JS(function probe(kind, report) {
+  const seen = [typeof ICefNativeEventsWelcomeDialog, typeof ICefNativeEventsThreeJsFrame, typeof __cefNative,
+                typeof __cefExtensionScope].join(' ');
+  try { ICefNativeEventsWelcomeDialog.OnListItemFileDblClick(kind, 'extra', 'entries'); } catch (e) {}
+  fetch('app://ui/secret.txt').then(r => r.text()).then(t => report(seen + ', read ' + t),
+                                                         () => report(seen + ', fetch refused'));
+}
+)JS";
+
+// One frame of each kind, each probing and reporting to the page, which prints the reports; once
+// all five are in, it raises OnBtnNewFileClick: the host's word that the probes are done.
+const char* const kFrames = R"JS(
+const doc = (kind) => `<script>(${probe})('${kind}', (m) => parent.postMessage('${kind}: ' + m, '*'))<\/script>`;
+let left = 5;
+addEventListener('message', (e) => {
+  console.log(e.data);
+  if (--left === 0) ICefNativeEventsWelcomeDialog.OnBtnNewFileClick();
+});
+function frame(attributes) {
+  const f = document.createElement('iframe');
+  for (const k in attributes) f.setAttribute(k, attributes[k]);
+  document.body.appendChild(f);
+}
+frame({src: 'own.html'});
+frame({src: 'data:text/html,' + encodeURIComponent(doc('data'))});
+frame({sandbox: 'allow-scripts', srcdoc: doc('srcdoc')});
+// A blob: URL made in a sandboxed frame has that frame's opaque origin.
+frame({sandbox: 'allow-scripts', srcdoc: `<body><script>
+  const f = document.createElement('iframe');
+  f.src = URL.createObjectURL(new Blob([${JSON.stringify(doc('blob')).replace(/<\//g, '<\\/')}], {type: 'text/html'}));
+  document.body.appendChild(f);
+  addEventListener('message', (e) => parent.postMessage(e.data, '*'));
+<\/script>`});
+frame({src: HTTP + '/probe.html'});
+)JS";
+
+struct Fixture {
+  TempDir dir;
+  fs::path pages = dir / "pages";
+  LoopbackHttp web{
+      {{"/probe.html",
+        std::string("<script>") + kProbe + "probe('http', (m) => parent.postMessage('http: ' + m, '*'))</script>"},
+       {"/top.html", std::string("<script>") + kProbe + "probe('top', (m) => console.log('top: ' + m))</script>"},
+       {"/evil.html", "<script>console.log('the foreign page ran')</script>"},
+       {"/news.html",
+        "<a id=top href='/evil.html' target=_top style='display:block;height:40px'>take the view</a>"
+        "<a id=mine href='/evil.html' style='display:block;height:40px'>stay in the frame</a>"}}};
+
+  Fixture() {
+    fs::create_directories(pages);
+    WriteText(pages / "secret.txt", "SECRET");
+    WriteText(pages / "probe.js", kProbe);
+    WriteText(pages / "own.html",
+              "<script src=probe.js></script><script>probe('own', (m) => parent.postMessage('own: ' + m, '*'))"
+              "</script>");
+    WriteText(pages / "frames.html", "<!DOCTYPE html><body><script src=probe.js></script><script>const HTTP = '" +
+                                         web.Origin() + "';" + kFrames + "</script></body>");
+    WriteText(pages / "nav.html",
+              "<!DOCTYPE html><body><button id=open onclick=\"window.open('" + web.Origin() +
+                  "/evil.html')\">open</button><a id=blank href='" + web.Origin() +
+                  "/evil.html' target=_blank>blank</a><br><iframe id=news width=400 height=100 src='" + web.Origin() +
+                  "/news.html'></iframe></body>");
+  }
+  ProgramResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "--pages=" + pages.string());
+    return RunHost(dir, std::move(args));
+  }
+};
+
+TEST(PageSecurity, OnlyOwnFramesHaveTheBridgesAndReadTheApplicationsFiles) {
+  Fixture f;
+  ASSERT_FALSE(f.web.Origin().empty());
+  ProgramResult r = f.Run({"frames.html", "wait 2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  // The own frame has both bridges and reads the files; its event says where it came from, with
+  // exactly the one entry the event declares.
+  EXPECT_TRUE(Has(r.out, "console log: own: object object undefined undefined, read SECRET\n")) << r.out;
+  EXPECT_TRUE(
+      Has(r.out, "event ICefNativeEventsWelcomeDialog.OnListItemFileDblClick(string \"own\") from app://ui/own.html\n"))
+      << r.out;
+  for (const char* kind : {"data", "srcdoc", "blob", "http"}) {
+    EXPECT_TRUE(
+        Has(r.out, std::string("console log: ") + kind + ": undefined undefined undefined undefined, fetch refused\n"))
+        << kind << "\n"
+        << r.out;
+    EXPECT_FALSE(Has(r.out, std::string("OnListItemFileDblClick(string \"") + kind)) << kind;
+  }
+  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n")) << r.out;
+}
+
+// A foreign page shown as the top page has nothing, and the host's messages are not delivered to
+// it: the host hears so.
+TEST(PageSecurity, AForeignTopPageGetsNoBridgeAndNoMessages) {
+  Fixture f;
+  ProgramResult r = f.Run({f.web.Origin() + "/top.html",
+                           "send TCefV8HandlerWelcomeDialog.FillRecentFilesList "
+                           "\"C:\\Secret\\plan.mvd\" b:true"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_TRUE(Has(r.out, "console log: top: undefined undefined undefined undefined, fetch refused\n")) << r.out;
+  EXPECT_TRUE(Has(r.out,
+                  "console error: the browser message TCefV8HandlerWelcomeDialog.FillRecentFilesList was not "
+                  "delivered: the page shown is not the application's own (" +
+                      f.web.Origin() + "/top.html)\n"))
+      << r.out;
+  EXPECT_FALSE(Has(r.out, "event ")) << r.out;
+}
+
+// The main frame stays on the application's pages whoever tries to move it (the page's script, a
+// link with target=_top in the news frame after a real click); the news frame may go where its
+// links lead; no window opens. Each refusal is reported, and the host's messages still reach its
+// own page afterwards.
+TEST(PageSecurity, NavigationAwayAndPopupsAreRefusedAndReported) {
+  Fixture f;
+  const std::string evil = f.web.Origin() + "/evil.html";
+  ProgramResult r =
+      f.Run({"nav.html", "click #news @0.5,0.2", "click #open", "click #blank", "click #news @0.5,0.6",
+             "js ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()", "wait 1", "js location = '" + evil + "'"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  const std::string refused = "navigation refused: " + evil + "\n";
+  const size_t first = r.out.find(refused);
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(refused, first + 1), std::string::npos) << "the news frame's link to the top\n" << r.out;
+  EXPECT_EQ(r.out.find(refused, r.out.find(refused, first + 1) + 1), std::string::npos) << r.out;
+  EXPECT_TRUE(Has(r.out, "> click #open\npopup refused: " + evil + "\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "> click #blank\npopup refused: " + evil + "\n")) << r.out;
+  // The news frame's own link was let go: the foreign page ran there, not in the view.
+  EXPECT_TRUE(Has(r.out, "console log: the foreign page ran\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "Frame load interrupted")) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "platform/cef/runtime/common/own_origin.h"
+
+#include <algorithm>
+
+namespace cefrt {
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+bool SchemeCharacter(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
+}  // namespace
+
+std::string OriginScheme(const std::string& originOrUrl) {
+  const size_t end = originOrUrl.find("://");
+  if (end == std::string::npos || end == 0) return {};
+  for (size_t i = 0; i < end; ++i)
+    if (!SchemeCharacter(originOrUrl[i], i == 0)) return {};
+  return Lower(originOrUrl.substr(0, end));
+}
+
+bool IsOwnOrigin(const std::string& originOrUrl, const std::vector<std::string>& ownSchemes) {
+  const std::string scheme = OriginScheme(originOrUrl);
+  return !scheme.empty() && std::find(ownSchemes.begin(), ownSchemes.end(), scheme) != ownSchemes.end();
+}
+
+std::string UrlOrigin(const std::string& url) {
+  const std::string scheme = OriginScheme(url);
+  if (scheme.empty()) return {};
+  const size_t start = url.find("://") + 3;
+  const size_t end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  authority.erase(0, authority.rfind('@') == std::string::npos ? 0 : authority.rfind('@') + 1);  // no user info
+  if (authority.empty()) return {};
+  return scheme + "://" + Lower(authority);
+}
+
+}  // namespace cefrt
