@@ -6,7 +6,8 @@
 //
 // PAGE is an app URL or a path under DIR (served as app://ui/PATH). Commands: host_commands.h.
 // --window: once the commands are done, the window stays until the user closes it.
-// The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too.
+// The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too,
+// and the framework --web-process-memory-limit=MB (how much memory a page's process may take).
 // Exit codes: 0 done, 1 usage, 2 cannot start (pages, framework library, MorviaWebHost), 3 the
 // render process ended unexpectedly, 4 a wait or the page load timed out, 5 an input or snapshot
 // could not be done (no such element, the file cannot be written).
@@ -30,12 +31,15 @@
 #include "platform/cef/cef_task.h"
 #include "platform/cefcomponent/cef_application.h"
 #include "platform/desktop/desktop.h"
+#include "platform/os/os.h"
 #include "webhost/bootstrap/MvCefLoader.h"
 #include "webhost/scheme/MvCefAppSchemeHandler.h"
 
 namespace {
 
-const char* const kLoaderArguments[] = {"--lang=", "--user-data-dir=", "--resources-dir-path=", "--locales-dir-path="};
+// Read by the loader (the first four) and by the framework itself from this command line.
+const char* const kFrameworkArguments[] = {
+    "--lang=", "--user-data-dir=", "--resources-dir-path=", "--locales-dir-path=", "--web-process-memory-limit="};
 
 class FunctionTask : public CefTask {
  public:
@@ -181,7 +185,8 @@ bool OwnPage(const std::string& url) {
 }
 
 int Usage() {
-  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]\n"
+  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--web-process-memory-limit=MB] "
+               "PAGE [COMMAND...]\n"
                "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
                "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | save FILE |\n"
                "  wait N | sleep MS   (MODS: ctrl, shift, alt)\n";
@@ -204,7 +209,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool loaderArgument = false;
-    for (const char* prefix : kLoaderArguments) loaderArgument |= arg.rfind(prefix, 0) == 0;
+    for (const char* prefix : kFrameworkArguments) loaderArgument |= arg.rfind(prefix, 0) == 0;
     if (loaderArgument) continue;
     if (arg.rfind("--pages=", 0) == 0) {
       options.pages = arg.substr(8);
@@ -449,6 +454,12 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
         break;
       }
       std::cout << "> send " << DescribeMessage(message) << std::endl;
+      // The scene file the host names is the one file on its disk the page may read, for as long as
+      // the host runs.
+      CefRefPtr<CefListValue> entries = message->GetArgumentList();
+      if (os::SameTextIgnoringCase(c.name, "TCefV8HandlerThreeJsFrame.loadSceneFromDisk") && entries->GetSize() > 0 &&
+          entries->GetType(0) == VTYPE_STRING)
+        GrantAppSchemeFile(entries->GetString(0).ToString());
       browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
     } else if (c.kind == HostCommand::kJs) {
       std::cout << "> js " << c.name << std::endl;

@@ -156,3 +156,49 @@ TEST(PageSecurity, NavigationAwayAndPopupsAreRefusedAndReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page that allocates without end ends its own web process at the limit, not the machine; the
+// host reports it as out of memory and ends with 3.
+TEST(PageSecurity, ARunawayPageEndsAtItsMemoryLimit) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  WriteText(dir / "pages" / "hog.html",
+            "<script>const kept = []; console.log('allocating');"
+            " setInterval(() => { for (let i = 0; i < 16; ++i) kept.push(new Float64Array(1 << 20).fill(i)); }, 1);"
+            "</script>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--web-process-memory-limit=300",
+                                  "--timeout=120000", "hog.html", "wait 1"});
+  EXPECT_EQ(r.exitCode, 3) << r.err << r.out;
+  EXPECT_TRUE(Has(r.err, "cad_host: the render process ended unexpectedly: the render process ran out of memory"))
+      << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer loads the scene file the host names anywhere on the disk, and that file alone: a path
+// the page picks itself stays unreadable.
+TEST(PageSecurity, ThePageReadsTheOneFileTheHostSends) {
+  TempDir dir;
+  fs::create_directories(dir / "models");
+  fs::copy_file(fs::path(testing_support::SamplePages()) / "viewer" / "scenes" / "house.obj",
+                dir / "models" / "house 1.obj");
+  WriteText(dir / "models" / "private.txt", "PRIVATE");
+  const std::string model = (dir / "models" / "house 1.obj").string();
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + testing_support::SamplePages(), "viewer/index.html",
+                    "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
+                    "send TCefV8HandlerThreeJsFrame.loadSceneFromDisk \"" + model + "\" b:true",
+                    "js viewer.pending.then(() => fetch('app://disk" + (dir / "models" / "private.txt").string() +
+                        "')).then(r => console.log('page-chosen path:', r.status), e => console.log('failed', e))",
+                    "send TCefV8HandlerThreeJsFrame.requestSceneImage", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "console log: scene: 6 meshes, 68 triangles\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "console log: page-chosen path: 404\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "PRIVATE")) << r.out;
+}
+
+}  // namespace

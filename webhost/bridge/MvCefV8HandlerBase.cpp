@@ -1,14 +1,26 @@
 #include "webhost/bridge/MvCefV8HandlerBase.h"
 
+#include <algorithm>
+
 #include "platform/os/os.h"
 #include "webhost/bridge/MvCefUtils.h"
 
 bool TCefV8HandlerBase::SendNativeEvent(const TNativeEventsInfo& nativeEvents, const CefString& name,
                                         const CefV8ValueList& arguments) {
+  // An event carries exactly the entries it declares, however its native function was reached: the
+  // host reads them by position and trusts their number. A name the interface does not declare
+  // raises nothing.
+  const std::string event = name.ToString();
+  auto declared = std::find_if(nativeEvents.Events.begin(), nativeEvents.Events.end(),
+                               [&](const TNativeEventInfo& e) { return e.Name == event; });
+  if (declared == nativeEvents.Events.end()) return true;
   CefRefPtr<CefProcessMessage> message =
       CefProcessMessage::Create(MakeMessageName(GetNativeEventsName(nativeEvents), name));
   if (!message) return true;
-  V8ArgumentsToList(arguments, message);
+  CefV8ValueList entries(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                    arguments.size(), declared->Params.size())));
+  while (entries.size() < declared->Params.size()) entries.push_back(CefV8Value::CreateUndefined());
+  V8ArgumentsToList(entries, message);
   // The frame whose script raised the event, which may be a sub-frame: the browser process tells
   // the frames apart by it.
   CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();

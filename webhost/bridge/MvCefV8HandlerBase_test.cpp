@@ -71,10 +71,30 @@ TEST_F(NativeEvents, EachDeclaredParameterGivesOneEntry) {
   }
 }
 
+// The bridge's own check, whatever reaches its native functions: the declared entries, no more and
+// no fewer, and nothing for a name the interface does not declare.
+TEST_F(NativeEvents, TheHandlerSendsExactlyTheDeclaredEntries) {
+  Start();
+  CefRefPtr<CefV8Handler> handler = new TCefV8HandlerWelcomeDialog;
+  ASSERT_TRUE(frame->GetV8Context()->Enter());
+  CefRefPtr<CefV8Value> retval;
+  CefString exception;
+  auto text = [](const char* s) { return CefV8Value::CreateString(s); };
+  handler->Execute("OnListItemFileDblClick", nullptr, {text("a"), text("b"), text("c")}, retval, exception);
+  handler->Execute("OnMenuFileChangeDisplayClick", nullptr, {}, retval, exception);
+  handler->Execute("OnBtnQuitProgramClick", nullptr, {text("x")}, retval, exception);
+  handler->Execute("NoSuchEvent", nullptr, {text("x")}, retval, exception);
+  frame->GetV8Context()->Exit();
+  EXPECT_EQ(Sent(), (Strings{"ICefNativeEventsWelcomeDialog.OnListItemFileDblClick[string \"a\"]",
+                             "ICefNativeEventsWelcomeDialog.OnMenuFileChangeDisplayClick[null]",
+                             "ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick[]"}));
+}
+
 TEST_F(NativeEvents, ThePageGetsUndefinedAndNoNativeFunctionOfItsOwn) {
   Start("var result = ICefNativeEventsWelcomeDialog.OnBtnNewFileClick();");
-  EXPECT_EQ(Json("[typeof result, typeof OnBtnNewFileClick, Object.keys(ICefNativeEventsWelcomeDialog).length]"),
-            "[\"undefined\",\"undefined\",11]");
+  EXPECT_EQ(Json("[typeof result, typeof OnBtnNewFileClick, Object.keys(ICefNativeEventsWelcomeDialog).length,"
+                 " typeof __cefNative, typeof __cefExtensionScope]"),
+            "[\"undefined\",\"undefined\",11,\"undefined\",\"undefined\"]");
   EXPECT_EQ(Sent(), Strings{"ICefNativeEventsWelcomeDialog.OnBtnNewFileClick[]"});
 }
 

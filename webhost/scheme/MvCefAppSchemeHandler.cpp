@@ -1,6 +1,7 @@
 #include "webhost/scheme/MvCefAppSchemeHandler.h"
 
 #include <mutex>
+#include <set>
 
 #include "platform/cef/cef_scheme.h"
 #include "webhost/scheme/app_url.h"
@@ -9,6 +10,7 @@ namespace {
 
 std::mutex rootMutex;
 std::string appSchemeRoot;
+std::set<std::string> grantedFiles;  // under rootMutex
 
 class TAppSchemeHandlerFactory : public CefSchemeHandlerFactory {
  public:
@@ -30,6 +32,27 @@ void SetAppSchemeRootPath(const std::string& root) {
   std::lock_guard lock(rootMutex);
   appSchemeRoot = root;
 }
+
+void GrantAppSchemeFile(const std::string& path) {
+  const std::string granted = mvcef::GrantablePath(path);
+  if (granted.empty()) return;
+  std::lock_guard lock(rootMutex);
+  grantedFiles.insert(granted);
+}
+
+void RevokeAppSchemeFile(const std::string& path) {
+  std::lock_guard lock(rootMutex);
+  grantedFiles.erase(mvcef::GrantablePath(path));
+}
+
+namespace {
+
+bool Granted(const std::string& path) {
+  std::lock_guard lock(rootMutex);
+  return !path.empty() && grantedFiles.count(path) > 0;
+}
+
+}  // namespace
 
 void RegisterAppSchemeHandlerFactory() {
   // Without a loaded framework the registration fails by itself; its result is not used.
@@ -58,9 +81,14 @@ bool TAppSchemeHandler::Open(CefRefPtr<CefRequest> request, bool& handleRequest,
   FMimeType.clear();
   FStream.Clear();
   FOrigin = request ? mvcef::AppOrigin(request->GetHeaderByName("Origin").ToString()) : std::string();
-  if (!request || AppSchemeRootPath().empty()) return true;
-
-  const std::string path = MapUrlToFilePath(request->GetURL());
+  if (!request) return true;
+  // A file the host granted, or one under the app root.
+  const std::string url = request->GetURL().ToString();
+  std::string path = mvcef::GrantedFileOfUrl(url);
+  if (path.empty() || !Granted(path)) {
+    if (mvcef::IsGrantedFileUrl(url) || AppSchemeRootPath().empty()) return true;
+    path = MapUrlToFilePath(url);
+  }
   switch (mvcef::LoadFile(path, FStream)) {
     case mvcef::LoadResult::kNotFound: return true;
     case mvcef::LoadResult::kFailed: FStatus = 500; return true;

@@ -15,6 +15,15 @@
 std::string AppSchemeRootPath();
 void SetAppSchemeRootPath(const std::string& root);
 
+// Files beyond the app root that pages may read, one by one, as the host grants them (the scene it
+// sends with loadSceneFromDisk, say): a granted file is served at app://disk/ followed by its
+// absolute path, "/" for every separator (/home/u/a.obj: app://disk/home/u/a.obj; C:\m\a.obj:
+// app://disk/C:/m/a.obj), percent-encoded as any app URL. Only the very path granted is served
+// there; anything else under app://disk/ is 404. A grant lasts until it is revoked or the process
+// ends. An empty or relative path grants nothing.
+void GrantAppSchemeFile(const std::string& path);
+void RevokeAppSchemeFile(const std::string& path);
+
 // OnContextInitialized: registers the "app" scheme handler factory for every host name.
 void RegisterAppSchemeHandlerFactory();
 

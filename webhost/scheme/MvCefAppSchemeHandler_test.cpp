@@ -124,6 +124,29 @@ TEST_F(AppSchemeTest, OnlyAppOriginsMayReadAcrossOrigins) {
   }
 }
 
+// A file beyond the root is served only as the host granted it, and only while it is granted.
+TEST_F(AppSchemeTest, AGrantedFileAloneIsServedFromTheDisk) {
+  const std::filesystem::path models = dir / "models";
+  std::filesystem::create_directories(models);
+  WriteText(models / "house 1.obj", "v 0 0 0");
+  WriteText(models / "other.obj", "v 1 1 1");
+  const std::string url = "app://disk" + (models / "house%201.obj").string();
+  EXPECT_EQ(Fetch(url).status, 404) << "not yet granted";
+  GrantAppSchemeFile((models / "house 1.obj").string());
+  GrantAppSchemeFile("relative.obj");  // grants nothing
+  Answer a = Fetch(url);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "v 0 0 0");
+  EXPECT_EQ(a.mimeType, "application/octet-stream");
+  EXPECT_EQ(Fetch("app://disk" + (models / "x" / ".." / "house%201.obj").string()).body, "v 0 0 0");
+  for (const std::string& other :
+       {"app://disk" + (models / "other.obj").string(), "app://disk" + models.string(),
+        std::string("app://disk/relative.obj"), "app://disk" + (root / "index.html").string()})
+    EXPECT_EQ(Fetch(other).status, 404) << other;
+  RevokeAppSchemeFile((models / "house 1.obj").string());
+  EXPECT_EQ(Fetch(url).status, 404) << "revoked";
+}
+
 TEST_F(AppSchemeTest, NothingToServeIs404) {
   for (const char* url : {"app://ui", "app://ui/", "app://ui/images/", "app://ui/missing.html", "app://ui/100%.txt",
                           "app://ui/index.html/x", "app://ui/%FF.txt"}) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/os/os.h"
 
@@ -124,6 +125,68 @@ std::string PathExtension(std::string_view path) {
   const auto dot = path.rfind('.');
   if (dot == std::string_view::npos || path.find_first_of("\\/:", dot) != std::string_view::npos) return {};
   return std::string(path.substr(dot));
+}
+
+namespace {
+constexpr std::string_view kGrantedHost = "disk";
+}
+
+bool IsGrantedFileUrl(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  const size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  const std::string_view rest = url.substr(scheme + 3);
+  const std::string_view host = rest.substr(0, rest.find('/'));
+  return os::SameTextIgnoringCase(std::string(host), std::string(kGrantedHost));
+}
+
+std::string GrantedFileOfUrl(std::string_view url) {
+  if (!IsGrantedFileUrl(url)) return {};
+  url = url.substr(0, url.find_first_of("?#"));
+  const size_t slash = url.find('/', url.find("://") + 3);
+  if (slash == std::string_view::npos) return {};
+  std::optional<std::string> decoded = DecodeUrlPath(url.substr(slash + 1));
+  if (!decoded || decoded->empty()) return {};
+#ifdef _WIN32
+  return GrantablePath(*decoded);  // "C:/m/a.obj", "//server/share/a.obj"
+#else
+  return GrantablePath("/" + *decoded);
+#endif
+}
+
+std::string GrantablePath(std::string_view path) {
+  std::string p(path);
+#ifdef _WIN32
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  const bool drive = p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && p[2] == '\\';
+  const bool unc = p.size() >= 3 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\';
+  if (!drive && !unc) return {};
+  const size_t start = drive ? 3 : 2;
+  const char separator = '\\';
+#else
+  if (p.empty() || p[0] != '/') return {};
+  const size_t start = 1;
+  const char separator = '/';
+#endif
+  // The segments after the start, "." dropped and ".." taking the one before it (never above the
+  // start).
+  std::vector<std::string> segments;
+  size_t at = start;
+  while (at <= p.size()) {
+    size_t end = p.find(separator, at);
+    if (end == std::string::npos) end = p.size();
+    const std::string segment = p.substr(at, end - at);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    at = end + 1;
+  }
+  std::string out = p.substr(0, start);
+  for (size_t i = 0; i < segments.size(); ++i) out += (i ? std::string(1, separator) : std::string()) + segments[i];
+  return segments.empty() ? std::string() : out;
 }
 
 std::string AppOrigin(std::string_view origin) {

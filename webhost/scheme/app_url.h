@@ -27,6 +27,16 @@ std::string MimeTypeFromExtension(std::string_view extension);
 // that "."; empty otherwise.
 std::string PathExtension(std::string_view path);
 
+// True for a URL of granted files (app://disk/..., the host without regard to letter case).
+bool IsGrantedFileUrl(std::string_view url);
+// The absolute path an app://disk/ URL names, in the platform's form (see GrantablePath); empty for
+// any other URL or one that cannot be decoded.
+std::string GrantedFileOfUrl(std::string_view url);
+// `path` as grants are kept and compared: absolute, with "." and ".." segments resolved and
+// doubled separators made one, in the platform's form ("\" on Windows, where "C:\..." and UNC
+// "\\server\share\..." count; "/" elsewhere). Empty for a relative or empty path.
+std::string GrantablePath(std::string_view path);
+
 // `origin` (a request's Origin header) when it is an origin of the "app" scheme, as a page's origin
 // is written ("app://host", letters of the scheme in any case); empty for any other origin, an
 // opaque one ("null") or none.

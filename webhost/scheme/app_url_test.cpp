@@ -128,3 +128,28 @@ TEST(AppOrigin, OnlyAppOriginsAreLetRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrantablePath, AbsolutePathsInOneForm) {
+  struct Case {
+    const char* path;
+    const char* kept;
+  };
+  for (const Case& c : {Case{"/home/u/a.obj", "/home/u/a.obj"}, Case{"/home//u/./a.obj", "/home/u/a.obj"},
+                        Case{"/home/u/x/../a.obj", "/home/u/a.obj"}, Case{"/../../a.obj", "/a.obj"}, Case{"a.obj", ""},
+                        Case{"", ""}, Case{"/", ""}, Case{"./a.obj", ""}})
+    EXPECT_EQ(mvcef::GrantablePath(c.path), c.kept) << c.path;
+}
+
+TEST(GrantedFileOfUrl, TheDiskHostNamesAnAbsolutePath) {
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk/home/u/My%20Scene.obj?x#y"), "/home/u/My Scene.obj");
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://DISK/home/u/../v/a.obj"), "/home/v/a.obj");
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://ui/home/u/a.obj"), "");
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk"), "");
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk/%zz"), "");
+  EXPECT_TRUE(mvcef::IsGrantedFileUrl("app://disk/%zz"));
+  EXPECT_FALSE(mvcef::IsGrantedFileUrl("app://diskette/a"));
+}
+
+}  // namespace

@@ -354,11 +354,13 @@ function loadScene(read, resetCamera, label) {
   });
 }
 
+// The URL of a scene file the application names. A file on the disk (an absolute path) is read at
+// app://disk/, where the application grants the one file it sends, and nothing else; a relative
+// path is one of the page's own files.
 function fileUrlOf(path) {
   const escape = (p) => encodeURI(p).replace(/#/g, '%23').replace(/\?/g, '%3F');
-  if (/^[a-zA-Z]:[\\/]/.test(path)) return 'file:///' + escape(path.replace(/\\/g, '/'));
-  if (/^\\\\/.test(path)) return 'file:' + escape(path.replace(/\\/g, '/'));  // \\server\share
-  if (path.startsWith('/')) return 'file://' + escape(path);
+  if (/^[a-zA-Z]:[\\/]/.test(path) || /^\\\\/.test(path)) return 'app://disk/' + escape(path.replace(/\\/g, '/'));
+  if (path.startsWith('/')) return 'app://disk' + escape(path);
   return new URL(path, location.href).href;
 }
 

@@ -88,7 +88,7 @@ gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReaso
     text = "the render process crashed or was killed";
   } else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
     status = TS_PROCESS_OOM;
-    text = "the render process exceeded its memory limit";
+    text = "the render process ran out of memory: it went beyond its limit";
   } else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
     status = TS_PROCESS_WAS_KILLED;
     text = "the render process was ended by the browser";

@@ -7,6 +7,7 @@
 #include <webkit/webkit.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +76,38 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
       context, g_variant_new("(sasas)", SubProcessModule().c_str(), &args, &own));
 }
 
+// Each web process may use this much memory (in MB) before the engine ends it; the switch
+// --web-process-memory-limit=MB sets another. The engine's own ceiling, which it only uses to free
+// caches: a page that allocates without end would otherwise take the machine's memory.
+constexpr unsigned kDefaultMemoryLimitMb = 3072;
+
+unsigned MemoryLimitMb() {
+  CefRefPtr<CefCommandLine> switches = GlobalCommandLine();
+  const std::string value = switches ? switches->GetSwitchValue(kMemoryLimitSwitch).ToString() : std::string();
+  unsigned long long mb = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mb);
+  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || mb < 64 || mb > (1u << 20)) {
+    if (!value.empty())
+      std::fprintf(stderr, "browser framework: --%s=%s is not a size in MB from 64 on; %u MB it is\n",
+                   kMemoryLimitSwitch, value.c_str(), kDefaultMemoryLimitMb);
+    return kDefaultMemoryLimitMb;
+  }
+  return static_cast<unsigned>(mb);
+}
+
+WebKitWebContext* NewWebContext() {
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, MemoryLimitMb());
+  // Beyond the limit the process is ended (the browser hears of it as out of memory); it is
+  // watched every half second, so a runaway page is caught before it has taken much more.
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
+  return context;
+}
+
 }  // namespace
 
 void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context)) { startedCallback = onStarted; }
@@ -104,7 +137,7 @@ bool StartWebEngine(std::string& error) {
                    cache.c_str(), g_strerror(errno));
   }
   if (!networkSession) networkSession = webkit_network_session_new_ephemeral();
-  webContext = webkit_web_context_new();
+  webContext = NewWebContext();
   if (!webContext) {
     error = "the web engine cannot be started";
     g_clear_object(&networkSession);

@@ -13,6 +13,10 @@ typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace cefrt {
 
+// The browser's switch that bounds each web process's memory, in MB (default 3072): a page beyond
+// it ends its process, reported as TS_PROCESS_OOM.
+constexpr const char* kMemoryLimitSwitch = "web-process-memory-limit";
+
 // At Initialize: `onStarted` gets the context once it is made (to register the schemes with it).
 void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context));
 // Opens the display and makes the context and session from the last start's settings, once.
