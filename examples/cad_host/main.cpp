@@ -13,7 +13,6 @@
 // could not be done (no such element, the file cannot be written).
 #include <unistd.h>
 
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -178,11 +177,7 @@ class HostClient : public CefClient,
 };
 
 // The host's own pages are those it serves: app URLs.
-bool OwnPage(const std::string& url) {
-  std::string scheme = url.substr(0, url.find("://") == std::string::npos ? 0 : url.find("://"));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme == "app";
-}
+bool OwnPage(const std::string& url) { return os::SameTextIgnoringCase(url.substr(0, 6), "app://"); }
 
 int Usage() {
   std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--web-process-memory-limit=MB] "

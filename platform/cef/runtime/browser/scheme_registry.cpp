@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/cef/runtime/common/own_origin.h"
 #include "platform/os/os.h"
 
 namespace cefrt {
@@ -79,6 +80,15 @@ std::vector<std::string> OwnSchemes() {
   std::vector<std::string> own = FactorySchemes();
   std::erase_if(own, [](const std::string& scheme) { return scheme.empty() || EngineScheme(scheme); });
   return own;
+}
+
+bool IsOwnPage(const std::string& originOrUrl) {
+  const std::string scheme = OriginScheme(originOrUrl);
+  if (scheme.empty() || EngineScheme(scheme)) return false;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  auto it = registry.factories.lower_bound({scheme, std::string()});
+  return it != registry.factories.end() && it->first.first == scheme;
 }
 
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain) {

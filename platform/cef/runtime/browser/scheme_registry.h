@@ -35,6 +35,8 @@ bool EngineScheme(const std::string& scheme);
 // The application's own schemes, in lower case: those it serves itself through a factory. Pages of
 // their origins are its own (own_origin.h).
 std::vector<std::string> OwnSchemes();
+// Whether an origin or URL has one of them. Asked for every message a page sends: it copies nothing.
+bool IsOwnPage(const std::string& originOrUrl);
 // The factory that answers `scheme` and `domain` (one registered for every host as a fallback).
 CefRefPtr<CefSchemeHandlerFactory> FindSchemeHandlerFactory(const std::string& scheme, const std::string& domain);
 

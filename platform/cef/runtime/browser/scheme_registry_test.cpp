@@ -31,6 +31,10 @@ TEST(SchemeRegistry, FactoriesAreFoundAsURLsNameThem) {
   // A factory for a scheme the engine serves itself does not make its pages the application's own.
   ASSERT_TRUE(cefrt::RegisterSchemeHandlerFactory("HTTP", "", any));
   EXPECT_EQ(cefrt::OwnSchemes(), (std::vector<std::string>{"app", "app"}));
+  EXPECT_TRUE(cefrt::IsOwnPage("APP://ui/index.html"));
+  EXPECT_FALSE(cefrt::IsOwnPage("http://ui/index.html"));
+  EXPECT_FALSE(cefrt::IsOwnPage("ap://ui"));
+  EXPECT_FALSE(cefrt::IsOwnPage("null"));
   ASSERT_TRUE(cefrt::RegisterSchemeHandlerFactory("http", "", nullptr));
   ASSERT_TRUE(cefrt::RegisterSchemeHandlerFactory("app", "ui", nullptr));  // removed
   EXPECT_EQ(FindSchemeHandlerFactory("app", "ui").get(), any.get());

@@ -15,7 +15,6 @@
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/x11_input.h"
 #include "platform/cef/runtime/common/net.h"
-#include "platform/cef/runtime/common/own_origin.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/user_message.h"
 #include "platform/cef/runtime/common/wire.h"
@@ -113,7 +112,7 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
     GRef<WebKitUserMessage> held(message);
     // Only the application's own pages raise its native events. Their frames alone have the
     // bridges; this is the second look, at the frame the web process says sent the message.
-    const bool own = IsOwnOrigin(sender.origin, OwnSchemes());
+    const bool own = IsOwnPage(sender.origin);
     browser->Deliver([received, held, sender, own](ViewBrowser& b) {
       if (received && own) {
         CefRefPtr<CefFrame> frame =
@@ -247,12 +246,11 @@ void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefPro
   // from elsewhere it travels to the UI thread as a copy, as the caller may change it meanwhile.
   const std::string name = message->GetName();
   if (CurrentlyOn(TID_UI)) {
-    browser->SendToPage(IsOwnOrigin(browser->Url(), OwnSchemes()) ? PackProcessMessage(message.get()) : nullptr, size,
-                        name);
+    browser->SendToPage([&message] { return PackProcessMessage(message.get()); }, size, name);
     return;
   }
   OnUiThread([browser, wire = ToWire(message.get()), size, name] {
-    browser->SendToPage(IsOwnOrigin(browser->Url(), OwnSchemes()) ? PackProcessMessage(wire) : nullptr, size, name);
+    browser->SendToPage([&wire] { return PackProcessMessage(wire); }, size, name);
   });
 }
 
@@ -386,15 +384,15 @@ void ViewBrowser::StopDelivering() {
   inbox_.clear();
 }
 
-void ViewBrowser::SendToPage(WebKitUserMessage* message, size_t size, const std::string& name) {
+void ViewBrowser::SendToPage(const std::function<WebKitUserMessage*()>& pack, size_t size, const std::string& name) {
+  if (!view_) return;
   const std::string url = Url();
-  const bool own = IsOwnOrigin(url, OwnSchemes());
-  if (message && view_ && own) {
+  const bool own = IsOwnPage(url);
+  // Packed only when it will go: a large message is written into shared memory.
+  if (WebKitUserMessage* message = own ? pack() : nullptr) {
     webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
     return;
   }
-  if (message) g_object_unref(g_object_ref_sink(message));
-  if (!view_) return;
   // Never dropped unseen: the client hears that the message did not go.
   Report(LOGSEVERITY_ERROR,
          own ? "a process message of " + std::to_string(size) +

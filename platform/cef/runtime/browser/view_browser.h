@@ -107,10 +107,10 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   // On the UI thread: what the page sent, for the client, one item per turn of the UI loop and
   // behind the host's own tasks (see OnUserMessage).
   void Deliver(std::function<void(ViewBrowser&)> item);
-  // On the UI thread: a process message (packed; null when it could not be, `size` bytes in its
+  // On the UI thread: a process message (`pack` makes it, null when it cannot; `size` bytes in its
   // wire form) and a script for the page. The message goes only while the main frame shows one of
   // the application's own pages; otherwise the client hears that it was not delivered.
-  void SendToPage(WebKitUserMessage* message, size_t size, const std::string& name);
+  void SendToPage(const std::function<WebKitUserMessage*()>& pack, size_t size, const std::string& name);
   // On the UI thread: a message about the page for the client's console (its display handler).
   void Report(cef_log_severity_t level, const std::string& text, const std::string& source);
   // The engine asked about a navigation to `url`; what it said of it, once its answer is in

@@ -31,15 +31,4 @@ bool IsOwnOrigin(const std::string& originOrUrl, const std::vector<std::string>&
   return !scheme.empty() && std::find(ownSchemes.begin(), ownSchemes.end(), scheme) != ownSchemes.end();
 }
 
-std::string UrlOrigin(const std::string& url) {
-  const std::string scheme = OriginScheme(url);
-  if (scheme.empty()) return {};
-  const size_t start = url.find("://") + 3;
-  const size_t end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  authority.erase(0, authority.rfind('@') == std::string::npos ? 0 : authority.rfind('@') + 1);  // no user info
-  if (authority.empty()) return {};
-  return scheme + "://" + Lower(authority);
-}
-
 }  // namespace cefrt

@@ -16,8 +16,4 @@ std::string OriginScheme(const std::string& originOrUrl);
 // True when `originOrUrl` has one of `ownSchemes` (given in lower case).
 bool IsOwnOrigin(const std::string& originOrUrl, const std::vector<std::string>& ownSchemes);
 
-// The origin of a URL that has an authority ("app://ui" of "app://UI:8/x?q"): scheme and host in
-// lower case, the port kept; empty when the URL has none.
-std::string UrlOrigin(const std::string& url);
-
 }  // namespace cefrt

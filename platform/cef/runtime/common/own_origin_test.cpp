@@ -21,11 +21,4 @@ TEST(OwnOrigin, TheSchemeDecides) {
   EXPECT_FALSE(cefrt::IsOwnOrigin("app://ui", {}));
 }
 
-TEST(OwnOrigin, TheOriginOfAUrl) {
-  EXPECT_EQ(cefrt::UrlOrigin("app://UI/x/y.html?q#f"), "app://ui");
-  EXPECT_EQ(cefrt::UrlOrigin("http://user@127.0.0.1:8080/"), "http://127.0.0.1:8080");
-  EXPECT_EQ(cefrt::UrlOrigin("app://"), "");
-  EXPECT_EQ(cefrt::UrlOrigin("data:text/html,x"), "");
-}
-
 }  // namespace
