@@ -106,25 +106,34 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
   auto* browser = static_cast<ViewBrowser*>(data);
   int level = 0, line = 0;
   std::string text, source;
-  if (std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) == 0) {
-    MessageSender sender;
-    CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message, &sender);
+  if (FrameInfo frame; UnpackFrameInfo(message, frame)) {
+    browser->KnowFrame(std::move(frame));
+    return TRUE;
+  }
+  if (IsProcessMessage(message)) {
+    std::string frameId;
+    CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message, &frameId);
     GRef<WebKitUserMessage> held(message);
     // Only the application's own pages raise its native events. Their frames alone have the
-    // bridges; this is the second look, at the frame the web process says sent the message.
-    const bool own = IsOwnPage(sender.origin);
-    browser->Deliver([received, held, sender, own](ViewBrowser& b) {
-      if (received && own) {
-        CefRefPtr<CefFrame> frame =
-            sender.isMain ? b.GetMainFrame() : CefRefPtr<CefFrame>(new ViewSubFrame(&b, sender.frameId, sender.url));
-        b.GetClient()->OnProcessMessageReceived(&b, frame, PID_RENDERER, received);
-      } else if (received) {
-        b.RefusedSender(sender.frameId, "the native event " + received->GetName().ToString() + " from " +
-                                            (sender.origin.empty() ? "an unknown origin" : sender.origin) + " (" +
-                                            sender.url + ") was refused: not one of the application's own pages");
-      }
-      webkit_user_message_send_reply(held.get(), webkit_user_message_new("cef.taken", nullptr));
-    });
+    // bridges; this is the second look, at the frame the web process says sent the message (as it
+    // was when the message left: what the page said of the frame before it).
+    const FrameInfo* sender = browser->KnownFrame(frameId);
+    const bool own = sender && IsOwnPage(sender->origin);
+    // A sub-frame is named to the client as it was when it sent (the main frame is the browser's).
+    CefRefPtr<CefFrame> subFrame = own && !sender->isMain ? new ViewSubFrame(browser, frameId, sender->url) : nullptr;
+    std::string refusal;
+    if (!own && received)
+      refusal = "the native event " + received->GetName().ToString() + " from " +
+                (sender ? sender->origin + " (" + sender->url + ")" : "an unknown frame") +
+                " was refused: not one of the application's own pages";
+    browser->Deliver(
+        [received, held, own, subFrame, frameId = std::move(frameId), refusal = std::move(refusal)](ViewBrowser& b) {
+          if (received && own)
+            b.GetClient()->OnProcessMessageReceived(&b, subFrame ? subFrame : b.GetMainFrame(), PID_RENDERER, received);
+          else if (received)
+            b.RefusedSender(frameId, refusal);
+          webkit_user_message_send_reply(held.get(), webkit_user_message_new("cef.taken", nullptr));
+        });
     return TRUE;
   }
   if (UnpackConsoleMessage(message, level, text, source, line)) {
@@ -399,6 +408,16 @@ void ViewBrowser::SendToPage(const std::function<WebKitUserMessage*()>& pack, si
                    " bytes could not be sent to the render process: no memory for it"
              : "the browser message " + name + " was not delivered: the page shown is not the application's own",
          url);
+}
+
+void ViewBrowser::KnowFrame(FrameInfo frame) {
+  std::string id = frame.frameId;
+  frames_.insert_or_assign(std::move(id), std::move(frame));
+}
+
+const FrameInfo* ViewBrowser::KnownFrame(const std::string& frameId) const {
+  auto it = frames_.find(frameId);
+  return it == frames_.end() ? nullptr : &it->second;
 }
 
 void ViewBrowser::NoteNavigation(const std::string& url, bool userGesture, bool redirect) {

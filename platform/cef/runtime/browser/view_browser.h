@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <deque>
+#include <map>
 #include <set>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/cef/cef_client.h"
 #include "platform/cef/runtime/common/gref.h"
+#include "platform/cef/runtime/common/user_message.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserMessage WebKitUserMessage;
@@ -113,6 +115,10 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   void SendToPage(const std::function<WebKitUserMessage*()>& pack, size_t size, const std::string& name);
   // On the UI thread: a message about the page for the client's console (its display handler).
   void Report(cef_log_severity_t level, const std::string& text, const std::string& source);
+  // The page's web process says what a frame shows (once per document, before its messages); the
+  // frames' messages are judged by it. Null for a frame never described.
+  void KnowFrame(FrameInfo frame);
+  const FrameInfo* KnownFrame(const std::string& frameId) const;
   // The engine asked about a navigation to `url`; what it said of it, once its answer is in
   // (nothing known: no gesture, no redirect).
   void NoteNavigation(const std::string& url, bool userGesture, bool redirect);
@@ -138,6 +144,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
   std::deque<std::function<void(ViewBrowser&)>> inbox_;
   std::set<std::string> refusedFrames_;
+  std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;
   bool refusedLoad_ = false;        // the frames whose refused events have been reported
   GSource* inboxSource_ = nullptr;  // attached while the inbox has items

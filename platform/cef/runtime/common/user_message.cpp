@@ -8,7 +8,6 @@
 #include <webkit/webkit.h>
 
 #include <cstring>
-#include <memory>
 
 #include "platform/cef/runtime/common/js_text.h"
 #include "platform/cef/runtime/common/wire.h"
@@ -16,11 +15,9 @@
 namespace cefrt {
 namespace {
 
-// The parameters of a process message: its payload, boxed with the sender's frame when there is one.
-GVariant* Parameters(GVariant* payload, const MessageSender* sender) {
-  if (!sender) return payload;
-  return g_variant_new("(v(sssb))", payload, RepairUtf8(sender->frameId).c_str(), RepairUtf8(sender->url).c_str(),
-                       RepairUtf8(sender->origin).c_str(), sender->isMain);
+// The user message's name: a process message's, with the id of the frame that sent it if any.
+std::string NameFor(const std::string& frameId) {
+  return frameId.empty() ? kProcessMessageName : std::string(kProcessMessageName) + ":" + RepairUtf8(frameId);
 }
 
 // A user message whose payload, `size` bytes that `write` appends to the memfd it is given, lies
@@ -28,7 +25,7 @@ GVariant* Parameters(GVariant* payload, const MessageSender* sender) {
 // memfd cannot be made or written. Written, not mapped: the kernel fills the file's pages without
 // a page fault for each.
 template <class Write>
-WebKitUserMessage* InMemfd(size_t size, Write write, const MessageSender* sender = nullptr) {
+WebKitUserMessage* InMemfd(size_t size, Write write, const std::string& frameId = "") {
   int fd = memfd_create("process-message", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -39,22 +36,22 @@ WebKitUserMessage* InMemfd(size_t size, Write write, const MessageSender* sender
   }
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-      kProcessMessageName, Parameters(g_variant_new_uint64(static_cast<guint64>(size)), sender), fds);
+      NameFor(frameId).c_str(), g_variant_new_uint64(static_cast<guint64>(size)), fds);
   g_object_unref(fds);
   return message;
 }
 
-WebKitUserMessage* InVariant(const char* data, size_t size, const MessageSender* sender = nullptr) {
-  return webkit_user_message_new(kProcessMessageName,
-                                 Parameters(g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1), sender));
+WebKitUserMessage* InVariant(const char* data, size_t size, const std::string& frameId = "") {
+  return webkit_user_message_new(NameFor(frameId).c_str(),
+                                 g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1));
 }
 
 }  // namespace
 
-WebKitUserMessage* PackProcessMessage(const std::string& wire, const MessageSender* sender) {
-  if (wire.size() <= kMemfdThreshold) return InVariant(wire.data(), wire.size(), sender);
+WebKitUserMessage* PackProcessMessage(const std::string& wire, const std::string& frameId) {
+  if (wire.size() <= kMemfdThreshold) return InVariant(wire.data(), wire.size(), frameId);
   return InMemfd(
-      wire.size(), [&wire](int fd) { return AppendToFile(fd, wire.data(), wire.size()); }, sender);
+      wire.size(), [&wire](int fd) { return AppendToFile(fd, wire.data(), wire.size()); }, frameId);
 }
 
 WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
@@ -68,19 +65,19 @@ WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
   return InMemfd(size, [message, size](int fd) { return WriteWire(message, fd, size); });
 }
 
-CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, MessageSender* sender) {
-  if (!message || std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) != 0) return nullptr;
+bool IsProcessMessage(WebKitUserMessage* message) {
+  const char* name = message ? webkit_user_message_get_name(message) : nullptr;
+  const size_t length = std::strlen(kProcessMessageName);
+  return name && std::strncmp(name, kProcessMessageName, length) == 0 && (name[length] == '\0' || name[length] == ':');
+}
+
+CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, std::string* frameId) {
+  if (!IsProcessMessage(message)) return nullptr;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   if (!parameters) return nullptr;
-  std::unique_ptr<GVariant, void (*)(GVariant*)> payload(nullptr, g_variant_unref);
-  if (g_variant_is_of_type(parameters, G_VARIANT_TYPE("(v(sssb))"))) {
-    const char *id = nullptr, *url = nullptr, *origin = nullptr;
-    gboolean isMain = FALSE;
-    GVariant* inner = nullptr;
-    g_variant_get(parameters, "(v(&s&s&sb))", &inner, &id, &url, &origin, &isMain);
-    payload.reset(inner);
-    if (sender) *sender = MessageSender{id, url, origin, isMain != FALSE};
-    parameters = payload.get();
+  if (frameId) {
+    const char* name = webkit_user_message_get_name(message) + std::strlen(kProcessMessageName);
+    *frameId = *name == ':' ? name + 1 : "";
   }
   if (g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
     gsize size = 0;
@@ -106,6 +103,23 @@ CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, Me
   // The mapping lives as long as a binary of the message refers to it.
   std::shared_ptr<const void> region(data, [size](const void* at) { munmap(const_cast<void*>(at), size); });
   return FromWire(data, size, region);
+}
+
+WebKitUserMessage* PackFrameInfo(const FrameInfo& frame) {
+  return webkit_user_message_new(
+      kFrameMessageName, g_variant_new("(sssb)", RepairUtf8(frame.frameId).c_str(), RepairUtf8(frame.url).c_str(),
+                                       RepairUtf8(frame.origin).c_str(), frame.isMain));
+}
+
+bool UnpackFrameInfo(WebKitUserMessage* message, FrameInfo& frame) {
+  if (!message || std::strcmp(webkit_user_message_get_name(message), kFrameMessageName) != 0) return false;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sssb)"))) return false;
+  const char *id = nullptr, *url = nullptr, *origin = nullptr;
+  gboolean isMain = FALSE;
+  g_variant_get(parameters, "(&s&s&sb)", &id, &url, &origin, &isMain);
+  frame = FrameInfo{id, url, origin, isMain != FALSE};
+  return true;
 }
 
 WebKitUserMessage* PackLifeline(int fd) {

@@ -19,22 +19,29 @@ constexpr const char* kLifelineMessageName = "cef.lifeline";
 // Wire forms above this size travel in a memfd passed along with the message, not copied into it.
 constexpr size_t kMemfdThreshold = 64 * 1024;
 
-// The frame of a page that sent a process message to the browser, as its web process knows it.
-struct MessageSender {
+// A page's frame as its web process knows it. The web process says it once, when the frame gets a
+// document, before any of the frame's scripts run; each process message of the frame then names the
+// frame alone (its id after the message's name: "cef.message:4-7"), so messages carry nothing more.
+struct FrameInfo {
   std::string frameId;
   std::string url;
   std::string origin;  // its document's ("app://ui"; "null" for an opaque one)
   bool isMain = false;
 };
+constexpr const char* kFrameMessageName = "cef.frame";
+WebKitUserMessage* PackFrameInfo(const FrameInfo& frame);
+bool UnpackFrameInfo(WebKitUserMessage* message, FrameInfo& frame);
 
 // A new (floating) user message carrying a process message in its wire form (a large one written
-// straight into the memfd), with the frame that sent it when given; null when it cannot be
-// written or no memfd can be made.
-WebKitUserMessage* PackProcessMessage(const std::string& wire, const MessageSender* sender = nullptr);
+// straight into the memfd), naming the frame that sent it when `frameId` is given; null when it
+// cannot be written or no memfd can be made.
+WebKitUserMessage* PackProcessMessage(const std::string& wire, const std::string& frameId = "");
 WebKitUserMessage* PackProcessMessage(CefProcessMessage* message);
-// The process message a user message carries, decoded where it lies, and its sender when it names
-// one (`sender` is left as it is otherwise); null for anything else or a malformed one.
-CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, MessageSender* sender = nullptr);
+// Whether a user message carries a process message (with a frame's id or without).
+bool IsProcessMessage(WebKitUserMessage* message);
+// The process message a user message carries, decoded where it lies, and the id of the frame it
+// names (empty when none); null for anything else or a malformed one.
+CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, std::string* frameId = nullptr);
 
 // The lifeline message for the pipe end `fd` (taken); null when it cannot be made.
 WebKitUserMessage* PackLifeline(int fd);

@@ -48,26 +48,23 @@ TEST(UserMessage, SmallAndLargeMessagesRoundTrip) {
                         Case{SceneWithParts(cefrt::kMemfdThreshold * 3), true}, Case{SceneWithParts(5u << 20), true}}) {
     const CefRefPtr<CefProcessMessage>& sent = c.sent;
     const size_t size = sent->GetArgumentList()->GetBinary(0)->GetSize();
-    // From the browser: no sender; from a page: the frame that sent it travels along.
-    const cefrt::MessageSender frame{"4-7", "data:text/html,<b>\xff", "null", false};
-    const cefrt::MessageSender* senders[] = {nullptr, nullptr, &frame};
+    // From the browser: no frame; from a page: the id of the frame that sent it travels along.
+    const char* frames[] = {"", "", "4-7"};
     int k = 0;
     for (WebKitUserMessage* packed :
          {Held(PackProcessMessage(sent.get())), Held(PackProcessMessage(cefrt::ToWire(sent.get()))),
-          Held(PackProcessMessage(cefrt::ToWire(sent.get()), &frame))}) {
-      const cefrt::MessageSender* expected = senders[k++];
+          Held(PackProcessMessage(cefrt::ToWire(sent.get()), "4-7"))}) {
+      const char* expected = frames[k++];
       ASSERT_NE(packed, nullptr);
       EXPECT_EQ(webkit_user_message_get_fd_list(packed) != nullptr, c.inMemfd) << size;
-      cefrt::MessageSender sender{"none", "", "", true};
-      CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(packed, &sender);
+      EXPECT_TRUE(cefrt::IsProcessMessage(packed));
+      std::string frameId = "none";
+      CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(packed, &frameId);
       g_object_unref(packed);  // a binary stays readable after the message that carried it is gone
       ASSERT_NE(received, nullptr) << size;
       EXPECT_EQ(received->GetName(), sent->GetName());
       EXPECT_TRUE(received->GetArgumentList()->IsEqual(sent->GetArgumentList())) << size;
-      EXPECT_EQ(sender.frameId, expected ? expected->frameId : "none");
-      EXPECT_EQ(sender.url, expected ? "data:text/html,<b>\xEF\xBF\xBD" : "");  // malformed UTF-8 repaired
-      EXPECT_EQ(sender.origin, expected ? "null" : "");
-      EXPECT_EQ(sender.isMain, !expected);
+      EXPECT_EQ(frameId, expected);
     }
   }
 }
@@ -82,6 +79,23 @@ WebKitUserMessage* InMemfd(const std::string& wire, int seals, guint64 size) {
       webkit_user_message_new_with_fd_list(cefrt::kProcessMessageName, g_variant_new_uint64(size), fds);
   g_object_unref(fds);
   return Held(m);
+}
+
+// What a frame is travels once, malformed UTF-8 repaired; a name that only begins like a process
+// message's is none.
+TEST(UserMessage, AFramesDescriptionRoundTrips) {
+  WebKitUserMessage* packed = Held(cefrt::PackFrameInfo({"4-7", "data:text/html,<b>\xff", "null", false}));
+  cefrt::FrameInfo frame{"none", "", "", true};
+  ASSERT_TRUE(cefrt::UnpackFrameInfo(packed, frame));
+  g_object_unref(packed);
+  EXPECT_EQ(frame.frameId, "4-7");
+  EXPECT_EQ(frame.url, "data:text/html,<b>\xEF\xBF\xBD");
+  EXPECT_EQ(frame.origin, "null");
+  EXPECT_FALSE(frame.isMain);
+  WebKitUserMessage* other = Held(webkit_user_message_new("cef.messages", nullptr));
+  EXPECT_FALSE(cefrt::IsProcessMessage(other));
+  EXPECT_FALSE(cefrt::UnpackFrameInfo(other, frame));
+  g_object_unref(other);
 }
 
 TEST(UserMessage, AMemfdThatCouldChangeOrLiesAboutItsSizeIsRefused) {

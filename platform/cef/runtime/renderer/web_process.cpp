@@ -105,15 +105,14 @@ void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
 
 void SendProcessMessage(Frame* frame, const std::string& wire) {
   WebKitWebPage* page = PageOf(frame->GetBrowser());
-  // The browser judges the sender by its frame: which one, at what URL, of what origin.
-  const MessageSender sender{frame->GetIdentifier(), frame->GetURL(), frame->Origin(), frame->IsMain()};
   if (!page) return;
   const size_t cost = wire.size() + kMessageOverhead;
   if (outbox.messages >= kMaxUnconfirmed || outbox.bytes + cost > kMaxUnconfirmedBytes) {
     if (outbox.dropped++ == 0) outbox.droppedFrom = frame->GetURL();
     return;
   }
-  WebKitUserMessage* message = PackProcessMessage(wire, &sender);
+  // The browser judges the message by the frame it names (see OnWindowObjectCleared).
+  WebKitUserMessage* message = PackProcessMessage(wire, frame->GetIdentifier());
   if (!message) {
     SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR,
                                         "a process message to the browser could not be sent: no memory for it",
@@ -183,10 +182,12 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   const char* uri = webkit_frame_get_uri(frame);
   // Only the application's own pages get its extensions; a frame of any other origin (the news
   // from the internet, data:, a sandboxed frame) has no bridge and no way to one.
-  const std::string origin = DocumentOrigin(global.get());
-  RenderSide::Get().BrowserById(id)->AttachFrame(std::to_string(id) + "-" + std::to_string(webkit_frame_get_id(frame)),
-                                                 uri ? uri : "", webkit_frame_is_main_frame(frame), global.get(),
-                                                 origin, IsOwnOrigin(origin, ownSchemes));
+  // The browser hears of the frame before any of its messages, to judge them by.
+  const FrameInfo info{std::to_string(id) + "-" + std::to_string(webkit_frame_get_id(frame)), uri ? uri : "",
+                       DocumentOrigin(global.get()), webkit_frame_is_main_frame(frame) != FALSE};
+  SendToView(page, PackFrameInfo(info));
+  RenderSide::Get().BrowserById(id)->AttachFrame(info.frameId, info.url, info.isMain, global.get(), info.origin,
+                                                 IsOwnOrigin(info.origin, ownSchemes));
 }
 
 // Ends the web process the moment the browser process is gone (see kLifelineMessageName), from a
@@ -211,7 +212,7 @@ gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
     HoldLifeline(lifeline);
     return TRUE;
   }
-  if (std::strcmp(webkit_user_message_get_name(message), kProcessMessageName) != 0) return FALSE;
+  if (!IsProcessMessage(message)) return FALSE;
   CefRefPtr<CefProcessMessage> received = UnpackProcessMessage(message);
   if (renderSideStarted && received) {
     RenderSide& side = RenderSide::Get();
