@@ -181,8 +181,8 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
   const int id = static_cast<int>(webkit_web_page_get_id(page));
   const char* uri = webkit_frame_get_uri(frame);
   // Only the application's own pages get its extensions; a frame of any other origin (the news
-  // from the internet, data:, a sandboxed frame) has no bridge and no way to one.
-  // The browser hears of the frame before any of its messages, to judge them by.
+  // from the internet, data:, a sandboxed frame) has no bridge and no way to one. The browser
+  // hears what the frame is before any of its messages, to judge them by.
   const FrameInfo info{std::to_string(id) + "-" + std::to_string(webkit_frame_get_id(frame)), uri ? uri : "",
                        DocumentOrigin(global.get()), webkit_frame_is_main_frame(frame) != FALSE};
   SendToView(page, PackFrameInfo(info));
