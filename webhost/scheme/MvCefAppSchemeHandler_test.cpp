@@ -124,24 +124,32 @@ TEST_F(AppSchemeTest, OnlyAppOriginsMayReadAcrossOrigins) {
   }
 }
 
+// The URL at which a granted file is read, as the viewer page writes it: the absolute path after
+// app://disk/, "/" for its separators, a blank as %20.
+std::string DiskUrl(const std::filesystem::path& file) {
+  std::string path = file.string();
+  std::string url = path.rfind('/', 0) == 0 ? "app://disk" : "app://disk/";
+  for (char c : path) url += c == '\\' ? "/" : c == ' ' ? "%20" : std::string(1, c);
+  return url;
+}
+
 // A file beyond the root is served only as the host granted it, and only while it is granted.
 TEST_F(AppSchemeTest, AGrantedFileAloneIsServedFromTheDisk) {
   const std::filesystem::path models = dir / "models";
   std::filesystem::create_directories(models);
   WriteText(models / "house 1.obj", "v 0 0 0");
   WriteText(models / "other.obj", "v 1 1 1");
-  const std::string url = "app://disk" + (models / "house%201.obj").string();
+  const std::string url = DiskUrl(models / "house 1.obj");
   EXPECT_EQ(Fetch(url).status, 404) << "not yet granted";
   GrantAppSchemeFile((models / "house 1.obj").string());
   GrantAppSchemeFile("relative.obj");  // grants nothing
   Answer a = Fetch(url);
-  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.status, 200) << url;
   EXPECT_EQ(a.body, "v 0 0 0");
   EXPECT_EQ(a.mimeType, "application/octet-stream");
-  EXPECT_EQ(Fetch("app://disk" + (models / "x" / ".." / "house%201.obj").string()).body, "v 0 0 0");
-  for (const std::string& other :
-       {"app://disk" + (models / "other.obj").string(), "app://disk" + models.string(),
-        std::string("app://disk/relative.obj"), "app://disk" + (root / "index.html").string()})
+  EXPECT_EQ(Fetch(DiskUrl(models / "x" / ".." / "house 1.obj")).body, "v 0 0 0");
+  for (const std::string& other : {DiskUrl(models / "other.obj"), DiskUrl(models),
+                                   std::string("app://disk/relative.obj"), DiskUrl(root / "index.html")})
     EXPECT_EQ(Fetch(other).status, 404) << other;
   RevokeAppSchemeFile((models / "house 1.obj").string());
   EXPECT_EQ(Fetch(url).status, 404) << "revoked";

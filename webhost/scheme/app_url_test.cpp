@@ -136,15 +136,40 @@ TEST(GrantablePath, AbsolutePathsInOneForm) {
     const char* path;
     const char* kept;
   };
-  for (const Case& c : {Case{"/home/u/a.obj", "/home/u/a.obj"}, Case{"/home//u/./a.obj", "/home/u/a.obj"},
-                        Case{"/home/u/x/../a.obj", "/home/u/a.obj"}, Case{"/../../a.obj", "/a.obj"}, Case{"a.obj", ""},
-                        Case{"", ""}, Case{"/", ""}, Case{"./a.obj", ""}})
-    EXPECT_EQ(mvcef::GrantablePath(c.path), c.kept) << c.path;
+#ifdef _WIN32
+  const Case cases[] = {{"C:\\m\\a.obj", "C:\\m\\a.obj"},
+                        {"C:/m//./a.obj", "C:\\m\\a.obj"},
+                        {"C:\\m\\x\\..\\a.obj", "C:\\m\\a.obj"},
+                        {"\\\\server\\share\\a.obj", "\\\\server\\share\\a.obj"},
+                        {"//server/share/a.obj", "\\\\server\\share\\a.obj"},
+                        {"a.obj", ""},
+                        {"", ""},
+                        {"C:", ""},
+                        {"\\a.obj", ""},
+                        {"C:\\", ""}};
+#else
+  const Case cases[] = {{"/home/u/a.obj", "/home/u/a.obj"},
+                        {"/home//u/./a.obj", "/home/u/a.obj"},
+                        {"/home/u/x/../a.obj", "/home/u/a.obj"},
+                        {"/../../a.obj", "/a.obj"},
+                        {"a.obj", ""},
+                        {"", ""},
+                        {"/", ""},
+                        {"./a.obj", ""}};
+#endif
+  for (const Case& c : cases) EXPECT_EQ(mvcef::GrantablePath(c.path), c.kept) << c.path;
 }
 
 TEST(GrantedFileOfUrl, TheDiskHostNamesAnAbsolutePath) {
+#ifdef _WIN32
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk/C:/m/My%20Scene.obj?x#y"), "C:\\m\\My Scene.obj");
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://DISK/C:/m/../v/a.obj"), "C:\\v\\a.obj");
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk///server/share/a.obj"), "\\\\server\\share\\a.obj");
+  EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk/m/a.obj"), "");  // no drive
+#else
   EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk/home/u/My%20Scene.obj?x#y"), "/home/u/My Scene.obj");
   EXPECT_EQ(mvcef::GrantedFileOfUrl("app://DISK/home/u/../v/a.obj"), "/home/v/a.obj");
+#endif
   EXPECT_EQ(mvcef::GrantedFileOfUrl("app://ui/home/u/a.obj"), "");
   EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk"), "");
   EXPECT_EQ(mvcef::GrantedFileOfUrl("app://disk/%zz"), "");
