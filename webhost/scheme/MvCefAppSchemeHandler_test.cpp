@@ -63,7 +63,9 @@ class AppSchemeTest : public ::testing::Test {
     WriteText(root / "sub" / "dir" / "app.js", "let x = 1;");
     WriteText(root / "logo.PNG", "png");
     WriteText(root / "My File.txt", "spaced");
-    WriteText(root / "a b.txt", "plus");
+    WriteText(root / "a b.txt", "blank");
+    WriteText(root / "a+b.txt", "plus");
+    WriteText(root / "a..b.txt", "dots");
     WriteText(root / std::u8string(u8"\u00E4.css"), "umlaut");  // the name as UTF-8, as URLs spell it
     WriteText(root / "data.bin", "bin");
     WriteText(root / "README", "readme");
@@ -88,6 +90,8 @@ TEST_F(AppSchemeTest, ServesFilesWithTheirTypeAndFixedHeaders) {
       {"app://anything/logo.PNG", "png", "image/png"},
       {"app://ui/My%20File.txt", "spaced", "text/plain"},
       {"app://ui/a+b.txt", "plus", "text/plain"},
+      {"app://ui/a%20b.txt", "blank", "text/plain"},
+      {"app://ui/a..b.txt", "dots", "text/plain"},
       {"app://ui/%C3%A4.css", "umlaut", "text/css"},
       {"app://ui/data.bin", "bin", "application/octet-stream"},
       {"app://ui/README", "readme", "application/octet-stream"},
@@ -156,8 +160,10 @@ TEST_F(AppSchemeTest, AGrantedFileAloneIsServedFromTheDisk) {
 }
 
 TEST_F(AppSchemeTest, NothingToServeIs404) {
-  for (const char* url : {"app://ui", "app://ui/", "app://ui/images/", "app://ui/missing.html", "app://ui/100%.txt",
-                          "app://ui/index.html/x", "app://ui/%FF.txt"}) {
+  const std::string longName = "app://ui/" + std::string(5000, 'n') + ".txt";  // longer than a file system takes
+  for (const std::string& url : {std::string("app://ui"), std::string("app://ui/"), std::string("app://ui/images/"),
+                                 std::string("app://ui/missing.html"), std::string("app://ui/100%.txt"),
+                                 std::string("app://ui/index.html/x"), std::string("app://ui/%FF.txt"), longName}) {
     Answer a = Fetch(url);
     EXPECT_EQ(a.status, 404) << url;
     EXPECT_EQ(a.statusText, "Not Found") << url;

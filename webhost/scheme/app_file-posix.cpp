@@ -36,7 +36,9 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
   if (native.empty()) return LoadResult::kNotFound;
   // Non-blocking, so that a pipe at the path cannot hold the request; it is refused below.
   Fd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? LoadResult::kNotFound : LoadResult::kFailed;
+  // A name longer than the file system takes names no file there.
+  if (fd.get() < 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? LoadResult::kNotFound : LoadResult::kFailed;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return LoadResult::kFailed;
   if (!S_ISREG(st.st_mode)) return LoadResult::kNotFound;

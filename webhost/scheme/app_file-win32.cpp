@@ -41,7 +41,8 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-                   error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH
+                   error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH ||
+                   error == ERROR_FILENAME_EXCED_RANGE
                ? LoadResult::kNotFound
                : LoadResult::kFailed;
   }
@@ -51,7 +52,9 @@ LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LoadResult::kNotFound : LoadResult::kFailed;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_FILENAME_EXCED_RANGE
+               ? LoadResult::kNotFound
+               : LoadResult::kFailed;
   }
   // Devices and pipes (NUL, CON, \\.\pipe\...) are not files to serve.
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return LoadResult::kNotFound;

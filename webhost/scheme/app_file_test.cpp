@@ -41,7 +41,9 @@ TEST(LoadFile, FilesFoldersLinksAndSpecialFiles) {
   EXPECT_EQ(Contents(stream), "<p>hi</p>");
   EXPECT_EQ(LoadFile((dir / "empty.txt").string(), stream), LoadResult::kLoaded);
   EXPECT_EQ(stream.size(), 0u);
-  for (const char* name : {"folder", "missing.html", "dangling.html", "pipe", "page.html/x"}) {
+  const std::string longName(5000, 'n');  // longer than any file system takes
+  for (const std::string& name : {std::string("folder"), std::string("missing.html"), std::string("dangling.html"),
+                                  std::string("pipe"), std::string("page.html/x"), longName}) {
     EXPECT_EQ(LoadFile((dir / name).string(), stream), LoadResult::kNotFound) << name;
     EXPECT_EQ(stream.size(), 0u);
   }
@@ -82,7 +84,7 @@ TEST(LoadFile, FilesFoldersDevicesAndLockedFiles) {
   EXPECT_EQ(LoadFile((dir / "empty.txt").string(), stream), LoadResult::kLoaded);
   EXPECT_EQ(stream.size(), 0u);
   for (std::string path : {(dir / "folder").string(), (dir / "missing.html").string(), (dir / "no" / "x.js").string(),
-                           std::string("NUL"), std::string("")}) {
+                           (dir / std::string(5000, 'n')).string(), std::string("NUL"), std::string("")}) {
     EXPECT_EQ(LoadFile(path, stream), LoadResult::kNotFound) << path;
     EXPECT_EQ(stream.size(), 0u);
   }

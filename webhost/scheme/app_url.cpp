@@ -67,8 +67,6 @@ std::optional<std::string> DecodeUrlPath(std::string_view encoded) {
       }
       out.push_back(static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2])));
       i += 2;
-    } else if (c == '+') {
-      out.push_back(' ');
     } else {
       out.push_back(c);
     }
@@ -92,8 +90,15 @@ std::string MapAppUrl(std::string_view url, const std::string& root) {
   for (char& c : *decoded) {
     if (c == '/') c = '\\';
   }
-  // Checked after decoding, so encoded dots are caught too.
-  if (decoded->find("..") != std::string::npos) return {};
+  // Checked after decoding, so encoded dots and separators are caught too. Windows ignores blanks
+  // and dots at a name's end, so ". ." or "..." would climb there as ".." does.
+  for (size_t start = 0; start <= decoded->size();) {
+    size_t end = std::min(decoded->find('\\', start), decoded->size());
+    const std::string_view segment = std::string_view(*decoded).substr(start, end - start);
+    if (segment.find_first_not_of(". ") == std::string_view::npos && std::count(segment.begin(), segment.end(), '.') >= 2)
+      return {};
+    start = end + 1;
+  }
   return root + *decoded;
 }
 

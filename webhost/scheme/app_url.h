@@ -8,15 +8,16 @@
 
 namespace mvcef {
 
-// Decodes a URL path: "%XX" is one byte, "%%" is "%", "+" is a blank, everything else stands for
-// itself. Nothing when a "%" is followed by neither "%" nor two hexadecimal digits, when the bytes
+// Decodes a URL path: "%XX" is one byte, "%%" is "%", everything else stands for itself ("+" too:
+// only "%20" is a blank in a path). Nothing when a "%" is followed by neither "%" nor two hexadecimal digits, when the bytes
 // are not valid UTF-8, or when they hold a NUL (the operating system would see a shorter path than
 // the one checked).
 std::optional<std::string> DecodeUrlPath(std::string_view encoded);
 
 // The file an "app" URL names under `root` (which ends with a separator): query and fragment
 // cut, scheme and host removed, the rest decoded, "/" turned into "\", and appended to root.
-// Empty when the path cannot be decoded or contains ".." anywhere.
+// Empty when the path cannot be decoded or one of its names climbs: "..", or dots and blanks alone
+// with two dots or more (as Windows reads them); "a..b.txt" is a name like any other.
 std::string MapAppUrl(std::string_view url, const std::string& root);
 
 // The MIME type served for a file extension (its leading "." included), compared without regard

@@ -16,7 +16,10 @@ TEST(MapAppUrl, UrlFormsMapUnderTheRoot) {
       {"app://ui/sub/dir/app.js?v=3#top", kRoot + "sub\\dir\\app.js"},
       {"app://anything/logo.PNG", kRoot + "logo.PNG"},
       {"app://ui/My%20File.txt", kRoot + "My File.txt"},
-      {"app://ui/a+b.txt", kRoot + "a b.txt"},
+      {"app://ui/a+b.txt", kRoot + "a+b.txt"},  // a plus in a path is a plus
+      {"app://ui/a..b.txt", kRoot + "a..b.txt"},
+      {"app://ui/notes..", kRoot + "notes.."},
+      {"app://ui/.hidden/x", kRoot + ".hidden\\x"},
       {"app://ui/100%%.txt", kRoot + "100%.txt"},
       {"app://ui/%C3%A4.css", kRoot + "\xC3\xA4.css"},
       {"app://ui/x.js#frag?not-a-query", kRoot + "x.js"},
@@ -40,7 +43,11 @@ TEST(MapAppUrl, RefusesEveryWayOfClimbingOut) {
       "app://ui/..%5Csecret.txt",
       "app://ui/%2E%2E%5Csecret.txt",
       "app://ui/..\\secret.txt",
-      "app://ui/notes..txt",  // two dots anywhere, even in a name
+      "app://ui/sub/..",
+      "app://ui/...\\secret.txt",  // Windows drops a name's trailing dots and blanks
+      "app://ui/.. /secret.txt",
+      "app://ui/. ./secret.txt",
+      "app://ui/%2E%2E%20/secret.txt",
       "app://ui/100%.txt",    // "%" without two hex digits
       "app://ui/end%",
       "app://ui/end%4",
@@ -56,7 +63,7 @@ TEST(MapAppUrl, RefusesEveryWayOfClimbingOut) {
 }
 
 TEST(DecodeUrlPath, Escapes) {
-  EXPECT_EQ(DecodeUrlPath("a%41%%b+c"), "aA%b c");
+  EXPECT_EQ(DecodeUrlPath("a%41%%b+c%20d"), "aA%b+c d");
   EXPECT_EQ(DecodeUrlPath("%e2%82%ac"), "\xE2\x82\xAC");
   EXPECT_EQ(DecodeUrlPath("%F0%9F%98%80"), "\xF0\x9F\x98\x80");
   EXPECT_EQ(DecodeUrlPath("%F4%90%80%80"), std::nullopt);  // beyond U+10FFFF
