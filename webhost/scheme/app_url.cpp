@@ -95,7 +95,8 @@ std::string MapAppUrl(std::string_view url, const std::string& root) {
   for (size_t start = 0; start <= decoded->size();) {
     size_t end = std::min(decoded->find('\\', start), decoded->size());
     const std::string_view segment = std::string_view(*decoded).substr(start, end - start);
-    if (segment.find_first_not_of(". ") == std::string_view::npos && std::count(segment.begin(), segment.end(), '.') >= 2)
+    if (segment.find_first_not_of(". ") == std::string_view::npos &&
+        std::count(segment.begin(), segment.end(), '.') >= 2)
       return {};
     start = end + 1;
   }

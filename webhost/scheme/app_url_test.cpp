@@ -48,7 +48,7 @@ TEST(MapAppUrl, RefusesEveryWayOfClimbingOut) {
       "app://ui/.. /secret.txt",
       "app://ui/. ./secret.txt",
       "app://ui/%2E%2E%20/secret.txt",
-      "app://ui/100%.txt",    // "%" without two hex digits
+      "app://ui/100%.txt",  // "%" without two hex digits
       "app://ui/end%",
       "app://ui/end%4",
       "app://ui/%G0.txt",
