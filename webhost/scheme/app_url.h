@@ -8,10 +8,10 @@
 
 namespace mvcef {
 
-// Decodes a URL path: "%XX" is one byte, "%%" is "%", everything else stands for itself ("+" too:
-// only "%20" is a blank in a path). Nothing when a "%" is followed by neither "%" nor two hexadecimal digits, when the
-// bytes are not valid UTF-8, or when they hold a NUL (the operating system would see a shorter path than the one
-// checked).
+// Decodes a URL path: "%XX" is one byte, "%%" is "%", everything else stands for itself ("+"
+// too: only "%20" is a blank in a path). Nothing when a "%" is followed by neither "%" nor two
+// hexadecimal digits, when the bytes are not valid UTF-8, or when they hold a NUL (the operating
+// system would see a shorter path than the one checked).
 std::optional<std::string> DecodeUrlPath(std::string_view encoded);
 
 // The file an "app" URL names under `root` (which ends with a separator): query and fragment
