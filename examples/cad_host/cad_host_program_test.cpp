@@ -421,9 +421,11 @@ TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
   EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p != pixels[0]; }))
       << "the snapshot is one flat colour";
 
-  // What cannot be done is an error of its own, after what could.
-  r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--timeout=3000", "p.html", "click #new", "sleep 300",
-                    "click #nothing", "snapshot " + (dir / "no such folder" / "x.png").string()});
+  // What cannot be done is an error of its own, after what could. The page's own word (its event)
+  // says the first click was done; only the element that never comes is waited for in vain.
+  r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
+                    "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg", "click #new", "wait 1",
+                    "timeout 1500", "click #nothing", "snapshot " + (dir / "no such folder" / "x.png").string()});
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_TRUE(Has(r.out, "console log: new clicked, trusted true\n")) << r.out;
   EXPECT_EQ(r.err, "cad_host: no element matches #nothing\n");
@@ -475,6 +477,38 @@ TEST(CadHost, PointerAndKeyboardInputReachThePageAsTheUsersOwn) {
   ExpectInOrder(r.out, lines);
 }
 
+// A page stuck in a script takes no input: each input command fails (5) at its timeout, and says so.
+TEST(CadHost, InputToAStuckPageFailsWithinTheTimeout) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html", "<button id='b'>B</button>");
+  for (const char* input : {"key Tab", "click #b", "shift+key F10"}) {
+    ProgramResult r =
+        RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "js for (;;) {}", "timeout 1500", input});
+    EXPECT_EQ(r.exitCode, 5) << input << ": " << r.err;
+    EXPECT_TRUE(Has(r.err, "cad_host: ")) << r.err;
+    EXPECT_TRUE(Has(r.err, "no answer from the browser in time")) << r.err;
+  }
+}
+
+// The keys that open a native menu or chooser elsewhere (the Menu key, Shift+F10, Ctrl+.) open
+// nothing over the page: the page sees them, and the keys after them too.
+TEST(CadHost, NoNativeMenuTakesTheKeyboardFromThePage) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<html><body><button id='b'>B</button><script>"
+                             "document.addEventListener('keydown', e => { if (!['Control', 'Shift'].includes(e.key))"
+                             "  console.log('key', e.key, document.activeElement.id); });"
+                             "document.getElementById('b').focus();"
+                             "</script></body></html>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "key Menu", "key A", "shift+key F10",
+                                  "key B", "ctrl+key period", "key C"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: key ContextMenu b\n", "console log: key a b\n", "console log: key F10 b\n",
+                        "console log: key b b\n", "console log: key . b\n", "console log: key c b\n"});
+}
+
 // With --window the host waits, after its commands, until the window is closed (here the page
 // closes it itself), then ends as usual.
 TEST(CadHost, WithAWindowTheHostWaitsUntilItIsClosed) {
@@ -522,6 +556,13 @@ fs::path InstallHost(const TempDir& dir, bool withLibrary, const std::string& we
 }
 
 TEST(CadHost, ClearErrorsWhenSomethingIsMissing) {
+  {
+    TempDir dir;
+    fs::create_directories(dir / "pages");
+    ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "missing.html", "wait 1"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "cad_host: the page cannot be loaded: app://ui/missing.html (status 404)\n");
+  }
   {
     TempDir dir;
     ProgramResult r = RunHost(dir, {"--pages=" + (dir / "nowhere").string(), "welcome/index.html"});

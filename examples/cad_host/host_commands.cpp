@@ -103,7 +103,7 @@ int KeyCodeOf(const std::string& name) {
       {"backspace", 0x08}, {"tab", 0x09},         {"enter", 0x0D},  {"return", 0x0D},   {"escape", 0x1B},
       {"esc", 0x1B},       {"space", 0x20},       {"pageup", 0x21}, {"pagedown", 0x22}, {"end", 0x23},
       {"home", 0x24},      {"left", 0x25},        {"up", 0x26},     {"right", 0x27},    {"down", 0x28},
-      {"delete", 0x2E},    {"contextmenu", 0x5D}, {"menu", 0x5D}};
+      {"delete", 0x2E},    {"contextmenu", 0x5D}, {"menu", 0x5D},   {"period", 0xBE}};
   for (const auto& [known, code] : kNames)
     if (key == known) return code;
   return 0;
@@ -272,6 +272,11 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
   long long n = 0;
   if ((verb == "wait" || verb == "sleep") && words.size() == 2 && ParseInt(words[1], 0, 1000000000, n)) {
     command.kind = verb == "wait" ? HostCommand::kWait : HostCommand::kSleep;
+    command.count = static_cast<int>(n);
+    return true;
+  }
+  if (verb == "timeout" && words.size() == 2 && ParseInt(words[1], 1, 24LL * 3600 * 1000, n)) {
+    command.kind = HostCommand::kTimeout;
     command.count = static_cast<int>(n);
     return true;
   }

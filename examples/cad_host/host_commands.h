@@ -18,7 +18,7 @@
 //                          released there; rightdrag: with the right button
 //   key NAME               a key pressed and released in the window that has the focus: Tab, Enter,
 //                          Escape, Space, Backspace, Delete, Home, End, PageUp, PageDown, Left, Up,
-//                          Right, Down, ContextMenu, F1-F12, a letter or a digit
+//                          Right, Down, ContextMenu, Period, F1-F12, a letter or a digit
 //                          Pointer commands and keys may be held with modifier keys:
 //                          ctrl+click ..., shift+key F10, ctrl+shift+key A
 //   snapshot FILE.png      a PNG of the browser's view
@@ -27,6 +27,8 @@
 //   wait N                 waits until N native events have arrived since the last wait (or the
 //                          start), those that came during the commands between included
 //   sleep MS               lets messages arrive for MS milliseconds
+//   timeout MS             the time the commands after it may take each (as --timeout= for the
+//                          page's load and the commands before it)
 //   # ...                  a comment (in script files); empty lines are ignored too
 
 #include <cstdint>
@@ -37,11 +39,11 @@
 #include "platform/cef/cef_process_message.h"
 
 struct HostCommand {
-  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kSleep } kind = kSend;
+  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kSleep, kTimeout } kind = kSend;
   enum Pointer { kClick, kDoubleClick, kRightClick, kDrag, kRightDrag } pointer = kClick;
   std::string name;  // send: the message name; js: the code; pointer: the selector; key: its name; snapshot: the file
   std::vector<std::string> entries;  // send: the entry tokens as written
-  int count = 0;                     // wait: events; sleep: milliseconds; key: its Windows virtual-key code
+  int count = 0;                     // wait: events; sleep, timeout: milliseconds; key: its Windows virtual-key code
   uint32_t modifiers = 0;            // pointer, key: EVENTFLAG_* held
   std::vector<std::pair<double, double>> points;  // pointer: in the element's box (one; two for a drag)
   std::string text;                               // the command as it was given

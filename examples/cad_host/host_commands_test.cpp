@@ -30,6 +30,9 @@ TEST(HostCommands, LinesBecomeCommands) {
   ASSERT_TRUE(ParseCommand("wait 3", c, skip, error));
   EXPECT_EQ(c.kind, HostCommand::kWait);
   EXPECT_EQ(c.count, 3);
+  ASSERT_TRUE(ParseCommand("timeout 2000", c, skip, error));
+  EXPECT_EQ(c.kind, HostCommand::kTimeout);
+  EXPECT_EQ(c.count, 2000);
   for (const char* blank : {"", "   ", "# a comment"}) {
     ASSERT_TRUE(ParseCommand(blank, c, skip, error));
     EXPECT_TRUE(skip) << blank;
@@ -39,6 +42,8 @@ TEST(HostCommands, LinesBecomeCommands) {
                           "wait -1",
                           "wait 2x",
                           "sleep",
+                          "timeout 0",
+                          "timeout",
                           "jump 3",
                           "click",
                           "click   ",
@@ -110,6 +115,7 @@ TEST(HostCommands, PointerAndKeyCommandsTakePointsAndModifierKeys) {
       {"ctrl+key a", HostCommand::kKey, HostCommand::kClick, "a", EVENTFLAG_CONTROL_DOWN, {}, 'A'},
       {"key ContextMenu", HostCommand::kKey, HostCommand::kClick, "ContextMenu", 0, {}, 0x5D},
       {"key 7", HostCommand::kKey, HostCommand::kClick, "7", 0, {}, '7'},
+      {"ctrl+key period", HostCommand::kKey, HostCommand::kClick, "period", EVENTFLAG_CONTROL_DOWN, {}, 0xBE},
   };
   for (const Case& k : cases) {
     ASSERT_TRUE(ParseCommand(k.line, c, skip, error)) << k.line << ": " << error;

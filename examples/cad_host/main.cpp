@@ -8,9 +8,10 @@
 // --window: once the commands are done, the window stays until the user closes it.
 // The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too,
 // and the framework --web-process-memory-limit=MB (how much memory a page's process may take).
-// Exit codes: 0 done, 1 usage, 2 cannot start (pages, framework library, MorviaWebHost), 3 the
-// render process ended unexpectedly, 4 a wait or the page load timed out, 5 an input or snapshot
-// could not be done (no such element, the file cannot be written).
+// Exit codes: 0 done, 1 usage, 2 cannot start (pages, the page itself, framework library,
+// MorviaWebHost), 3 the render process ended unexpectedly, 4 a wait or the page load timed out, 5 an
+// input or snapshot could not be done (no such element, a page that takes no input, the file cannot
+// be written).
 #include <unistd.h>
 
 #include <charconv>
@@ -95,6 +96,7 @@ class HostClient : public CefClient,
   }
   void OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) override {
     std::cout << "loaded " << EscapeText(frame->GetURL().ToString()) << " (" << status << ")" << std::endl;
+    if (!loaded) firstStatus = status;
     loaded = true;
     Activity();
   }
@@ -159,6 +161,7 @@ class HostClient : public CefClient,
   std::string lastDataUrl;  // the last data: URL a native event carried
   int activity = 0;
   bool loaded = false;
+  int firstStatus = 0;  // of the page the host opened
   bool terminated = false;
   bool closed = false;
   int devToolsId = 0;
@@ -184,7 +187,7 @@ int Usage() {
                "PAGE [COMMAND...]\n"
                "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
                "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | save FILE |\n"
-               "  wait N | sleep MS   (MODS: ctrl, shift, alt)\n";
+               "  wait N | sleep MS | timeout MS   (MODS: ctrl, shift, alt)\n";
   return 1;
 }
 
@@ -287,52 +290,66 @@ bool ShownBox(HostClient& client, CefRefPtr<CefBrowser> browser, const std::stri
 
 // Input reaches the page through the engine's queues, mouse and keys each in their own: the host
 // goes on only once the page has seen the last event of an input (`count` of `type`, counted in
-// the capture phase), so that the next command finds what the input did. A page that never sees
-// it (the engine's own context menu took the pointer) holds the host for at most two seconds.
+// the capture phase), so that the next command finds what the input did. A page that answers but
+// never sees it (the input took it to another page) holds the host for at most two seconds; a page
+// that does not answer at all (stuck in a script) cannot take input, and the command fails within
+// its time.
 class InputSettle {
  public:
-  InputSettle(HostClient& client, CefRefPtr<CefBrowser> browser, const char* type, int timeoutMs)
-      : client_(client), browser_(browser), timeoutMs_(timeoutMs) {
-    std::string result;
-    DevTools(client_, browser_, "Runtime.evaluate",
-             "{\"expression\":" +
-                 JsonQuote(std::string("(() => { const w = window; w.__cadHostInput = 0;"
-                                       " const f = () => { ++w.__cadHostInput; };"
-                                       " addEventListener('") +
-                           type +
-                           "', f, true);"
-                           " w.__cadHostInputDone = () => removeEventListener('" +
-                           type +
-                           "', f, true);"
-                           " return true; })()") +
-                 "}",
-             timeoutMs_, result);
+  InputSettle(HostClient& client, CefRefPtr<CefBrowser> browser, const char* type,
+              std::chrono::steady_clock::time_point deadline)
+      : client_(client), browser_(browser), deadline_(deadline) {
+    ready_ = Evaluate(std::string("(() => { const w = window; w.__cadHostInput = 0;"
+                                  " const f = () => { ++w.__cadHostInput; };"
+                                  " addEventListener('") +
+                          type + "', f, true); w.__cadHostInputDone = () => removeEventListener('" + type +
+                          "', f, true); return true; })()",
+                      error_);
   }
-  void Await(int count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(timeoutMs_, 2000));
-    const std::string check = "{\"expression\":" + JsonQuote("window.__cadHostInput >= " + std::to_string(count)) + "}";
+  // False with `error` set when the page cannot take input.
+  bool Ready(std::string& error) const {
+    if (!ready_) error = "the page does not take input: " + error_;
+    return ready_;
+  }
+  bool Await(int count, std::string& error) {
+    const auto until = std::min(deadline_, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    const std::string check = "window.__cadHostInput >= " + std::to_string(count);
     for (std::string result; std::chrono::steady_clock::now() < until && !client_.terminated;
          client_.RunUntil([] { return false; }, 10)) {
-      if (DevTools(client_, browser_, "Runtime.evaluate", check, timeoutMs_, result) &&
-          result.find("\"value\":true") != std::string::npos)
-        break;
+      if (!Evaluate(check, result)) {
+        error = "the page did not take the input: " + result;
+        return false;
+      }
+      if (result.find("\"value\":true") != std::string::npos) break;
     }
     std::string result;
-    DevTools(client_, browser_, "Runtime.evaluate",
-             "{\"expression\":" + JsonQuote("window.__cadHostInputDone && window.__cadHostInputDone()") + "}",
-             timeoutMs_, result);
+    Evaluate("window.__cadHostInputDone && window.__cadHostInputDone()", result);
+    return true;
   }
 
  private:
+  bool Evaluate(const std::string& expression, std::string& result) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      result = "no answer from the page in time";
+      return false;
+    }
+    return DevTools(client_, browser_, "Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + "}",
+                    static_cast<int>(left), result);
+  }
   HostClient& client_;
   CefRefPtr<CefBrowser> browser_;
-  int timeoutMs_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool ready_ = false;
+  std::string error_;
 };
 
 // A real click, double click or drag on the first element matching the command's selector; false
 // with `error` set.
 bool Pointer(HostClient& client, CefRefPtr<CefBrowser> browser, const HostCommand& c, int timeoutMs,
              std::string& error) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   double box[4];
   if (!ShownBox(client, browser, c.name, timeoutMs, box, error)) return false;
   auto at = [&](size_t i) {
@@ -356,7 +373,8 @@ bool Pointer(HostClient& client, CefRefPtr<CefBrowser> browser, const HostComman
         [] { return false; },
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast).count()) +
             1);
-  InputSettle settle(client, browser, "mouseup", timeoutMs);
+  InputSettle settle(client, browser, "mouseup", deadline);
+  if (!settle.Ready(error)) return false;
   CefMouseEvent start = at(0);
   host->SendMouseMoveEvent(start, false);
   host->SendMouseClickEvent(start, button, false, 1);
@@ -379,12 +397,13 @@ bool Pointer(HostClient& client, CefRefPtr<CefBrowser> browser, const HostComman
     host->SendMouseClickEvent(start, button, true, 2);
   }
   lastPress = std::chrono::steady_clock::now();
-  settle.Await(c.pointer == HostCommand::kDoubleClick ? 2 : 1);
-  return true;
+  return settle.Await(c.pointer == HostCommand::kDoubleClick ? 2 : 1, error);
 }
 
-void Key(HostClient& client, CefRefPtr<CefBrowser> browser, const HostCommand& c, int timeoutMs) {
-  InputSettle settle(client, browser, "keyup", timeoutMs);
+// A key pressed and released in the view; false with `error` set.
+bool Key(HostClient& client, CefRefPtr<CefBrowser> browser, const HostCommand& c, int timeoutMs, std::string& error) {
+  InputSettle settle(client, browser, "keyup", std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+  if (!settle.Ready(error)) return false;
   CefKeyEvent event;
   event.windows_key_code = c.count;
   event.modifiers = c.modifiers;
@@ -392,7 +411,7 @@ void Key(HostClient& client, CefRefPtr<CefBrowser> browser, const HostCommand& c
   browser->GetHost()->SendKeyEvent(event);
   event.type = KEYEVENT_KEYUP;
   browser->GetHost()->SendKeyEvent(event);
-  settle.Await(1);
+  return settle.Await(1, error);
 }
 
 // A PNG of the view into `file`; false with `error` set.
@@ -435,8 +454,14 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
   };
   int result = 0;
   int waited = 0;  // the native events the waits so far have asked for
+  int timeoutMs = options.timeoutMs;
   if (!client->RunUntil([&] { return client->loaded; }, options.timeoutMs) && !client->terminated)
     result = Fail("the page did not load in time: " + url, 4);
+  else if (client->loaded && (client->firstStatus == 0 || client->firstStatus >= 400))
+    result = Fail("the page cannot be loaded: " + url +
+                      (client->firstStatus ? " (status " + std::to_string(client->firstStatus) + ")"
+                                           : " (it could not be fetched)"),
+                  2);
   for (size_t i = 0; i < commands.size() && result == 0 && !client->terminated; ++i) {
     const HostCommand& c = commands[i];
     if (c.kind == HostCommand::kSend) {
@@ -462,8 +487,8 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
     } else if (c.kind == HostCommand::kPointer || c.kind == HostCommand::kSnapshot) {
       std::cout << "> " << c.text << std::endl;
       std::string error;
-      const bool done = c.kind == HostCommand::kPointer ? Pointer(*client, browser, c, options.timeoutMs, error)
-                                                        : Snapshot(*client, browser, c.name, options.timeoutMs, error);
+      const bool done = c.kind == HostCommand::kPointer ? Pointer(*client, browser, c, timeoutMs, error)
+                                                        : Snapshot(*client, browser, c.name, timeoutMs, error);
       if (!done && !client->terminated) result = Fail(error, 5);
     } else if (c.kind == HostCommand::kSave) {
       std::cout << "> " << c.text << std::endl;
@@ -480,14 +505,17 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
       }
     } else if (c.kind == HostCommand::kKey) {
       std::cout << "> " << c.text << std::endl;
-      Key(*client, browser, c, options.timeoutMs);
+      std::string error;
+      if (!Key(*client, browser, c, timeoutMs, error) && !client->terminated) result = Fail(error, 5);
     } else if (c.kind == HostCommand::kWait) {
       waited += c.count;
       const int target = waited;
-      if (!client->RunUntil([&] { return client->events >= target; }, options.timeoutMs) && !client->terminated)
+      if (!client->RunUntil([&] { return client->events >= target; }, timeoutMs) && !client->terminated)
         result = Fail("timed out waiting for native events (" + std::to_string(c.count - (target - client->events)) +
                           " of " + std::to_string(c.count) + ")",
                       4);
+    } else if (c.kind == HostCommand::kTimeout) {
+      timeoutMs = c.count;
     } else {
       client->RunUntil([] { return false; }, c.count);
     }

@@ -339,6 +339,15 @@ void ViewBrowser::Connect() {
       view_, "context-menu",
       G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
       nullptr);
+  // The engine reads its editing keys through a hidden text view of its own, whose menu (the Menu
+  // key, Shift+F10: Cut, Copy, Paste) and emoji chooser (Ctrl+.) would open over the page and take
+  // the keyboard from it.
+  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(view_)); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (!GTK_IS_TEXT_VIEW(child)) continue;
+    gtk_widget_action_set_enabled(child, "menu.popup", FALSE);
+    gtk_widget_action_set_enabled(child, "misc.insert-emoji", FALSE);
+  }
 }
 
 CefRefPtr<ViewBrowser> ViewBrowser::Of(WebKitWebView* view) {

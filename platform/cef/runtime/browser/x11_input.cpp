@@ -65,6 +65,7 @@ KeySym KeysymOf(int code) {
     case 0x28: return XK_Down;
     case 0x2E: return XK_Delete;
     case 0x5D: return XK_Menu;
+    case 0xBE: return XK_period;
     default: return NoSymbol;
   }
 }
