@@ -99,22 +99,40 @@ TEST(WelcomePage, TheHostsMessagesFillTheDialog) {
   const std::string png =
       "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nGP4z8DwHwQZGBgAOZoD/"
       "Ua0qTIAAAAASUVORK5CYII=";
-  ProgramResult r =
-      RunHost(dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
-                    "send TCefV8HandlerWelcomeDialog.showLoadingProgress",
-                    "js console.log('loading', !document.getElementById('loading').hidden)",
-                    "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"\" b:true",
-                    "js console.log('loading', !document.getElementById('loading').hidden,"
-                    " document.getElementById('recent-files').textContent.includes('No recent files'))",
-                    "send TCefV8HandlerWelcomeDialog.DoFilePreview " + png,
-                    "send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/cube.stl",
-                    "send TCefV8HandlerWelcomeDialog.LoadNewsFrame https://morvia.example/news", "sleep 1500",
-                    "js console.log('2d', document.getElementById('preview-2d').parentElement.dataset.state,"
-                    " '3d', document.getElementById('preview-3d').parentElement.dataset.state)",
-                    "js console.log('news', document.querySelector('#news').srcdoc.includes('could not be loaded'))"});
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+            "send TCefV8HandlerWelcomeDialog.showLoadingProgress",
+            "js console.log('loading', !document.getElementById('loading').hidden)",
+            "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"\" b:true",
+            "js console.log('loading', !document.getElementById('loading').hidden,"
+            " document.getElementById('recent-files').textContent.includes('No recent files'))",
+            "send TCefV8HandlerWelcomeDialog.DoFilePreview " + png,
+            "send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/cube.stl",
+            // News that cannot be had, from an address that answers at once (404), never the network.
+            "send TCefV8HandlerWelcomeDialog.LoadNewsFrame app://ui/welcome/no-news.html",
+            // The page's own word that all of it is done: an event, once nothing is loading.
+            "js (function done() { const state = (id) => document.getElementById(id).parentElement.dataset.state;"
+            " const news = document.querySelector('#news').srcdoc.includes('could not be loaded');"
+            " if (state('preview-2d') == 'loading' || state('preview-3d') == 'loading' || !news)"
+            "   return setTimeout(done, 20);"
+            " console.log('2d', state('preview-2d'), '3d', state('preview-3d'), 'news', news);"
+            " welcomeDlgEvents.OnBtnNewFileClick(); })()",
+            "wait 1",
+            // Previews that cannot be shown say so on the console, as the news did.
+            "send TCefV8HandlerWelcomeDialog.DoFilePreview app://ui/welcome/no-picture.png",
+            "send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/no-model.stl",
+            "js (function done() { const state = (id) => document.getElementById(id).parentElement.dataset.state;"
+            " if (state('preview-2d') == 'loading' || state('preview-3d') == 'loading') return setTimeout(done, 20);"
+            " console.log('2d', state('preview-2d'), '3d', state('preview-3d'));"
+            " welcomeDlgEvents.OnBtnNewFileClick(); })()",
+            "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ExpectInOrder(r.out, {"console log: loading true", "console log: loading false true",
-                        "console log: 2d ready 3d ready", "console log: news true"});
+                        "console error: News: app://ui/welcome/no-news.html could not be loaded: status 404",
+                        "console log: 2d ready 3d ready news true",
+                        "console error: 2D preview: ", "console log: 2d failed 3d failed"});
+  EXPECT_TRUE(Has(r.out, "console error: 3D preview: ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "(app://ui/viewer/no-model.stl)")) << r.out;
 }
 
 // ---- The 3D viewer ----
@@ -165,7 +183,12 @@ TEST(ViewerPage, ScenesOfEveryKindLoadAndOneThatCannotBeReadShowsAMessage) {
                         "console log: scene: 1 meshes, 1 triangles", "console log: scene: 2 meshes, 24 triangles"});
   EXPECT_TRUE(Has(r.out, "console log: message: Cannot show the scene")) << r.out;
   EXPECT_TRUE(Has(r.out, "shown: true kept: left\n")) << "a scene that cannot be read replaces nothing\n" << r.out;
-  EXPECT_FALSE(Has(r.out, "console error")) << r.out;
+  // Each failure reaches the application's log too, saying what failed.
+  size_t errors = 0;
+  for (size_t at = r.out.find("console error: "); at != std::string::npos; at = r.out.find("console error: ", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 2u) << r.out;
+  ExpectInOrder(r.out, {"console error: Cannot show the scene: ", "console error: Cannot show the scene: "});
 }
 
 // Clicking an object selects the one under the pointer, with Ctrl it is added; a drag of the gizmo

@@ -64,7 +64,10 @@ const viewer = {
 
 let messageTimer = 0;
 
+// A failure: shown to the user for a while, and said on the console as an error, for the
+// application's log.
 function showMessage(text) {
+  console.error(text);
   const box = document.getElementById('message');
   box.textContent = text;
   box.hidden = false;

@@ -421,6 +421,7 @@ function show2dPreview(image) {
   };
   img.onerror = () => {
     if (load !== preview2dLoad) return;
+    console.error(`2D preview: the picture cannot be shown (${image.length > 80 ? image.slice(0, 80) + '...' : image})`);
     setStage(stage, 'failed', 'No preview');
   };
   img.src = image;
@@ -542,7 +543,7 @@ function show3dPreview(model) {
   }
   const failed = (reason) => {
     if (load !== view3d.load) return;
-    if (reason) console.warn(`3D preview: ${reason}`);
+    console.error(`3D preview: ${reason || 'the model cannot be shown'} (${model})`);
     setStage(stage, 'failed', 'No 3D preview');
   };
   if (typeof MorviaModels === 'undefined' || !ensureRenderer()) {
@@ -641,8 +642,9 @@ function loadNews(url) {
     showNewsMessage('No news for now.', 'News from the Morvia team will appear here.', '');
     return;
   }
-  const failed = () => {
+  const failed = (why) => {
     if (load !== news.load) return;
+    console.error(`News: ${url} could not be loaded: ${why}`);
     showNewsMessage('The news could not be loaded.', 'Please try again later.', url);
   };
   const abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
@@ -650,11 +652,11 @@ function loadNews(url) {
   fetch(url, { mode: 'no-cors', signal: abort ? abort.signal : undefined }).then((response) => {
     clearTimeout(timer);
     if (load !== news.load) return;
-    if (response.type !== 'opaque' && !response.ok) failed();
+    if (response.type !== 'opaque' && !response.ok) failed(`status ${response.status}`);
     else showNewsPage(url);
-  }, () => {
+  }, (error) => {
     clearTimeout(timer);
-    failed();
+    failed(error && error.name === 'AbortError' ? 'no answer in time' : String(error && error.message || error));
   });
 }
 
