@@ -608,6 +608,30 @@ TEST(CadHost, MistakesOnTheCommandLineAreUsageErrors) {
   EXPECT_TRUE(Has(r.err, "a quote is not closed")) << r.err;
 }
 
+// The console's lines arrive whole, NUL characters too, each with the place in the page that said
+// it: console.error and an uncaught exception name the page's line, not the console's own code.
+TEST(CadHost, ConsoleLinesArriveWholeWithThePlaceThatSaidThem) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<script>var welcomeDlgEvents = {OnBtnNewFileClick: null};\n"
+                             "function say() { console.error('from say'); }\n"
+                             "console.log('a\\0b', {x: 1}); say();\n"
+                             "function go() { setTimeout(() => { throw new Error('bad\\0thing'); });\n"
+                             "  setTimeout(() => { throw new Error('plain'); });\n"
+                             "  setTimeout(() => welcomeDlgEvents.OnBtnNewFileClick()); }\n"
+                             "</script>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
+                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg", "js go()", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: a\\x00b {\"x\":1}\n", "console error: from say (app://ui/p.html:2)\n",
+                        "console error: Error: bad\\x00thing (app://ui/p.html:4)\n",
+                        "console error: Error: plain (app://ui/p.html:5)\n",
+                        "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n"});
+  EXPECT_FALSE(Has(r.out, "v8/console")) << r.out;
+  EXPECT_FALSE(Has(r.out, "bad\\x00thing (app://ui/p.html:4)\nconsole error: Error: bad")) << "said twice\n" << r.out;
+}
+
 TEST(CadHost, AScriptFromAWindowsEditorAndWhatAPagePrints) {
   TempDir dir;
   testing_support::WriteText(dir / "script.txt",

@@ -136,23 +136,30 @@ int UnpackLifeline(WebKitUserMessage* message) {
 }
 
 WebKitUserMessage* PackConsoleMessage(int level, const std::string& text, const std::string& source, int line) {
-  // Strings in a GVariant are well-formed UTF-8.
+  // The text travels as bytes, NUL characters and all; strings in a GVariant are well-formed UTF-8
+  // and end at their first NUL.
+  const std::string whole = RepairUtf8(text);
   return webkit_user_message_new(
-      kConsoleMessageName, g_variant_new("(issi)", level, RepairUtf8(text).c_str(), RepairUtf8(source).c_str(), line));
+      kConsoleMessageName,
+      g_variant_new("(i@aysi)", level, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, whole.data(), whole.size(), 1),
+                    RepairUtf8(source).c_str(), line));
 }
 
 bool UnpackConsoleMessage(WebKitUserMessage* message, int& level, std::string& text, std::string& source, int& line) {
   if (!message || std::strcmp(webkit_user_message_get_name(message), kConsoleMessageName) != 0) return false;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(issi)"))) return false;
-  const char* t = nullptr;
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(iaysi)"))) return false;
+  GVariant* bytes = nullptr;
   const char* s = nullptr;
   gint32 l = 0, n = 0;
-  g_variant_get(parameters, "(i&s&si)", &l, &t, &s, &n);
+  g_variant_get(parameters, "(i@ay&si)", &l, &bytes, &s, &n);
+  gsize size = 0;
+  const void* data = g_variant_get_fixed_array(bytes, &size, 1);
   level = l;
-  text = t;
+  text = size ? std::string(static_cast<const char*>(data), size) : std::string();
   source = s;
   line = n;
+  g_variant_unref(bytes);
   return true;
 }
 

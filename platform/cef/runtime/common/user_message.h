@@ -48,8 +48,8 @@ WebKitUserMessage* PackLifeline(int fd);
 // The pipe end a lifeline message carries (the caller's to close); -1 for anything else.
 int UnpackLifeline(WebKitUserMessage* message);
 
-// A console line: its severity (cef_log_severity_t), text, source URL and line (the strings up to
-// a NUL character, with malformed UTF-8 repaired).
+// A console line: its severity (cef_log_severity_t), text (whole, NUL characters too), source URL
+// (up to a NUL) and line, with malformed UTF-8 repaired.
 WebKitUserMessage* PackConsoleMessage(int level, const std::string& text, const std::string& source, int line);
 bool UnpackConsoleMessage(WebKitUserMessage* message, int& level, std::string& text, std::string& source, int& line);
 

@@ -98,6 +98,27 @@ TEST(UserMessage, AFramesDescriptionRoundTrips) {
   g_object_unref(other);
 }
 
+// A console line keeps all of its text, NUL characters too; what is not UTF-8 becomes U+FFFD.
+TEST(UserMessage, AConsoleLineRoundTripsWhole) {
+  struct Case {
+    std::string text, source;
+    std::string expectedText, expectedSource;
+  };
+  for (const Case& c :
+       {Case{std::string("a\0b\0", 4), "app://ui/p.html", std::string("a\0b\0", 4), "app://ui/p.html"},
+        Case{"", "", "", ""}, Case{"bad \xFF", "app://ui/\xC3", "bad \xEF\xBF\xBD", "app://ui/\xEF\xBF\xBD"}}) {
+    WebKitUserMessage* m = Held(cefrt::PackConsoleMessage(LOGSEVERITY_WARNING, c.text, c.source, 12));
+    int level = 0, line = 0;
+    std::string text, source;
+    ASSERT_TRUE(cefrt::UnpackConsoleMessage(m, level, text, source, line));
+    EXPECT_EQ(level, LOGSEVERITY_WARNING);
+    EXPECT_EQ(text, c.expectedText);
+    EXPECT_EQ(source, c.expectedSource);
+    EXPECT_EQ(line, 12);
+    g_object_unref(m);
+  }
+}
+
 TEST(UserMessage, AMemfdThatCouldChangeOrLiesAboutItsSizeIsRefused) {
   const std::string wire = cefrt::ToWire(Scene(100000).get());
   const int all = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;

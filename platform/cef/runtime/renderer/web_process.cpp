@@ -52,16 +52,36 @@ bool renderSideStarted = false;
 std::map<int, WebKitWebPage*> pagesByBrowser;  // browser id -> page (not counted: pages report their end)
 
 // The console API shows all its arguments, as one text (JSON where a value has one); the engine's
-// own console message would carry the first alone.
+// own console message would carry the first alone, up to its first NUL, and name this wrapper as
+// its source. The line goes to the browser whole, with the place in the page that called (the
+// second line of the stack: the first is the wrapper's), and on to the engine's console too. An
+// uncaught exception whose message holds a NUL is said the same way, instead of cut by the engine.
+constexpr const char* kConsoleExtensionName = "v8/console";
 const char* const kConsoleExtension = R"JS((function() {
+  native function report();
+  const MakeError = Error;
   const show = (v) => {
     if (typeof v === 'string') return v;
     try { const j = JSON.stringify(v); return j === undefined ? String(v) : j; } catch (e) { return String(v); }
   };
-  for (const name of ['log', 'info', 'debug', 'warn', 'error']) {
+  const caller = (stack) => {
+    const m = /^(?:[^@\n]*@)?(.*):(\d+):\d+$/.exec(String(stack || '').split('\n')[1] || '');
+    return m ? [m[1], Number(m[2])] : ['', 0];
+  };
+  for (const [name, level] of [['log', 'log'], ['info', 'log'], ['debug', 'debug'], ['warn', 'warning'], ['error', 'error']]) {
     const original = console[name];
-    console[name] = function(...args) { return original.call(console, args.map(show).join(' ')); };
+    console[name] = function(...args) {
+      const text = args.map(show).join(' ');
+      const [source, line] = caller(new MakeError().stack);
+      report(level, text, source, line);
+      return original.call(console, text);
+    };
   }
+  addEventListener('error', (event) => {
+    if (typeof event.message !== 'string' || !event.message.includes('\0')) return;
+    report('error', event.message, String(event.filename || ''), Number(event.lineno) || 0);
+    event.preventDefault();
+  });
 })();
 )JS";
 
@@ -124,9 +144,37 @@ void SendProcessMessage(Frame* frame, const std::string& wire) {
   webkit_web_page_send_message_to_view(page, message, nullptr, OnConfirmed, GSIZE_TO_POINTER(cost));
 }
 
-// The engine's console of a page: the console API, uncaught exceptions, failed loads and
-// refused resources, as the engine words them.
+// The console extension's reports: (level, text, source, line) from the frame that called.
+class ConsoleReport : public CefV8Handler {
+ public:
+  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>&,
+               CefString&) override {
+    if (arguments.size() != 4 || !arguments[0]->IsString() || !arguments[1]->IsString()) return true;
+    Engine* engine = Engine::Existing();
+    Context* context = engine ? engine->CurrentContext() : nullptr;
+    CefRefPtr<CefFrame> frame = context ? context->GetFrame() : nullptr;
+    WebKitWebPage* page = frame ? PageOf(frame->GetBrowser()) : nullptr;
+    if (!page) return true;
+    const std::string level = arguments[0]->GetStringValue();
+    const cef_log_severity_t severity = level == "error"     ? LOGSEVERITY_ERROR
+                                        : level == "warning" ? LOGSEVERITY_WARNING
+                                        : level == "debug"   ? LOGSEVERITY_VERBOSE
+                                                             : LOGSEVERITY_INFO;
+    SendToView(page, PackConsoleMessage(severity, arguments[1]->GetStringValue(),
+                                        arguments[2]->IsString() ? arguments[2]->GetStringValue().ToString() : "",
+                                        arguments[3]->IsInt() ? arguments[3]->GetIntValue() : 0));
+    return true;
+  }
+
+ private:
+  IMPLEMENT_REFCOUNTING(ConsoleReport);
+};
+
+// The engine's console of a page: uncaught exceptions, failed loads and refused resources, as the
+// engine words them. The console API's own lines came whole through the console extension.
 void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer) {
+  const char* source = webkit_console_message_get_source_id(message);
+  if (source && std::strcmp(source, kConsoleExtensionName) == 0) return;
   cef_log_severity_t level = LOGSEVERITY_INFO;
   switch (webkit_console_message_get_level(message)) {
     case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR: level = LOGSEVERITY_ERROR; break;
@@ -135,7 +183,6 @@ void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpoint
     default: break;
   }
   const char* text = webkit_console_message_get_text(message);
-  const char* source = webkit_console_message_get_source_id(message);
   SendToView(page, PackConsoleMessage(level, text ? text : "", source ? source : "",
                                       static_cast<int>(webkit_console_message_get_line(message))));
 }
@@ -158,7 +205,8 @@ bool StartRenderer(JSCContext* global) {
     MarkThread(TID_RENDERER);
     RenderSide& side = RenderSide::Get();
     side.SendThrough(SendProcessMessage);
-    if (Engine* engine = Engine::Get()) engine->RegisterExtension("v8/console", kConsoleExtension, nullptr, true);
+    if (Engine* engine = Engine::Get())
+      engine->RegisterExtension(kConsoleExtensionName, kConsoleExtension, new ConsoleReport(), true);
     side.Start(app);
   }
   return Engine::Existing() != nullptr;
