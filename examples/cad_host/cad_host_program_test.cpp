@@ -314,10 +314,16 @@ TEST(CadHost, APagesFetchOfAnAppUrlGetsTheBodyAndHeaders) {
   testing_support::WriteText(dir / "pages" / "data" / "big.txt", std::string(300000, 'x') + "end");
   testing_support::WriteText(
       dir / "pages" / "p.html",
-      "<script>fetch('data/big.txt').then(r => r.text().then(t => console.log(r.status, r.headers.get('content-type'),"
-      " t.length, t.slice(-3))), e => console.log('failed: ' + e));"
-      "fetch('data/none.txt').then(r => console.log('missing', r.status), e => console.log('failed: ' + e));</script>");
-  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "sleep 500"});
+      "<script>var welcomeDlgEvents = {OnBtnNewFileClick: null};"
+      "const done = Promise.all([fetch('data/big.txt').then(r => r.text().then(t => console.log(r.status,"
+      " r.headers.get('content-type'), t.length, t.slice(-3))), e => console.log('failed: ' + e)),"
+      " fetch('data/none.txt').then(r => console.log('missing', r.status), e => console.log('failed: ' + e))]);"
+      "</script>");
+  // The page's event says both fetches are done.
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
+                    "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                    "js done.then(() => welcomeDlgEvents.OnBtnNewFileClick())", "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "console log: 200 text/plain 300003 end\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "resource app://ui/data/big.txt: 200 text/plain, 300003 bytes\n")) << r.out;
@@ -361,10 +367,12 @@ TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
   close(out[1]);
   ASSERT_GT(pid, 0);
   std::atomic<size_t> read{0};
-  std::thread reader([fd = out[0], &read] {
+  std::string text;  // the start of what the host printed
+  std::thread reader([fd = out[0], &read, &text] {
     std::vector<char> buffer(64 * 1024);
     for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
       read += static_cast<size_t>(n);
+      if (text.size() < (16u << 20)) text.append(buffer.data(), static_cast<size_t>(n));
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
@@ -384,11 +392,35 @@ TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
   EXPECT_LT(seconds, 30);
   EXPECT_LT(peakKb, 800 * 1024) << "KB at the peak";
   EXPECT_GT(read.load(), 10000u) << "no event arrived at all";
+  // The host heard of the drops as they began, not only once it caught up.
+  EXPECT_TRUE(Has(text, "console error: process messages to the browser are being dropped: a backlog of "))
+      << text.substr(0, 2000);
 }
 
 // A page with real elements: a click through the display server at the centre of a button that
 // lies below the fold (it is scrolled into view first) reaches it as the user's own, trusted, and
 // raises the native event; a snapshot of the view is a PNG of the window's size showing the page.
+// An event larger than the backlog a page may leave untaken still arrives whole when the host keeps
+// up; one above the limit of a message throws in the page, and the host hears at once why.
+TEST(CadHost, ALargeEventArrivesWholeAndOneAboveTheLimitThrows) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<script>var welcomeDlgEvents = {OnListItemFileClick: null};"
+                             "function send(mb) { try { welcomeDlgEvents.OnListItemFileClick('x'.repeat(mb << 20)); }"
+                             "  catch (e) { console.log('thrown', mb, e.name, e.message); } }</script>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "--process-message-limit=80", "p.html",
+                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg", "js send(70)",
+                                  "wait 1", "js send(90); send(1)", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string refused =
+      "the message ICefNativeEventsWelcomeDialog.OnListItemFileClick is 94371907 bytes, more than the 83886080 "
+      "bytes a message to the browser may have";
+  ExpectInOrder(r.out,
+                {"(73400320 characters))\n", "console error: " + refused + ": it was not sent (app://ui/p.html)\n",
+                 "console log: thrown 90 RangeError " + refused + "\n", "(1048576 characters))\n"});
+}
+
 TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
   TempDir dir;
   fs::create_directories(dir / "pages");

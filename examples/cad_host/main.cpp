@@ -7,7 +7,8 @@
 // PAGE is an app URL or a path under DIR (served as app://ui/PATH). Commands: host_commands.h.
 // --window: once the commands are done, the window stays until the user closes it.
 // The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too,
-// and the framework --web-process-memory-limit=MB (how much memory a page's process may take).
+// and the framework --web-process-memory-limit=MB (how much memory a page's process may take) and
+// --process-message-limit=MB (how large a page's native event may be).
 // Exit codes: 0 done, 1 usage, 2 cannot start (pages, the page itself, framework library,
 // MorviaWebHost), 3 the render process ended unexpectedly, 4 a wait or the page load timed out, 5 an
 // input or snapshot could not be done (no such element, a page that takes no input, the file cannot
@@ -38,8 +39,12 @@
 namespace {
 
 // Read by the loader (the first four) and by the framework itself from this command line.
-const char* const kFrameworkArguments[] = {
-    "--lang=", "--user-data-dir=", "--resources-dir-path=", "--locales-dir-path=", "--web-process-memory-limit="};
+const char* const kFrameworkArguments[] = {"--lang=",
+                                           "--user-data-dir=",
+                                           "--resources-dir-path=",
+                                           "--locales-dir-path=",
+                                           "--web-process-memory-limit=",
+                                           "--process-message-limit="};
 
 class FunctionTask : public CefTask {
  public:
@@ -184,6 +189,7 @@ bool OwnPage(const std::string& url) { return os::SameTextIgnoringCase(url.subst
 
 int Usage() {
   std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--web-process-memory-limit=MB] "
+               "[--process-message-limit=MB] "
                "PAGE [COMMAND...]\n"
                "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
                "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | save FILE |\n"

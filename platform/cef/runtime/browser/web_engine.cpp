@@ -61,6 +61,33 @@ void AddToSandbox(WebKitWebContext* context, const std::string& folder, bool rea
     webkit_web_context_add_path_to_sandbox(context, folder.c_str(), readOnly);
 }
 
+// The browser's switch `name` as a size in MB from `min` to `max`; `fallback` when it is not given
+// or not such a size (said on stderr).
+unsigned SwitchMb(const char* name, unsigned fallback, unsigned min, unsigned max) {
+  CefRefPtr<CefCommandLine> switches = GlobalCommandLine();
+  const std::string value = switches ? switches->GetSwitchValue(name).ToString() : std::string();
+  unsigned long long mb = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mb);
+  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || mb < min || mb > max) {
+    if (!value.empty())
+      std::fprintf(stderr, "browser framework: --%s=%s is not a size in MB from %u to %u; %u MB it is\n", name,
+                   value.c_str(), min, max, fallback);
+    return fallback;
+  }
+  return static_cast<unsigned>(mb);
+}
+
+// Each web process may use this much memory (in MB) before the engine ends it; the switch
+// --web-process-memory-limit=MB sets another. The engine's own ceiling, which it only uses to free
+// caches: a page that allocates without end would otherwise take the machine's memory.
+constexpr unsigned kDefaultMemoryLimitMb = 3072;
+unsigned MemoryLimitMb() { return SwitchMb(kMemoryLimitSwitch, kDefaultMemoryLimitMb, 64, 1u << 20); }
+
+// A page's process message to the browser may be this large (the wire form, in MB); the switch
+// --process-message-limit=MB sets another, up to what the wire form's lengths can say.
+constexpr unsigned kDefaultMessageLimitMb = 1024;
+guint64 MessageLimitBytes() { return guint64{SwitchMb(kMessageLimitSwitch, kDefaultMessageLimitMb, 1, 4095)} << 20; }
+
 // Every web process gets the sub-process module and the arguments of a render process.
 void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
   const CefSettings settings = LastStart().settings;
@@ -73,26 +100,7 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
   g_variant_builder_init(&own, G_VARIANT_TYPE("as"));
   for (const std::string& scheme : OwnSchemes()) g_variant_builder_add(&own, "s", scheme.c_str());
   webkit_web_context_set_web_process_extensions_initialization_user_data(
-      context, g_variant_new("(sasas)", SubProcessModule().c_str(), &args, &own));
-}
-
-// Each web process may use this much memory (in MB) before the engine ends it; the switch
-// --web-process-memory-limit=MB sets another. The engine's own ceiling, which it only uses to free
-// caches: a page that allocates without end would otherwise take the machine's memory.
-constexpr unsigned kDefaultMemoryLimitMb = 3072;
-
-unsigned MemoryLimitMb() {
-  CefRefPtr<CefCommandLine> switches = GlobalCommandLine();
-  const std::string value = switches ? switches->GetSwitchValue(kMemoryLimitSwitch).ToString() : std::string();
-  unsigned long long mb = 0;
-  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mb);
-  if (value.empty() || ec != std::errc() || end != value.data() + value.size() || mb < 64 || mb > (1u << 20)) {
-    if (!value.empty())
-      std::fprintf(stderr, "browser framework: --%s=%s is not a size in MB from 64 on; %u MB it is\n",
-                   kMemoryLimitSwitch, value.c_str(), kDefaultMemoryLimitMb);
-    return kDefaultMemoryLimitMb;
-  }
-  return static_cast<unsigned>(mb);
+      context, g_variant_new(kWebProcessDataType, SubProcessModule().c_str(), &args, &own, MessageLimitBytes()));
 }
 
 WebKitWebContext* NewWebContext() {

@@ -16,6 +16,9 @@ namespace cefrt {
 // The browser's switch that bounds each web process's memory, in MB (default 3072): a page beyond
 // it ends its process, reported as TS_PROCESS_OOM.
 constexpr const char* kMemoryLimitSwitch = "web-process-memory-limit";
+// The browser's switch that bounds a page's process message to the browser, in MB (default 1024):
+// a larger one is refused to the page's script (a RangeError) and reported on the console.
+constexpr const char* kMessageLimitSwitch = "process-message-limit";
 
 // At Initialize: `onStarted` gets the context once it is made (to register the schemes with it).
 void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context));

@@ -22,6 +22,11 @@ using RenderProcessMain = int (*)(CefRefPtr<CefApp> application, CommandLine& co
 // run (gpu-process, ...) end at once with 0.
 int ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, RenderProcessMain render);
 
+// The initialisation data the browser hands every web process: the module's path, the arguments
+// to run its entry with (program first), the application's own schemes (see own_origin.h), and
+// the largest process message, in bytes of its wire form, that a page may send to the browser.
+constexpr const char* kWebProcessDataType = "(sasast)";
+
 // The program's arguments; never empty (a missing program name is "").
 std::vector<std::string> ArgvOf(const CefMainArgs& args);
 // The start every process kind shares: the command line from `argv`, amended by the application's

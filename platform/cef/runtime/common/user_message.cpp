@@ -54,15 +54,16 @@ WebKitUserMessage* PackProcessMessage(const std::string& wire, const std::string
       wire.size(), [&wire](int fd) { return AppendToFile(fd, wire.data(), wire.size()); }, frameId);
 }
 
-WebKitUserMessage* PackProcessMessage(CefProcessMessage* message) {
+WebKitUserMessage* PackProcessMessage(CefProcessMessage* message, const std::string& frameId) {
   const size_t size = WireSize(message);
   if (size == 0) return nullptr;
   if (size <= kMemfdThreshold) {
     std::string wire(size, '\0');
-    return WriteWire(message, wire.data(), size) ? InVariant(wire.data(), size) : nullptr;
+    return WriteWire(message, wire.data(), size) ? InVariant(wire.data(), size, frameId) : nullptr;
   }
-  // Written where the receiver will read it: no second copy of a large binary on the way.
-  return InMemfd(size, [message, size](int fd) { return WriteWire(message, fd, size); });
+  // Written where the receiver will read it: no second copy of a large entry on the way.
+  return InMemfd(
+      size, [message, size](int fd) { return WriteWire(message, fd, size); }, frameId);
 }
 
 bool IsProcessMessage(WebKitUserMessage* message) {

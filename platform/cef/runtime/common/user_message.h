@@ -36,7 +36,7 @@ bool UnpackFrameInfo(WebKitUserMessage* message, FrameInfo& frame);
 // straight into the memfd), naming the frame that sent it when `frameId` is given; null when it
 // cannot be written or no memfd can be made.
 WebKitUserMessage* PackProcessMessage(const std::string& wire, const std::string& frameId = "");
-WebKitUserMessage* PackProcessMessage(CefProcessMessage* message);
+WebKitUserMessage* PackProcessMessage(CefProcessMessage* message, const std::string& frameId = "");
 // Whether a user message carries a process message (with a frame's id or without).
 bool IsProcessMessage(WebKitUserMessage* message);
 // The process message a user message carries, decoded where it lies, and the id of the frame it

@@ -64,6 +64,12 @@ class ListValue : public CefListValue {
   bool SetString(size_t index, const CefString& value) override { return Set(index, value); }
   bool SetBinary(size_t index, CefRefPtr<CefBinaryValue> value) override;
   bool SetList(size_t index, CefRefPtr<CefListValue> value) override;
+  // The text of a string entry where it lies, for reading without a copy; null for any other entry.
+  const std::string* StringAt(size_t index) const {
+    const Entry* entry = At(index);
+    const CefString* text = entry ? std::get_if<CefString>(entry) : nullptr;
+    return text ? &text->ToString() : nullptr;
+  }
 
  private:
   bool Set(size_t index, Entry entry);

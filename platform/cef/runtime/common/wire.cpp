@@ -69,8 +69,14 @@ class Writer {
           break;
         }
         case VTYPE_STRING: {
-          CefString s = list->GetString(i);
-          if (!Bytes(s.c_str(), s.length())) return false;
+          // The runtime's own lists are read in place: a text may be as large as a whole scene.
+          const auto* own = dynamic_cast<const ListValue*>(list);
+          if (const std::string* text = own ? own->StringAt(i) : nullptr) {
+            if (!Bytes(text->data(), text->size())) return false;
+          } else {
+            CefString s = list->GetString(i);
+            if (!Bytes(s.c_str(), s.length())) return false;
+          }
           break;
         }
         case VTYPE_BINARY: {

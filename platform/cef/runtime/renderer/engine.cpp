@@ -122,9 +122,14 @@ JSCValue* NativeTrampoline(GPtrArray* args, gpointer userData) {
   CefString exception;
   size_t call = engine->BeginNativeCall(context);
   bool handled = handler->Execute(binding->name, object, arguments, retval, exception);
-  engine->EndNativeCall(call);
-  // Whatever the handler did through the API left no exception behind; only its own is thrown.
+  const std::string rangeError = engine->EndNativeCall(call);
+  // Whatever the handler did through the API left no exception behind; only its own is thrown, or
+  // the runtime's refusal of what it asked.
   jsc_context_clear_exception(jsc);
+  if (!rangeError.empty()) {
+    jsc_context_throw_with_name(jsc, "RangeError", RepairUtf8(rangeError).c_str());
+    return JSC_VALUE(g_object_ref(engine->Undefined()));
+  }
   if (handled && !exception.empty()) jsc_context_throw(jsc, RepairUtf8(exception.ToString()).c_str());
   JSCValue* result = handled && exception.empty() ? Value::Of(retval) : nullptr;
   return JSC_VALUE(g_object_ref(result ? result : engine->Undefined()));
@@ -218,7 +223,7 @@ void Engine::ShutDownAtExit() {
   engine->systemHelpers_ = {};
   for (GRef<JSCValue>* helper :
        {&engine->isDate_, &engine->sameValue_, &engine->keys_, &engine->get_, &engine->has_, &engine->delete_,
-        &engine->define_, &engine->undefined_, &engine->null_, &engine->true_, &engine->false_})
+        &engine->define_, &engine->wellFormed_, &engine->undefined_, &engine->null_, &engine->true_, &engine->false_})
     helper->reset();
   engine->system_.reset();
   engine->vm_.reset();
@@ -245,6 +250,8 @@ bool Engine::Start() {
   has_ = Evaluate(jsc, "Reflect.has");
   delete_ = Evaluate(jsc, "Reflect.deleteProperty");
   define_ = Evaluate(jsc, kDefine);
+  wellFormed_ = Evaluate(jsc, "(s) => s.isWellFormed() ? s : s.toWellFormed()");
+  if (TakeException(jsc) || (wellFormed_ && !jsc_value_is_function(wellFormed_.get()))) wellFormed_.reset();
   undefined_ = GRef<JSCValue>::Adopt(jsc_value_new_undefined(jsc));
   null_ = GRef<JSCValue>::Adopt(jsc_value_new_null(jsc));
   true_ = GRef<JSCValue>::Adopt(jsc_value_new_boolean(jsc, TRUE));
@@ -365,13 +372,25 @@ void Engine::Untrack(Value* value) {
 }
 
 size_t Engine::BeginNativeCall(Context* context) {
-  stack_.push_back({context, false});
+  stack_.push_back({context, false, {}});
   return stack_.size() - 1;
 }
 
-void Engine::EndNativeCall(size_t at) {
+std::string Engine::EndNativeCall(size_t at) {
   // Contexts the handler entered and did not exit stay entered, above where the call was.
-  if (at < stack_.size()) stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at >= stack_.size()) return {};
+  std::string rangeError = std::move(stack_[at].rangeError);
+  stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(at));
+  return rangeError;
+}
+
+bool Engine::ThrowRangeErrorAfterCall(const std::string& message) {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    if (it->entered) continue;
+    if (it->rangeError.empty()) it->rangeError = message;
+    return true;
+  }
+  return false;
 }
 
 Context* Engine::CurrentContext() {
@@ -387,7 +406,7 @@ Context* Engine::EnteredContext() {
 }
 
 bool Engine::Enter(Context* context) {
-  stack_.push_back({context, true});
+  stack_.push_back({context, true, {}});
   return true;
 }
 

@@ -82,6 +82,8 @@ class Engine {
   JSCValue* HasHelper() const { return has_.get(); }
   JSCValue* DeleteHelper() const { return delete_.get(); }
   JSCValue* DefineHelper() const { return define_.get(); }
+  // A string as it is, or with each unpaired surrogate as U+FFFD; null where the engine lacks it.
+  JSCValue* WellFormedHelper() const { return wellFormed_.get(); }
   // Primitives made once: their values do not depend on the global they are reached through.
   JSCValue* Undefined() const { return undefined_.get(); }
   JSCValue* Null() const { return null_.get(); }
@@ -121,9 +123,13 @@ class Engine {
   void Untrack(Value* value);
 
   // A native function runs in `context` (null: a global the engine no longer knows) from Begin to
-  // End, which takes what Begin returned.
+  // End, which takes what Begin returned and gives the RangeError the call is to throw (empty for
+  // none).
   size_t BeginNativeCall(Context* context);
-  void EndNativeCall(size_t call);
+  std::string EndNativeCall(size_t call);
+  // The native function running now throws a RangeError with `message` once it returns, whatever
+  // its handler says: what it asked of the runtime could not be done. False when none runs.
+  bool ThrowRangeErrorAfterCall(const std::string& message);
 
   Helpers MakeHelpers(JSCContext* context);
 
@@ -143,12 +149,14 @@ class Engine {
   struct Current {
     CefRefPtr<Context> context;  // kept alive while it runs or is entered
     bool entered;
+    std::string rangeError;  // a native call's, to throw when it returns
   };
 
   GRef<JSCVirtualMachine> vm_;
   GRef<JSCContext> system_;
   Helpers systemHelpers_;
-  GRef<JSCValue> isDate_, sameValue_, keys_, get_, has_, delete_, define_, undefined_, null_, true_, false_;
+  GRef<JSCValue> isDate_, sameValue_, keys_, get_, has_, delete_, define_, wellFormed_, undefined_, null_, true_,
+      false_;
   std::thread::id thread_;
   std::vector<Extension> extensions_;
   std::vector<std::unique_ptr<NativeBinding>> bindings_;  // never shrinks; see NativeBinding

@@ -14,11 +14,9 @@ void Frame::ExecuteJavaScript(const CefString& code, const CefString& script_url
 }
 
 void Frame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
-  // A render process talks to the browser only; a message that cannot travel is dropped, as the
-  // framework drops it.
+  // A render process talks to the browser only.
   if (target_process != PID_BROWSER || !message || !browser_) return;
-  std::string wire = ToWire(message.get());
-  if (!wire.empty()) RenderSide::Get().SendToBrowser(this, wire);
+  RenderSide::Get().SendToBrowser(this, message.get());
 }
 
 bool Frame::CreateContext(JSCContext* global) {
@@ -97,11 +95,24 @@ void RenderSide::Start(CefRefPtr<CefApp> application) {
   if (handler_) handler_->OnWebKitInitialized();
 }
 
-void RenderSide::SendToBrowser(Frame* frame, const std::string& wire) {
-  if (send_) {
-    send_(frame, wire);
+void RenderSide::SendToBrowser(Frame* frame, CefProcessMessage* message) {
+  // A message that cannot travel (a dictionary in it) is dropped, as the framework drops it; one
+  // larger than the limit is refused to the script that sent it.
+  const size_t size = WireSize(message);
+  if (size == 0) return;
+  if (size > maxMessageBytes_) {
+    const std::string why = "the message " + message->GetName().ToString() + " is " + std::to_string(size) +
+                            " bytes, more than the " + std::to_string(maxMessageBytes_) +
+                            " bytes a message to the browser may have";
+    if (Engine* engine = Engine::Existing()) engine->ThrowRangeErrorAfterCall(why);
+    if (refused_) refused_(frame, why);
     return;
   }
+  if (send_) {
+    send_(frame, message, size);
+    return;
+  }
+  const std::string wire = ToWire(message);
   CefRefPtr<CefProcessMessage> received = FromWire(wire.data(), wire.size());
   if (received) sent_.push_back({frame, received});
 }

@@ -12,6 +12,9 @@ namespace cefrt {
 
 class Browser;
 
+// The largest wire form of a message to the browser, unless the browser's switch says otherwise.
+constexpr size_t kDefaultMaxMessageBytes = size_t{1} << 30;
+
 class Frame : public CefFrame {
  public:
   Frame(Browser* browser, std::string id, std::string name, std::string url, bool isMain, bool own = true)
@@ -96,10 +99,17 @@ class RenderSide {
   void Start(CefRefPtr<CefApp> application);
   CefRefPtr<CefRenderProcessHandler> Handler() const { return handler_; }
 
-  // Messages to the browser go to `send`, in their wire form; until it is set, they are kept for
-  // tests (TakeSent).
-  void SendThrough(std::function<void(Frame* frame, const std::string& wire)> send) { send_ = std::move(send); }
-  void SendToBrowser(Frame* frame, const std::string& wire);
+  // Messages to the browser go to `send`, with the size of their wire form; until it is set, they
+  // are kept for tests (TakeSent).
+  using Send = std::function<void(Frame* frame, CefProcessMessage* message, size_t wireSize)>;
+  void SendThrough(Send send) { send_ = std::move(send); }
+  // A message whose wire form is larger than `maxBytes` is not sent: the native function that sent
+  // it throws a RangeError saying so, and `refused` (when set) hears why.
+  void LimitMessages(size_t maxBytes, std::function<void(Frame* frame, const std::string& why)> refused) {
+    maxMessageBytes_ = maxBytes;
+    refused_ = std::move(refused);
+  }
+  void SendToBrowser(Frame* frame, CefProcessMessage* message);
   // The messages kept since the last call, oldest first.
   std::vector<CefTestSentMessage> TakeSent();
 
@@ -122,7 +132,9 @@ class RenderSide {
 
   CefRefPtr<CefApp> app_;  // held while its handler is in use
   CefRefPtr<CefRenderProcessHandler> handler_;
-  std::function<void(Frame* frame, const std::string& wire)> send_;
+  Send send_;
+  size_t maxMessageBytes_ = kDefaultMaxMessageBytes;
+  std::function<void(Frame* frame, const std::string& why)> refused_;
   std::vector<CefTestSentMessage> sent_;
   std::vector<CefRefPtr<Browser>> browsers_;
   int nextBrowser_ = 1;

@@ -47,6 +47,7 @@ Handover& TheHandover() {
 
 bool inWebProcess = false;
 std::vector<std::string> ownSchemes;  // set before the first page
+size_t maxMessageBytes = kDefaultMaxMessageBytes;
 // The rest is the main thread's.
 bool renderSideStarted = false;
 std::map<int, WebKitWebPage*> pagesByBrowser;  // browser id -> page (not counted: pages report their end)
@@ -96,9 +97,11 @@ void SendToView(WebKitWebPage* page, WebKitUserMessage* message) {
 
 // Process messages sent to the browser and not yet taken by it. A page that raises events faster
 // than the browser takes them (or a browser that stopped reading) would otherwise pile them up
-// without end: above 64 MB (each message counted with what the engine's transport adds to it) new
-// messages are dropped, and the browser is told how many once it has caught up. A burst of small
-// events, as a host's own burst of messages sets off, stays far below that.
+// without end: while 64 MB of them wait (each counted with what the engine's transport adds to it),
+// a new one is dropped; the browser is told at once, and again with the count once it has caught
+// up. A message larger than that goes when none waits, so that even the largest a page may send
+// arrive whole when the browser keeps up. A burst of small events, as a host's own burst of
+// messages sets off, stays far below that.
 constexpr size_t kMaxUnconfirmedBytes = size_t{64} << 20;
 constexpr size_t kMessageOverhead = 512;
 constexpr size_t kMaxUnconfirmed = kMaxUnconfirmedBytes / kMessageOverhead;
@@ -108,6 +111,12 @@ struct Outbox {
   std::string droppedFrom;  // the URL of the frame whose message was dropped first
 } outbox;                   // main thread only
 
+std::string Megabytes(size_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1 << 20));
+  return text;
+}
+
 void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
   if (WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr))
     g_object_unref(reply);
@@ -116,32 +125,48 @@ void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
   if (outbox.dropped > 0 && outbox.messages <= kMaxUnconfirmed / 2 && outbox.bytes <= kMaxUnconfirmedBytes / 2) {
     SendToView(WEBKIT_WEB_PAGE(page),
                PackConsoleMessage(LOGSEVERITY_ERROR,
-                                  std::to_string(outbox.dropped) +
-                                      " process messages to the browser were dropped: it did not take them in time",
+                                  "the browser has caught up; " + std::to_string(outbox.dropped) +
+                                      " process messages to it were dropped in all while its backlog was full",
                                   outbox.droppedFrom, 0));
     outbox.dropped = 0;
   }
 }
 
-void SendProcessMessage(Frame* frame, const std::string& wire) {
+void SendProcessMessage(Frame* frame, CefProcessMessage* message, size_t size) {
   WebKitWebPage* page = PageOf(frame->GetBrowser());
   if (!page) return;
-  const size_t cost = wire.size() + kMessageOverhead;
-  if (outbox.messages >= kMaxUnconfirmed || outbox.bytes + cost > kMaxUnconfirmedBytes) {
-    if (outbox.dropped++ == 0) outbox.droppedFrom = frame->GetURL();
+  const size_t cost = size + kMessageOverhead;
+  if (outbox.messages > 0 && (outbox.messages >= kMaxUnconfirmed || outbox.bytes + cost > kMaxUnconfirmedBytes)) {
+    if (outbox.dropped++ == 0) {
+      outbox.droppedFrom = frame->GetURL();
+      SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR,
+                                          "process messages to the browser are being dropped: a backlog of " +
+                                              Megabytes(outbox.bytes) + " in " + std::to_string(outbox.messages) +
+                                              " messages has not been taken by it yet (the first dropped: " +
+                                              message->GetName().ToString() + ", " + std::to_string(size) + " bytes)",
+                                          outbox.droppedFrom, 0));
+    }
     return;
   }
   // The browser judges the message by the frame it names (see OnWindowObjectCleared).
-  WebKitUserMessage* message = PackProcessMessage(wire, frame->GetIdentifier());
-  if (!message) {
+  WebKitUserMessage* packed = PackProcessMessage(message, frame->GetIdentifier());
+  if (!packed) {
     SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR,
-                                        "a process message to the browser could not be sent: no memory for it",
+                                        "the process message " + message->GetName().ToString() + " of " +
+                                            std::to_string(size) + " bytes could not be sent: no memory for it",
                                         frame->GetURL(), 0));
     return;
   }
   outbox.messages += 1;
   outbox.bytes += cost;
-  webkit_web_page_send_message_to_view(page, message, nullptr, OnConfirmed, GSIZE_TO_POINTER(cost));
+  webkit_web_page_send_message_to_view(page, packed, nullptr, OnConfirmed, GSIZE_TO_POINTER(cost));
+}
+
+// A message larger than a page may send: its script hears of it as a RangeError, the browser at
+// once, from the page that sent it.
+void RefuseProcessMessage(Frame* frame, const std::string& why) {
+  if (WebKitWebPage* page = PageOf(frame->GetBrowser()))
+    SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR, why + ": it was not sent", frame->GetURL(), 0));
 }
 
 // The console extension's reports: (level, text, source, line) from the frame that called.
@@ -205,6 +230,7 @@ bool StartRenderer(JSCContext* global) {
     MarkThread(TID_RENDERER);
     RenderSide& side = RenderSide::Get();
     side.SendThrough(SendProcessMessage);
+    side.LimitMessages(maxMessageBytes, RefuseProcessMessage);
     if (Engine* engine = Engine::Get())
       engine->RegisterExtension(kConsoleExtensionName, kConsoleExtension, new ConsoleReport(), true);
     side.Start(app);
@@ -322,7 +348,9 @@ void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data) {
     const char* path = nullptr;
     GVariantIter* iter = nullptr;
     GVariantIter* schemes = nullptr;
-    g_variant_get(data, "(&sasas)", &path, &iter, &schemes);
+    guint64 limit = 0;
+    g_variant_get(data, "(&sasast)", &path, &iter, &schemes, &limit);
+    if (limit > 0) maxMessageBytes = static_cast<size_t>(limit);
     module = path;
     const char* arg = nullptr;
     while (g_variant_iter_loop(iter, "&s", &arg)) args.push_back(arg);

@@ -15,10 +15,6 @@ typedef struct _WebKitWebProcessExtension WebKitWebProcessExtension;
 
 namespace cefrt {
 
-// The initialisation data the browser hands every web process: the module's path, the arguments
-// to run its entry with (program first), and the application's own schemes (see own_origin.h).
-constexpr const char* kWebProcessDataType = "(sasas)";
-
 // The extension's start, on the web process's main thread.
 void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data);
 // True in a web process our extension started in.
