@@ -1,5 +1,7 @@
-// An "app" URL as the browser asks for it, served from a fixed root beside a secret file: whatever
-// the URL, the answer is 200 with a file from inside the root, or 404/500 with nothing.
+// An "app" URL as the browser asks for it, served from a fixed root beside a secret file, the same
+// bytes as its Range header: whatever they are, the answer is 200 or 206 with bytes of a file from
+// inside the root, or 404/416/500 with nothing.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,11 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   const std::string url(reinterpret_cast<const char*>(data), size);
   const std::string mapped = mvcef::MapAppUrl(url, root);
-  if (!mapped.empty() && (mapped.compare(0, root.size(), root) != 0 || mapped.find("..") != std::string::npos)) {
-    std::abort();
+  if (!mapped.empty() && mapped.compare(0, root.size(), root) != 0) std::abort();
+  // No name in it climbs: ".." or, as Windows reads names, dots and blanks alone with two dots.
+  for (size_t start = root.size(); !mapped.empty() && start <= mapped.size();) {
+    const size_t end = std::min(mapped.find('\\', start), mapped.size());
+    const std::string name = mapped.substr(start, end - start);
+    if (name.find_first_not_of(". ") == std::string::npos && std::count(name.begin(), name.end(), '.') >= 2)
+      std::abort();
+    start = end + 1;
   }
 
   CefRefPtr<CefRequest> request = new testing_support::FakeRequest(url);
+  request->SetHeaderByName("Range", url, true);
   CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
   bool handle = false;
   handler->Open(request, handle, nullptr);
@@ -39,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (handler->Read(buf, sizeof buf, n, nullptr)) body.append(buf, static_cast<std::size_t>(n));
   if (body.find("SECRET") != std::string::npos) std::abort();
   if (static_cast<int64_t>(body.size()) != length) std::abort();
-  if (response->status != 200 && response->status != 404 && response->status != 500) std::abort();
+  const int status = response->status;
+  if (status != 200 && status != 206 && status != 404 && status != 416 && status != 500) std::abort();
+  if ((status == 404 || status == 416 || status == 500) && !body.empty()) std::abort();
   return 0;
 }

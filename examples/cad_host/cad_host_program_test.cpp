@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -320,10 +321,9 @@ TEST(CadHost, APagesFetchOfAnAppUrlGetsTheBodyAndHeaders) {
       " fetch('data/none.txt').then(r => console.log('missing', r.status), e => console.log('failed: ' + e))]);"
       "</script>");
   // The page's event says both fetches are done.
-  ProgramResult r =
-      RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
-                    "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
-                    "js done.then(() => welcomeDlgEvents.OnBtnNewFileClick())", "wait 1"});
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
+                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                                  "js done.then(() => welcomeDlgEvents.OnBtnNewFileClick())", "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "console log: 200 text/plain 300003 end\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "resource app://ui/data/big.txt: 200 text/plain, 300003 bytes\n")) << r.out;
@@ -400,6 +400,49 @@ TEST(CadHost, APageFloodingNativeEventsCannotExhaustTheHost) {
 // A page with real elements: a click through the display server at the centre of a button that
 // lies below the fold (it is scrolled into view first) reaches it as the user's own, trusted, and
 // raises the native event; a snapshot of the view is a PNG of the window's size showing the page.
+// A page reads an app file of 256 MiB whole, and a range near its end: the host streams it from
+// the disk (its memory stays within 64 MB of an idle run's), and the range comes as 206 with the
+// bytes asked for.
+TEST(CadHost, APageReadsALargeAppFileStreamedAndARangeOfIt) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  const std::uint64_t size = std::uint64_t{256} << 20;
+  {
+    std::ofstream out(dir / "pages" / "big.bin", std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(size - 3));
+    out << "end";
+  }
+  testing_support::WriteText(
+      dir / "pages" / "p.html",
+      "<script>var welcomeDlgEvents = {OnListItemFileClick: null};"
+      "async function read(range) { const r = await fetch('big.bin', range ? {headers: {Range: range}} : {});"
+      " const reader = r.body.getReader(); let n = 0, last = '';"
+      " for (;;) { const {done, value} = await reader.read(); if (done) break; n += value.length;"
+      "   last = String.fromCharCode(...value.slice(-3)); }"
+      " console.log('read', r.status, r.headers.get('content-range'), n, last);"
+      " welcomeDlgEvents.OnListItemFileClick(String(n)); }</script>");
+  auto peakKb = [&](std::vector<std::string> commands) {
+    std::vector<std::string> args = {"--pages=" + (dir / "pages").string(), "--timeout=120000", "p.html",
+                                     "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg"};
+    args.insert(args.end(), commands.begin(), commands.end());
+    const std::string output = (dir / "out.txt").string();
+    pid_t pid = StartHost(dir, args, output);
+    int status = 0;
+    long peak = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+      peak = std::max(peak, ResidentKb(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing_support::ReadText(output);
+    return std::make_pair(peak, testing_support::ReadText(output));
+  };
+  const auto idle = peakKb({"js welcomeDlgEvents.OnListItemFileClick('idle')", "wait 1"});
+  const auto reading = peakKb({"js read()", "wait 1", "js read('bytes=-5')", "wait 1"});
+  ExpectInOrder(reading.second, {"console log: read 200 null 268435456 end\n",
+                                 "console log: read 206 bytes 268435451-268435455/268435456 5 end\n"});
+  EXPECT_LT(reading.first - idle.first, 64 * 1024) << "KB more than an idle run's " << idle.first;
+}
+
 // An event larger than the backlog a page may leave untaken still arrives whole when the host keeps
 // up; one above the limit of a message throws in the page, and the host hears at once why.
 TEST(CadHost, ALargeEventArrivesWholeAndOneAboveTheLimitThrows) {

@@ -1,10 +1,12 @@
 #pragma once
-// Serving "app" URLs from one folder on the local disk, the app root, in the browser process. Every
-// request is answered at once and completely from memory: the file is read whole when the request
-// opens.
+// Serving "app" URLs from one folder on the local disk, the app root, in the browser process. A
+// request is answered at once; its body is read from the open file as the engine asks for it, never
+// held whole. Ranges of bytes (206, 416) and validators (ETag, Last-Modified, 304) are HTTP's.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cefcomponent/handler_bases.h"
 #include "webhost/scheme/app_file.h"
@@ -41,20 +43,29 @@ class TAppSchemeHandler : public TCefResourceHandlerOwn {
   TAppSchemeHandler(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& schemeName,
                     CefRefPtr<CefRequest> request);
 
-  // Maps the URL to a file and loads it: 200 with the file, 404 (nothing there, or a path that may
-  // not be served) or 500 (a file that cannot be read). Always handled, at once.
+  // Maps the URL to a file and opens it: 200 with the file, 206 with the range of it asked for, 304
+  // when the version the request names is the file's, 416 for a range beyond its end, 404 (nothing
+  // there, or a path that may not be served) or 500 (a file that cannot be read). Always handled,
+  // at once.
   bool Open(CefRefPtr<CefRequest> request, bool& handleRequest, CefRefPtr<CefCallback> callback) override;
   void GetResponseHeaders(CefRefPtr<CefResponse> response, int64_t& responseLength, CefString& redirectUrl) override;
-  // The file in pieces of at most `bytesToRead`; false (with 0 bytes) once it is all sent.
+  // The body in pieces of at most `bytesToRead`; false (with 0 bytes) once it is all sent, false
+  // with a negative count when the file cannot be read or changed while it was read.
   bool Read(void* dataOut, int bytesToRead, int& bytesRead, CefRefPtr<CefResourceReadCallback> callback) override;
+  void Cancel() override { FFile.Close(); }
 
  private:
   // The file an "app" URL names under the app root; empty for a path that may not be served.
   std::string MapUrlToFilePath(const std::string& url);
+  // The answer for the open file, as the request's Range and conditions ask.
+  void Answer(CefRefPtr<CefRequest> request, const std::string& path);
 
-  mvcef::MemoryStream FStream;
+  mvcef::ServedFile FFile;
   std::string FMimeType;
   std::string FOrigin;  // the request's origin when it is an app:// one, which is let read the answer
   std::int32_t FStatus = 404;
-  bool FFound = false;
+  std::string FStatusText = "Not Found";
+  std::vector<std::pair<std::string, std::string>> FHeaders;  // besides the ones every answer has
+  bool FFromFile = false;                                     // the file's own type and validators go with the answer
+  std::uint64_t FPosition = 0, FEnd = 0;                      // the body: the file's bytes from FPosition up to FEnd
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "tests/support/cef_fakes.h"
@@ -26,9 +28,11 @@ struct Answer {
 };
 
 // One request as the framework makes it: Open, GetResponseHeaders, then Read until false.
-Answer Fetch(const std::string& url, int pieceSize = 64 * 1024, const std::string& origin = "") {
+Answer Fetch(const std::string& url, int pieceSize = 64 * 1024, const std::string& origin = "",
+             const std::map<std::string, std::string>& headers = {}) {
   CefRefPtr<CefRequest> request = new FakeRequest(url);
   if (!origin.empty()) request->SetHeaderByName("Origin", origin, true);
+  for (const auto& [name, value] : headers) request->SetHeaderByName(name, value, true);
   CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
   bool handleRequest = false;
   EXPECT_TRUE(handler->Open(request, handleRequest, nullptr));
@@ -104,7 +108,12 @@ TEST_F(AppSchemeTest, ServesFilesWithTheirTypeAndFixedHeaders) {
     EXPECT_EQ(a.mimeType, c.mime) << c.url;
     EXPECT_EQ(a.body, c.body) << c.url;
     EXPECT_EQ(a.length, static_cast<int64_t>(std::string(c.body).size())) << c.url;
-    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Cache-Control", "no-cache"}})) << c.url;
+    EXPECT_EQ(a.headers["Cache-Control"], "no-cache") << c.url;
+    EXPECT_EQ(a.headers["Content-Length"], std::to_string(a.length)) << c.url;
+    EXPECT_EQ(a.headers["Accept-Ranges"], "bytes") << c.url;
+    EXPECT_EQ(a.headers["ETag"].front(), '"') << c.url;
+    EXPECT_EQ(a.headers["Last-Modified"].substr(a.headers["Last-Modified"].size() - 4), " GMT") << c.url;
+    EXPECT_EQ(a.headers.size(), 5u) << c.url;
   }
 }
 
@@ -171,7 +180,8 @@ TEST_F(AppSchemeTest, NothingToServeIs404) {
     EXPECT_EQ(a.length, 0) << url;
     EXPECT_EQ(a.body, "") << url;
     EXPECT_EQ(a.pieces, std::vector<int>{0}) << url;
-    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{})) << url;
+    EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Content-Length", "0"}, {"Accept-Ranges", "bytes"}}))
+        << url;
   }
 }
 
@@ -214,6 +224,122 @@ TEST_F(AppSchemeTest, EveryRequestReadsTheDiskAgain) {
   EXPECT_EQ(Fetch("app://ui/index.html").body, "changed");
 }
 
+// Ranges of bytes: 206 with the part and where it lies, 416 for one beyond the end; a file of more
+// than 4 GiB (sparse) is read near its end without being read whole.
+TEST_F(AppSchemeTest, RangesOfAFileOfAnySize) {
+  const std::string text = "0123456789";
+  WriteText(root / "ten.txt", text);
+  struct Case {
+    const char* range;
+    int status;
+    const char* body;
+    const char* contentRange;
+  } cases[] = {{"bytes=2-4", 206, "234", "bytes 2-4/10"}, {"bytes=7-", 206, "789", "bytes 7-9/10"},
+               {"bytes=-2", 206, "89", "bytes 8-9/10"},   {"bytes=0-99", 206, "0123456789", "bytes 0-9/10"},
+               {"bytes=10-", 416, "", "bytes */10"},      {"bytes=4-2", 200, "0123456789", ""},
+               {"bytes=0-1, 4-5", 200, "0123456789", ""}};
+  for (const Case& c : cases) {
+    Answer a = Fetch("app://ui/ten.txt", 2, "", {{"Range", c.range}});
+    EXPECT_EQ(a.status, c.status) << c.range;
+    EXPECT_EQ(a.body, c.body) << c.range;
+    EXPECT_EQ(a.length, static_cast<int64_t>(std::string(c.body).size())) << c.range;
+    EXPECT_EQ(a.headers["Content-Length"], std::to_string(a.length)) << c.range;
+    EXPECT_EQ(a.headers.count("Content-Range") ? a.headers["Content-Range"] : "", c.contentRange) << c.range;
+    EXPECT_EQ(a.headers["Accept-Ranges"], "bytes") << c.range;
+  }
+  EXPECT_EQ(Fetch("app://ui/ten.txt", 64, "", {{"Range", "bytes=2-4"}}).statusText, "Partial Content");
+  EXPECT_EQ(Fetch("app://ui/ten.txt", 64, "", {{"Range", "bytes=10-"}}).statusText, "Range Not Satisfiable");
+
+  const std::uint64_t huge = (std::uint64_t{4} << 30) + 100;
+  {
+    std::ofstream out(root / "huge.bin", std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(huge - 6));
+    out << "theend";
+  }
+  ASSERT_EQ(std::filesystem::file_size(root / "huge.bin"), huge);
+  Answer end = Fetch("app://ui/huge.bin", 64 * 1024, "", {{"Range", "bytes=" + std::to_string(huge - 8) + "-"}});
+  EXPECT_EQ(end.status, 206);
+  EXPECT_EQ(end.body, std::string(2, '\0') + "theend");
+  EXPECT_EQ(end.headers["Content-Range"],
+            "bytes " + std::to_string(huge - 8) + "-" + std::to_string(huge - 1) + "/" + std::to_string(huge));
+  Answer past = Fetch("app://ui/huge.bin", 64 * 1024, "", {{"Range", "bytes=" + std::to_string(huge) + "-"}});
+  EXPECT_EQ(past.status, 416);
+  EXPECT_EQ(past.headers["Content-Range"], "bytes */" + std::to_string(huge));
+  // The whole of it is announced at its size (the engine reads what it wants of it).
+  CefRefPtr<CefRequest> request = new FakeRequest("app://ui/huge.bin");
+  CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
+  bool handle = false;
+  ASSERT_TRUE(handler->Open(request, handle, nullptr));
+  CefRefPtr<FakeResponse> response = new FakeResponse;
+  int64_t length = 0;
+  CefString redirect;
+  handler->GetResponseHeaders(response.get(), length, redirect);
+  EXPECT_EQ(length, static_cast<int64_t>(huge));
+  handler->Cancel();
+}
+
+// The version the engine holds, named by its tag or its time, is not sent again; a range of another
+// version gets the whole file.
+TEST_F(AppSchemeTest, ValidatorsAndConditions) {
+  Answer first = Fetch("app://ui/index.html");
+  const std::string tag = first.headers["ETag"], date = first.headers["Last-Modified"];
+  struct Case {
+    std::map<std::string, std::string> headers;
+    int status;
+  } cases[] = {
+      {{{"If-None-Match", tag}}, 304},
+      {{{"If-None-Match", "\"other\", W/" + tag}}, 304},
+      {{{"If-None-Match", "*"}}, 304},
+      {{{"If-None-Match", "\"other\""}}, 200},
+      {{{"If-Modified-Since", date}}, 304},
+      {{{"If-Modified-Since", "Thu, 01 Jan 1970 00:00:00 GMT"}}, 200},
+      {{{"If-Modified-Since", "not a date"}}, 200},
+      {{{"If-None-Match", "\"other\""}, {"If-Modified-Since", date}}, 200},  // the tags decide
+      {{{"Range", "bytes=0-1"}, {"If-Range", tag}}, 206},
+      {{{"Range", "bytes=0-1"}, {"If-Range", date}}, 206},
+      {{{"Range", "bytes=0-1"}, {"If-Range", "\"other\""}}, 200},
+  };
+  for (const Case& c : cases) {
+    Answer a = Fetch("app://ui/index.html", 64 * 1024, "", c.headers);
+    EXPECT_EQ(a.status, c.status) << c.headers.begin()->second;
+    if (c.status == 304) {
+      EXPECT_EQ(a.body, "");
+      EXPECT_EQ(a.statusText, "Not Modified");
+      EXPECT_EQ(a.headers["ETag"], tag);
+    }
+  }
+  // Another version has another tag.
+  WriteText(root / "index.html", "<html>changed</html>");
+  Answer changed = Fetch("app://ui/index.html", 64 * 1024, "", {{"If-None-Match", tag}});
+  EXPECT_EQ(changed.status, 200);
+  EXPECT_NE(changed.headers["ETag"], tag);
+  EXPECT_EQ(changed.body, "<html>changed</html>");
+}
+
+// A file written while it is served ends its body with an error, after the bytes of the version
+// announced: never with bytes of the new one.
+TEST_F(AppSchemeTest, AFileChangedWhileServedEndsInAnError) {
+  WriteText(root / "scene.bin", std::string(3000, 'a'));
+  std::filesystem::last_write_time(root / "scene.bin",
+                                   std::filesystem::last_write_time(root / "scene.bin") - std::chrono::hours(1));
+  CefRefPtr<CefRequest> request = new FakeRequest("app://ui/scene.bin");
+  CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
+  bool handle = false;
+  ASSERT_TRUE(handler->Open(request, handle, nullptr));
+  CefRefPtr<FakeResponse> response = new FakeResponse;
+  int64_t length = 0;
+  CefString redirect;
+  handler->GetResponseHeaders(response.get(), length, redirect);
+  EXPECT_EQ(length, 3000);
+  char piece[1000];
+  int n = 0;
+  ASSERT_TRUE(handler->Read(piece, sizeof piece, n, nullptr));
+  EXPECT_EQ(std::string(piece, static_cast<size_t>(n)), std::string(1000, 'a'));
+  WriteText(root / "scene.bin", std::string(3000, 'b'));
+  EXPECT_FALSE(handler->Read(piece, sizeof piece, n, nullptr));
+  EXPECT_LT(n, 0) << "a failure, not the end of a whole body";
+}
+
 TEST(AppScheme, EmptyRootAnswersEverything404) {
   SetAppSchemeRootPath("");
   EXPECT_EQ(Fetch("app://ui/index.html").status, 404);
@@ -228,7 +354,7 @@ TEST(AppScheme, AFileThatCannotBeReadIs500) {
   EXPECT_EQ(a.statusText, "Not Found");
   EXPECT_EQ(a.mimeType, "text/plain");
   EXPECT_EQ(a.length, 0);
-  EXPECT_TRUE(a.headers.empty());
+  EXPECT_EQ(a.headers, (std::map<std::string, std::string>{{"Content-Length", "0"}, {"Accept-Ranges", "bytes"}}));
   SetAppSchemeRootPath("");
 }
 

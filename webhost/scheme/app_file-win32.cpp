@@ -1,25 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <new>
 
 #include "webhost/scheme/app_file.h"
 
 namespace mvcef {
 
 namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 // URLs, and so the paths made from them, are UTF-8.
 std::wstring WidePath(const std::string& path) {
@@ -30,42 +17,60 @@ std::wstring WidePath(const std::string& path) {
   return wide;
 }
 
+bool NotThere(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+         error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH ||
+         error == ERROR_FILENAME_EXCED_RANGE;
+}
+
+// 100 ns steps since 1601 as nanoseconds since 1970.
+std::int64_t UnixNs(LARGE_INTEGER time) { return (time.QuadPart - 116444736000000000LL) * 100; }
+
+HANDLE Native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
 }  // namespace
 
-LoadResult LoadFile(const std::string& path, MemoryStream& stream) {
-  stream.Clear();
+ServedFile::Result ServedFile::OpenNative(const std::string& path) {
   std::wstring wide = WidePath(path);
-  if (wide.empty()) return LoadResult::kNotFound;
+  if (wide.empty()) return kNotFound;
   // A folder cannot be opened as a file (Windows answers "access denied"): it is not found.
   DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-                   error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH ||
-                   error == ERROR_FILENAME_EXCED_RANGE
-               ? LoadResult::kNotFound
-               : LoadResult::kFailed;
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return LoadResult::kNotFound;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return NotThere(GetLastError()) ? kNotFound : kFailed;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kNotFound;
   // Others may go on reading, writing or replacing the file while it is served.
-  Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_FILENAME_EXCED_RANGE
-               ? LoadResult::kNotFound
-               : LoadResult::kFailed;
-  }
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return NotThere(GetLastError()) ? kNotFound : kFailed;
+  handle_ = reinterpret_cast<std::intptr_t>(file);
   // Devices and pipes (NUL, CON, \\.\pipe\...) are not files to serve.
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return LoadResult::kNotFound;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) return LoadResult::kFailed;
-  return ReadWhole(static_cast<std::uint64_t>(size.QuadPart), stream, [&](std::uint8_t* into, std::size_t room) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), into, static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30)), &got, nullptr))
-      return -1LL;
-    return static_cast<long long>(got);
-  });
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    Close();
+    return kNotFound;
+  }
+  return kOpened;
 }
+
+bool ServedFile::Current(Version& version) const {
+  LARGE_INTEGER size{};
+  FILE_BASIC_INFO info{};
+  if (!GetFileSizeEx(Native(handle_), &size) ||
+      !GetFileInformationByHandleEx(Native(handle_), FileBasicInfo, &info, sizeof info))
+    return false;
+  version.size = static_cast<std::uint64_t>(size.QuadPart);
+  version.modifiedNs = UnixNs(info.LastWriteTime);
+  return true;
+}
+
+long long ServedFile::ReadNative(std::uint64_t offset, void* into, std::size_t count) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(Native(handle_), into, static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)), &got, &at))
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  return static_cast<long long>(got);
+}
+
+void ServedFile::CloseNative() { CloseHandle(Native(handle_)); }
 
 }  // namespace mvcef

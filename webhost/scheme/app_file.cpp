@@ -6,49 +6,64 @@
 
 namespace mvcef {
 
-void MemoryStream::Clear() {
-  data_.reset();
-  capacity_ = size_ = position_ = 0;
-}
+namespace {
+// The most a special file that reports no size may hold.
+constexpr std::size_t kMaxHeld = std::size_t{16} << 20;
+}  // namespace
 
-void MemoryStream::Reserve(std::size_t capacity) {
-  if (freeSize() >= capacity) return;
-  auto bigger = desktop::AllocateBuffer(size_ + capacity);
-  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
-  data_ = std::move(bigger);
-  capacity_ = size_ + capacity;
-}
-
-std::size_t MemoryStream::ReadInto(void* dest, std::size_t count) {
-  const std::size_t n = std::min(count, size_ - position_);
-  if (n > 0) std::memcpy(dest, data_.get() + position_, n);
-  position_ += n;
-  return n;
-}
-
-LoadResult ReadWhole(std::uint64_t expectedSize, MemoryStream& stream,
-                     const std::function<long long(std::uint8_t* into, std::size_t room)>& read) {
-  stream.Clear();
+ServedFile::Result ServedFile::Open(const std::string& path) {
+  Close();
+  if (path.empty()) return kNotFound;
+  const Result opened = OpenNative(path);
+  if (opened != kOpened) return opened;
+  if (!Current(version_)) {
+    Close();
+    return kFailed;
+  }
+  if (version_.size > 0) return kOpened;
+  // No size: an empty file, or a special one whose bytes exist only as they are read.
   try {
-    const auto expected = static_cast<std::size_t>(expectedSize);
-    stream.Reserve(expected + 1);
-    for (;;) {
-      if (stream.freeSize() == 0) stream.Reserve(std::max<std::size_t>(stream.size(), 4096));
-      const long long n = read(stream.freeSpace(), stream.freeSize());
-      if (n < 0) {
-        stream.Clear();
-        return LoadResult::kFailed;
+    char piece[64 * 1024];
+    for (long long n; (n = ReadNative(contents_.size(), piece, sizeof piece)) != 0;) {
+      if (n < 0 || contents_.size() + static_cast<std::size_t>(n) > kMaxHeld) {
+        Close();
+        return kFailed;
       }
-      if (n == 0) break;
-      stream.Grow(static_cast<std::size_t>(n));
-      // A read that falls short of the room, once the size seen is reached, is the end.
-      if (expected > 0 && stream.size() >= expected && stream.freeSize() > 0) break;
+      contents_.append(piece, static_cast<std::size_t>(n));
     }
   } catch (const std::bad_alloc&) {
-    stream.Clear();
-    return LoadResult::kFailed;
+    Close();
+    return kFailed;
   }
-  return LoadResult::kLoaded;
+  held_ = true;
+  version_.size = contents_.size();
+  return kOpened;
+}
+
+void ServedFile::Close() {
+  if (handle_ != -1) CloseNative();
+  handle_ = -1;
+  version_ = {};
+  held_ = false;
+  contents_.clear();
+}
+
+long long ServedFile::ReadAt(std::uint64_t offset, void* into, std::size_t count) {
+  if (held_) {
+    if (offset >= contents_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(count, contents_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(into, contents_.data() + offset, n);
+    return static_cast<long long>(n);
+  }
+  if (handle_ == -1) return -1;
+  if (offset >= version_.size || count == 0) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, version_.size - offset));
+  // The version is checked on both sides of the read: a change during it shows afterwards.
+  Version now;
+  if (!Current(now) || !(now == version_)) return -1;
+  const long long n = ReadNative(offset, into, count);
+  if (n <= 0 || !Current(now) || !(now == version_)) return -1;  // short of the size it still has: changed
+  return n;
 }
 
 }  // namespace mvcef

@@ -1,54 +1,60 @@
 #pragma once
-// Loading a file to serve, whole, into memory.
+// A file opened to be served: read piece by piece, at any offset, as the engine asks for it, and
+// only for as long as it stays the version that was opened. Nothing of it is held in memory
+// (except the few special files that report no size).
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
-
-#include "platform/desktop/desktop.h"
 
 namespace mvcef {
 
-// A file's bytes, held in memory with a read position.
-class MemoryStream {
+class ServedFile {
  public:
-  void Clear();
-  // Room for at least `capacity` bytes after the current size, for the caller to fill through
-  // freeSpace() and then commit with Grow().
-  void Reserve(std::size_t capacity);
-  std::uint8_t* freeSpace() { return data_.get() + size_; }
-  std::size_t freeSize() const { return capacity_ - size_; }
-  void Grow(std::size_t count) { size_ += count; }
-  std::size_t size() const { return size_; }
-  std::size_t position() const { return position_; }
-  // Copies up to `count` bytes from the position on and advances it; returns how many.
-  std::size_t ReadInto(void* dest, std::size_t count);
+  enum Result {
+    kNotFound,  // nothing at the path, or not a file (a folder, a device, a pipe)
+    kFailed,    // a file that cannot be opened or read
+    kOpened,
+  };
+
+  ServedFile() = default;
+  ServedFile(const ServedFile&) = delete;
+  ServedFile& operator=(const ServedFile&) = delete;
+  ~ServedFile() { Close(); }
+
+  // Opens the file at `path` (where "\" separates folders, as on Windows); a symbolic link counts
+  // by its target. A special file that reports no size (as under /proc) is read whole now.
+  Result Open(const std::string& path);
+  void Close();
+
+  std::uint64_t Size() const { return version_.size; }
+  // The time of the file's last change, in nanoseconds since 1970.
+  std::int64_t ModifiedNs() const { return version_.modifiedNs; }
+
+  // Up to `count` bytes from `offset` on into `into`: how many (0 at the end), or -1 when the file
+  // cannot be read or has changed since it was opened (written, cut, grown): its bytes are not
+  // those of the version whose size and validators were given. One replaced by another under its
+  // name, or deleted, is still the version opened.
+  long long ReadAt(std::uint64_t offset, void* into, std::size_t count);
 
  private:
-  desktop::Buffer data_;
-  std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
-  std::size_t position_ = 0;
+  struct Version {
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    // The file's own times only: its metadata changes when it is renamed or deleted, its bytes do not.
+    bool operator==(const Version& o) const { return size == o.size && modifiedNs == o.modifiedNs; }
+  };
+
+  // The platform's part.
+  Result OpenNative(const std::string& path);
+  bool Current(Version& version) const;
+  long long ReadNative(std::uint64_t offset, void* into, std::size_t count);
+  void CloseNative();
+
+  std::intptr_t handle_ = -1;
+  Version version_;
+  bool held_ = false;  // the bytes are in `contents_`
+  std::string contents_;
 };
-
-enum class LoadResult {
-  kNotFound,  // nothing at the path, or not a file (a folder, a device)
-  kFailed,    // a file that could not be read whole
-  kLoaded,
-};
-
-// Reads a whole file of `expectedSize` bytes (as its metadata says; 0 when it reports none) into
-// `stream` through `read`, which fills up to the given room and returns the bytes read, 0 at the
-// end, or a negative number on failure. One byte more than the size seen is asked for, so a whole
-// read of an unchanged file ends at once; a file that reports no size is read on to its end. On
-// anything but kLoaded the stream is empty. For the platform files.
-LoadResult ReadWhole(std::uint64_t expectedSize, MemoryStream& stream,
-                     const std::function<long long(std::uint8_t* into, std::size_t room)>& read);
-
-// Loads the file at `path` (where "\" separates folders, as on Windows) into `stream`. A symbolic
-// link counts by its target. On anything but kLoaded the stream is empty.
-LoadResult LoadFile(const std::string& path, MemoryStream& stream);
 
 }  // namespace mvcef

@@ -6,7 +6,9 @@
 #include <windows.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/program_runner.h"
@@ -18,14 +20,18 @@ namespace {
 using testing_support::TempDir;
 using testing_support::WriteText;
 
-std::string Contents(MemoryStream& stream) {
-  std::string out(stream.size() - stream.position(), '\0');
-  stream.ReadInto(out.data(), out.size());
+// The whole of an open file, read in pieces of `piece` bytes; "<failed>" when a read fails.
+std::string ReadAll(ServedFile& file, std::size_t piece = 1000) {
+  std::string out, buffer(piece, '\0');
+  for (long long n; (n = file.ReadAt(out.size(), buffer.data(), piece)) != 0;) {
+    if (n < 0) return "<failed>";
+    out.append(buffer.data(), static_cast<std::size_t>(n));
+  }
   return out;
 }
 
 #ifndef _WIN32
-TEST(LoadFile, FilesFoldersLinksAndSpecialFiles) {
+TEST(ServedFile, FilesFoldersLinksAndSpecialFiles) {
   TempDir dir;
   WriteText(dir / "page.html", "<p>hi</p>");
   WriteText(dir / "empty.txt", "");
@@ -34,80 +40,108 @@ TEST(LoadFile, FilesFoldersLinksAndSpecialFiles) {
   std::filesystem::create_symlink(dir / "gone.html", dir / "dangling.html");
   mkfifo((dir / "pipe").c_str(), 0600);
 
-  MemoryStream stream;
-  EXPECT_EQ(LoadFile((dir / "page.html").string(), stream), LoadResult::kLoaded);
-  EXPECT_EQ(Contents(stream), "<p>hi</p>");
-  EXPECT_EQ(LoadFile((dir / "link.html").string(), stream), LoadResult::kLoaded);  // by its target
-  EXPECT_EQ(Contents(stream), "<p>hi</p>");
-  EXPECT_EQ(LoadFile((dir / "empty.txt").string(), stream), LoadResult::kLoaded);
-  EXPECT_EQ(stream.size(), 0u);
+  ServedFile file;
+  ASSERT_EQ(file.Open((dir / "page.html").string()), ServedFile::kOpened);
+  EXPECT_EQ(file.Size(), 9u);
+  EXPECT_EQ(ReadAll(file), "<p>hi</p>");
+  ASSERT_EQ(file.Open((dir / "link.html").string()), ServedFile::kOpened);  // by its target
+  EXPECT_EQ(ReadAll(file), "<p>hi</p>");
+  ASSERT_EQ(file.Open((dir / "empty.txt").string()), ServedFile::kOpened);
+  EXPECT_EQ(file.Size(), 0u);
+  EXPECT_EQ(ReadAll(file), "");
   const std::string longName(5000, 'n');  // longer than any file system takes
   for (const std::string& name : {std::string("folder"), std::string("missing.html"), std::string("dangling.html"),
-                                  std::string("pipe"), std::string("page.html/x"), longName}) {
-    EXPECT_EQ(LoadFile((dir / name).string(), stream), LoadResult::kNotFound) << name;
-    EXPECT_EQ(stream.size(), 0u);
-  }
-  EXPECT_EQ(LoadFile("", stream), LoadResult::kNotFound);
+                                  std::string("pipe"), std::string("page.html/x"), longName})
+    EXPECT_EQ(file.Open((dir / name).string()), ServedFile::kNotFound) << name;
+  EXPECT_EQ(file.Open(""), ServedFile::kNotFound);
+  // Tests run as root, which reads past any permission bits; this process's own memory file is a
+  // regular file, but reading it from offset 0 fails.
+  EXPECT_EQ(file.Open("/proc/self/mem"), ServedFile::kFailed);
+  // A special file that reports no size is read to its end when it opens.
+  ASSERT_EQ(file.Open("/proc/self/status"), ServedFile::kOpened);
+  EXPECT_GT(file.Size(), 0u);
+  EXPECT_NE(ReadAll(file).find("Name:"), std::string::npos);
 }
-
-#endif
-
-TEST(LoadFile, BackslashesSeparateFolders) {
-  TempDir dir;
-  std::filesystem::create_directories(dir / "sub" / "dir");
-  WriteText(dir / "sub" / "dir" / "app.js", "x=1");
-  MemoryStream stream;
-  EXPECT_EQ(LoadFile(dir.path().string() + "/sub\\dir\\app.js", stream), LoadResult::kLoaded);
-}
-
-#ifndef _WIN32
-TEST(LoadFile, AFileThatCannotBeReadFails) {
-  // Tests run as root, which reads past any permission bits; this process's own memory file
-  // exists and is a regular file, but reading it from offset 0 fails.
-  MemoryStream stream;
-  EXPECT_EQ(LoadFile("/proc/self/mem", stream), LoadResult::kFailed);
-  EXPECT_EQ(stream.size(), 0u);
-  // A special file that reports no size is read to its end.
-  EXPECT_EQ(LoadFile("/proc/self/status", stream), LoadResult::kLoaded);
-  EXPECT_NE(Contents(stream).find("Name:"), std::string::npos);
-}
-
 #else
-TEST(LoadFile, FilesFoldersDevicesAndLockedFiles) {
+TEST(ServedFile, FilesFoldersDevicesAndLockedFiles) {
   TempDir dir;
   WriteText(dir / "page.html", "<p>hi</p>");
   WriteText(dir / "empty.txt", "");
   std::filesystem::create_directory(dir / "folder");
-  MemoryStream stream;
-  EXPECT_EQ(LoadFile((dir / "page.html").string(), stream), LoadResult::kLoaded);
-  EXPECT_EQ(Contents(stream), "<p>hi</p>");
-  EXPECT_EQ(LoadFile((dir / "empty.txt").string(), stream), LoadResult::kLoaded);
-  EXPECT_EQ(stream.size(), 0u);
+  ServedFile file;
+  ASSERT_EQ(file.Open((dir / "page.html").string()), ServedFile::kOpened);
+  EXPECT_EQ(ReadAll(file), "<p>hi</p>");
+  ASSERT_EQ(file.Open((dir / "empty.txt").string()), ServedFile::kOpened);
+  EXPECT_EQ(ReadAll(file), "");
   for (std::string path : {(dir / "folder").string(), (dir / "missing.html").string(), (dir / "no" / "x.js").string(),
-                           (dir / std::string(5000, 'n')).string(), std::string("NUL"), std::string("")}) {
-    EXPECT_EQ(LoadFile(path, stream), LoadResult::kNotFound) << path;
-    EXPECT_EQ(stream.size(), 0u);
-  }
+                           (dir / std::string(5000, 'n')).string(), std::string("NUL"), std::string("")})
+    EXPECT_EQ(file.Open(path), ServedFile::kNotFound) << path;
   // A file another program holds without sharing cannot be read: that is a failure, not a miss.
   HANDLE locked = CreateFileW((dir / "page.html").wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(LoadFile((dir / "page.html").string(), stream), LoadResult::kFailed);
-  EXPECT_EQ(stream.size(), 0u);
+  EXPECT_EQ(file.Open((dir / "page.html").string()), ServedFile::kFailed);
   CloseHandle(locked);
 }
 #endif
 
-TEST(MemoryStream, ReadsInPiecesOfAtMostTheSizeAsked) {
+TEST(ServedFile, BackslashesSeparateFoldersAndAnyOffsetReads) {
   TempDir dir;
-  WriteText(dir / "big.bin", std::string(2500, 'x'));
-  MemoryStream stream;
-  ASSERT_EQ(LoadFile((dir / "big.bin").string(), stream), LoadResult::kLoaded);
-  char buf[1000];
-  EXPECT_EQ(stream.ReadInto(buf, 1000), 1000u);
-  EXPECT_EQ(stream.ReadInto(buf, 1000), 1000u);
-  EXPECT_EQ(stream.ReadInto(buf, 1000), 500u);
-  EXPECT_EQ(stream.ReadInto(buf, 1000), 0u);
+  std::filesystem::create_directories(dir / "sub" / "dir");
+  WriteText(dir / "sub" / "dir" / "app.js", "0123456789");
+  ServedFile file;
+  ASSERT_EQ(file.Open(dir.path().string() + "/sub\\dir\\app.js"), ServedFile::kOpened);
+  char buffer[4];
+  EXPECT_EQ(file.ReadAt(7, buffer, 4), 3);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(file.ReadAt(10, buffer, 4), 0);
+  EXPECT_EQ(file.ReadAt(2, buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "23");
+}
+
+// Bytes of two versions never pass for one: a file written, cut or grown while it is read fails
+// the next read; one replaced under its name, or deleted, is still read whole as it was.
+TEST(ServedFile, AFileChangedWhileReadFailsOneReplacedIsReadAsItWas) {
+  TempDir dir;
+  const std::string first(3000, 'a');
+  struct Case {
+    const char* name;
+    void (*change)(const std::filesystem::path& file);
+    bool fails;
+  };
+  const Case cases[] = {
+      {"rewritten in place", [](const std::filesystem::path& f) { WriteText(f, std::string(3000, 'b')); }, true},
+      {"cut", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 1000); }, true},
+      {"grown", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::app) << "more"; }, true},
+#ifndef _WIN32
+      {"replaced",
+       [](const std::filesystem::path& f) {
+         WriteText(f.string() + ".new", std::string(3000, 'b'));
+         std::filesystem::rename(f.string() + ".new", f);
+       },
+       false},
+      {"deleted", [](const std::filesystem::path& f) { std::filesystem::remove(f); }, false},
+#endif
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = dir / "scene.bin";
+    WriteText(path, first);
+    // Written an hour ago, as far as its time says: a write now shows, however coarse the clock.
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
+    ServedFile file;
+    ASSERT_EQ(file.Open(path.string()), ServedFile::kOpened) << c.name;
+    char piece[1000];
+    ASSERT_EQ(file.ReadAt(0, piece, sizeof piece), 1000) << c.name;
+    c.change(path);
+    std::string rest;
+    for (long long n; (n = file.ReadAt(1000 + rest.size(), piece, sizeof piece)) > 0;)
+      rest.append(piece, static_cast<std::size_t>(n));
+    if (c.fails) {
+      EXPECT_EQ(file.ReadAt(1000, piece, sizeof piece), -1) << c.name;
+    } else {
+      EXPECT_EQ(rest, std::string(2000, 'a')) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ bool OpenResource(CefRefPtr<CefResourceHandler> handler, CefRefPtr<CefRequest> r
 int ReadResource(CefRefPtr<CefResourceHandler> handler, char* buffer, int size) {
   CefRefPtr<ReadContinuation> resume = new ReadContinuation();
   int got = 0;
-  if (size <= 0 || !handler->Read(buffer, size, got, resume.get()) || got <= 0) return 0;
+  if (size <= 0) return 0;
+  const bool more = handler->Read(buffer, size, got, resume.get());
+  if (got < 0) return -1;  // the handler failed
+  if (!more || got == 0) return 0;
   return std::min(got, size);
 }
 

@@ -13,8 +13,8 @@ namespace cefrt {
 // cancels it, or does not resume within half a minute (then it is cancelled).
 bool OpenResource(CefRefPtr<CefResourceHandler> handler, CefRefPtr<CefRequest> request, CefRefPtr<CefResponse> response,
                   int64_t& length);
-// The next bytes of the body into `buffer`: their number, 0 at its end. A handler that asks to be
-// resumed later ends its body there.
+// The next bytes of the body into `buffer`: their number, 0 at its end, -1 when the handler failed
+// (a negative count). A handler that asks to be resumed later ends its body there.
 int ReadResource(CefRefPtr<CefResourceHandler> handler, char* buffer, int size);
 
 }  // namespace cefrt

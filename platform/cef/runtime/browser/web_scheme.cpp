@@ -60,10 +60,16 @@ struct BodyStreamClass {
 
 G_DEFINE_TYPE(BodyStream, body_stream, G_TYPE_INPUT_STREAM)
 
-gssize BodyRead(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError**) {
+gssize BodyRead(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error) {
   Job* job = reinterpret_cast<BodyStream*>(stream)->job;
   const int size = static_cast<int>(std::min<gsize>(count, INT_MAX));
   const int got = ReadResource(job->handler, static_cast<char*>(buffer), size);
+  if (got < 0) {
+    // The body ends in an error, not as if it were whole.
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "the resource could not be read to its end");
+    job->Report();
+    return -1;
+  }
   if (got == 0) {
     job->Report();
     return 0;
