@@ -3,7 +3,8 @@
 //     64 KiB pieces (target: at most 1.5x);
 //  2. 10,000 requests for 1 KiB files, against open + read + close of the same files (target: at
 //     most 2x).
-// Best of several rounds each; the files stay in the page cache after the first round.
+// Best of several rounds each; the files stay in the page cache after the first round. Then the
+// peak memory the handler adds while it serves the 100 MB file and a 4 GiB one (sparse).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,6 +41,24 @@ std::size_t ReadPlain(const std::string& path, std::vector<char>& buf) {
   while ((n = ::read(fd, buf.data(), kPiece)) > 0) total += static_cast<std::size_t>(n);
   ::close(fd);
   return total;
+}
+
+// The process's peak resident memory (KB) since the last reset.
+long PeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// How much the peak grows while `f` runs, in MB.
+template <typename F>
+double PeakGrowthMb(F f) {
+  ResetPeak();
+  const long before = PeakKb();
+  f();
+  return static_cast<double>(PeakKb() - before) / 1024;
 }
 
 template <typename F>
@@ -81,11 +100,16 @@ int main(int argc, char** argv) {
   double servedSmall = BestMs(rounds, [&] {
     for (int i = 0; i < 10000; ++i) sink += ServeOne("app://ui/small/f" + std::to_string(i) + ".js", buf);
   });
+  std::ofstream(root / "huge.bin").close();
+  std::filesystem::resize_file(root / "huge.bin", std::uintmax_t{4} << 30);
+  const double bigMb = PeakGrowthMb([&] { sink += ServeOne("app://ui/big.bin", buf); });
+  const double hugeMb = PeakGrowthMb([&] { sink += ServeOne("app://ui/huge.bin", buf); });
   std::filesystem::remove_all(root);
 
   std::printf("100 MB file:        read() %7.1f ms   handler %7.1f ms   ratio %5.2f (target <= 1.5)\n", plainBig,
               servedBig, servedBig / plainBig);
   std::printf("10,000 1 KiB files: read() %7.1f ms   handler %7.1f ms   ratio %5.2f (target <= 2)\n", plainSmall,
               servedSmall, servedSmall / plainSmall);
+  std::printf("peak memory added while serving: 100 MB file %.1f MB, 4 GiB file %.1f MB\n", bigMb, hugeMb);
   return sink == 0;  // keeps the reads from being optimised away
 }
