@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/web_host_run.h"
@@ -582,6 +584,61 @@ TEST(CadHost, NoNativeMenuTakesTheKeyboardFromThePage) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ExpectInOrder(r.out, {"console log: key ContextMenu b\n", "console log: key a b\n", "console log: key F10 b\n",
                         "console log: key b b\n", "console log: key . b\n", "console log: key c b\n"});
+}
+
+// The top-level windows shown on the test's display.
+int ShownWindows() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return -1;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int shown = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && !a.override_redirect) ++shown;
+    }
+    XFree(children);
+  }
+  XCloseDisplay(display);
+  return shown;
+}
+
+// The engine's inspector opens in a window of its own, from a script's command or from a page's
+// F12 (with --window, as the CAD application does), and closes again.
+TEST(CadHost, TheInspectorOpensInAWindowOfItsOwnAndCloses) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+    int windows;
+  } cases[] = {
+      {{"--pages=" + kSamples, "welcome/index.html", "devtools"}, "devtools shown\n", 2},
+      {{"--pages=" + kSamples, "viewer/index.html", "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
+        "key F12"},
+       "OnToggleDevTools()\n",
+       2},
+      {{"--pages=" + kSamples, "welcome/index.html", "devtools", "devtools close"}, "devtools closed\n", 1},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string output = (dir / "out.txt").string();
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--window");
+    pid_t pid = StartHost(dir, args, output);
+    ASSERT_GT(pid, 0);
+    // The host's word that its commands are done, then the display's that the windows are there.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Has(testing_support::ReadText(output), "(the window stays open until it is closed)") &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (ShownWindows() != c.windows && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ShownWindows(), c.windows) << testing_support::ReadText(output);
+    EXPECT_TRUE(Has(testing_support::ReadText(output), c.said)) << testing_support::ReadText(output);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
 }
 
 // With --window the host waits, after its commands, until the window is closed (here the page

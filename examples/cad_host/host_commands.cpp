@@ -275,6 +275,11 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     command.count = static_cast<int>(n);
     return true;
   }
+  if (verb == "devtools" && (words.size() == 1 || (words.size() == 2 && words[1] == "close"))) {
+    command.kind = HostCommand::kDevTools;
+    command.name = words.size() == 2 ? words[1] : "";
+    return true;
+  }
   if (verb == "timeout" && words.size() == 2 && ParseInt(words[1], 1, 24LL * 3600 * 1000, n)) {
     command.kind = HostCommand::kTimeout;
     command.count = static_cast<int>(n);

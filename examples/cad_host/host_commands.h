@@ -22,6 +22,8 @@
 //                          Pointer commands and keys may be held with modifier keys:
 //                          ctrl+click ..., shift+key F10, ctrl+shift+key A
 //   snapshot FILE.png      a PNG of the browser's view
+//   devtools [close]       opens (or closes) the engine's inspector for the page, in a window of its
+//                          own
 //   save FILE              the bytes of the last base64 data: URL a native event carried (a
 //                          picture of the scene, say) into FILE
 //   wait N                 waits until N native events have arrived since the last wait (or the
@@ -39,9 +41,10 @@
 #include "platform/cef/cef_process_message.h"
 
 struct HostCommand {
-  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kSleep, kTimeout } kind = kSend;
+  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kSleep, kTimeout, kDevTools } kind = kSend;
   enum Pointer { kClick, kDoubleClick, kRightClick, kDrag, kRightDrag } pointer = kClick;
-  std::string name;  // send: the message name; js: the code; pointer: the selector; key: its name; snapshot: the file
+  std::string name;  // send: the message name; js: the code; pointer: the selector; key: its name; snapshot: the
+                     // file; devtools: "close" or empty
   std::vector<std::string> entries;  // send: the entry tokens as written
   int count = 0;                     // wait: events; sleep, timeout: milliseconds; key: its Windows virtual-key code
   uint32_t modifiers = 0;            // pointer, key: EVENTFLAG_* held

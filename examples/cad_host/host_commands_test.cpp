@@ -30,6 +30,9 @@ TEST(HostCommands, LinesBecomeCommands) {
   ASSERT_TRUE(ParseCommand("wait 3", c, skip, error));
   EXPECT_EQ(c.kind, HostCommand::kWait);
   EXPECT_EQ(c.count, 3);
+  ASSERT_TRUE(ParseCommand("devtools close", c, skip, error));
+  EXPECT_EQ(c.kind, HostCommand::kDevTools);
+  EXPECT_EQ(c.name, "close");
   ASSERT_TRUE(ParseCommand("timeout 2000", c, skip, error));
   EXPECT_EQ(c.kind, HostCommand::kTimeout);
   EXPECT_EQ(c.count, 2000);
@@ -43,6 +46,7 @@ TEST(HostCommands, LinesBecomeCommands) {
                           "wait 2x",
                           "sleep",
                           "timeout 0",
+                          "devtools open",
                           "timeout",
                           "jump 3",
                           "click",

@@ -5,7 +5,8 @@
 //   cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]
 //
 // PAGE is an app URL or a path under DIR (served as app://ui/PATH). Commands: host_commands.h.
-// --window: once the commands are done, the window stays until the user closes it.
+// --window: once the commands are done, the window stays until the user closes it; a page's
+// OnToggleDevTools (F12) opens and closes the engine's inspector.
 // The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too,
 // and the framework --web-process-memory-limit=MB (how much memory a page's process may take) and
 // --process-message-limit=MB (how large a page's native event may be).
@@ -84,7 +85,7 @@ class HostClient : public CefClient,
     Activity();
   }
 
-  bool OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefProcessId,
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId,
                                 CefRefPtr<CefProcessMessage> message) override {
     // An event of a sub-frame (one of the application's own pages inside the page) says where it
     // came from; the page's own events read as they always have.
@@ -95,6 +96,15 @@ class HostClient : public CefClient,
     for (size_t i = 0; i < entries->GetSize(); ++i)
       if (entries->GetType(i) == VTYPE_STRING && entries->GetString(i).ToString().rfind("data:", 0) == 0)
         lastDataUrl = entries->GetString(i).ToString();
+    // As the CAD application: F12 in a page opens the engine's inspector (or closes it), for
+    // someone at the window.
+    if (toggleDevTools && browser && message->GetName().ToString().ends_with(".OnToggleDevTools")) {
+      CefRefPtr<CefBrowserHost> host = browser->GetHost();
+      if (host->HasDevTools())
+        host->CloseDevTools();
+      else
+        host->ShowDevTools(CefWindowInfo(), nullptr, CefBrowserSettings(), CefPoint());
+    }
     ++events;
     Activity();
     return true;
@@ -161,7 +171,8 @@ class HostClient : public CefClient,
     return result;
   }
 
-  std::string startUrl;  // the page the host opens
+  std::string startUrl;         // the page the host opens
+  bool toggleDevTools = false;  // OnToggleDevTools opens and closes the inspector
   int events = 0;
   std::string lastDataUrl;  // the last data: URL a native event carried
   int activity = 0;
@@ -193,7 +204,7 @@ int Usage() {
                "PAGE [COMMAND...]\n"
                "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
                "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | save FILE |\n"
-               "  wait N | sleep MS | timeout MS   (MODS: ctrl, shift, alt)\n";
+               "  devtools [close] | wait N | sleep MS | timeout MS   (MODS: ctrl, shift, alt)\n";
   return 1;
 }
 
@@ -449,6 +460,7 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
   const std::string url = options.page.find("://") != std::string::npos ? options.page : "app://ui/" + options.page;
   CefRefPtr<HostClient> client = new HostClient();
   client->startUrl = url;
+  client->toggleDevTools = options.window;
   CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, url, CefBrowserSettings());
   CefRefPtr<CefRegistration> observing =
       browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;
@@ -520,6 +532,13 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
         result = Fail("timed out waiting for native events (" + std::to_string(c.count - (target - client->events)) +
                           " of " + std::to_string(c.count) + ")",
                       4);
+    } else if (c.kind == HostCommand::kDevTools) {
+      std::cout << "> " << c.text << std::endl;
+      if (c.name == "close")
+        browser->GetHost()->CloseDevTools();
+      else
+        browser->GetHost()->ShowDevTools(CefWindowInfo(), nullptr, CefBrowserSettings(), CefPoint());
+      std::cout << "devtools " << (browser->GetHost()->HasDevTools() ? "shown" : "closed") << std::endl;
     } else if (c.kind == HostCommand::kTimeout) {
       timeoutMs = c.count;
     } else {

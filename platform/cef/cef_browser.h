@@ -17,6 +17,11 @@ struct CefWindowInfo {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A point in a view, in its pixels.
+struct CefPoint {
+  int x = 0, y = 0;
+};
+
 enum cef_mouse_button_type_t { MBT_LEFT = 0, MBT_MIDDLE, MBT_RIGHT };
 
 // Keys held with an input event.
@@ -103,6 +108,14 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   // and Page.captureScreenshot (the view as a PNG, {"data": BASE64}). False when the message is
   // not well formed; an unknown method is answered with an error. Answers reach the observers.
   virtual bool SendDevToolsMessage(const void* message, size_t message_size) = 0;
+  // The engine's own inspector (elements, console, network, sources) for this browser, in a window
+  // of its own; shown again, it comes to the front. `windowInfo`, `client`, `settings` and
+  // `inspect_element_at` are kept for the API's shape. The inspector ends with its browser.
+  virtual void ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                            const CefBrowserSettings& settings, const CefPoint& inspect_element_at) = 0;
+  virtual void CloseDevTools() = 0;
+  // Whether the inspector is shown (closing its window closes it too).
+  virtual bool HasDevTools() = 0;
   virtual CefRefPtr<CefRegistration> AddDevToolsMessageObserver(CefRefPtr<CefDevToolsMessageObserver> observer) = 0;
 };
 

@@ -466,9 +466,46 @@ void ViewBrowser::Evaluate(std::string code, std::string url) {
                                       url.empty() ? nullptr : url.c_str(), nullptr, OnEvaluated, this);
 }
 
+void ViewBrowser::ShowDevTools(const CefWindowInfo&, CefRefPtr<CefClient>, const CefBrowserSettings&, const CefPoint&) {
+  if (!view_) return;
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), TRUE);
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  if (!inspectorShown_) {
+    // In a window of its own: the engine docks a new inspector into the inspected view first, and
+    // it is taken out of it at once (its own window opens then).
+    g_signal_connect(inspector, "attach", G_CALLBACK(+[](WebKitWebInspector* docked, gpointer) -> gboolean {
+                       g_idle_add_full(
+                           G_PRIORITY_DEFAULT,
+                           +[](gpointer i) -> gboolean {
+                             webkit_web_inspector_detach(WEBKIT_WEB_INSPECTOR(i));
+                             return G_SOURCE_REMOVE;
+                           },
+                           g_object_ref(docked), g_object_unref);
+                       return FALSE;
+                     }),
+                     this);
+    g_signal_connect(inspector, "closed", G_CALLBACK(+[](WebKitWebInspector* closed, gpointer data) {
+                       static_cast<ViewBrowser*>(data)->inspectorShown_ = false;
+                       g_signal_handlers_disconnect_by_data(closed, data);
+                     }),
+                     this);
+  }
+  inspectorShown_ = true;
+  webkit_web_inspector_show(inspector);
+}
+
+void ViewBrowser::CloseDevTools() {
+  if (!view_ || !inspectorShown_) return;
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  g_signal_handlers_disconnect_by_data(inspector, this);
+  inspectorShown_ = false;
+  webkit_web_inspector_close(inspector);
+}
+
 void ViewBrowser::CloseBrowser(bool) {
   if (!view_) return;
   CefRefPtr<ViewBrowser> self(this);
+  CloseDevTools();
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   StopDelivering();

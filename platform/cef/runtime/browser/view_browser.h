@@ -98,6 +98,10 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
                            int clickCount) override;
   bool SendDevToolsMessage(const void* message, size_t message_size) override;
   CefRefPtr<CefRegistration> AddDevToolsMessageObserver(CefRefPtr<CefDevToolsMessageObserver> observer) override;
+  void ShowDevTools(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefBrowserSettings& settings,
+                    const CefPoint& inspect_element_at) override;
+  void CloseDevTools() override;
+  bool HasDevTools() override { return inspectorShown_; }
   // The answer to a DevTools message, for the observers (UI thread).
   void AnswerDevTools(int id, bool success, const std::string& result);
   void RemoveDevToolsObserver(CefDevToolsMessageObserver* observer);
@@ -146,7 +150,8 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   std::set<std::string> refusedFrames_;
   std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;
-  bool refusedLoad_ = false;        // the frames whose refused events have been reported
+  bool refusedLoad_ = false;
+  bool inspectorShown_ = false;        // the frames whose refused events have been reported
   GSource* inboxSource_ = nullptr;  // attached while the inbox has items
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };
