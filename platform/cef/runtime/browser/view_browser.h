@@ -151,7 +151,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;
   bool refusedLoad_ = false;
-  bool inspectorShown_ = false;        // the frames whose refused events have been reported
+  bool inspectorShown_ = false;     // the frames whose refused events have been reported
   GSource* inboxSource_ = nullptr;  // attached while the inbox has items
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };
