@@ -641,6 +641,61 @@ TEST(CadHost, TheInspectorOpensInAWindowOfItsOwnAndCloses) {
   }
 }
 
+// With --watch, a change of a file the page loaded (saved in place, or written beside it and
+// renamed over it, as editors do) reloads the page once and runs the commands again; a change of a
+// file the page did not load does nothing.
+TEST(CadHost, WatchReloadsThePageOncePerChangeOfALoadedFile) {
+  TempDir dir;
+  const fs::path pages = dir / "pages";
+  fs::create_directories(pages);
+  testing_support::WriteText(pages / "p.html", "<link rel=stylesheet href=style.css><script src=script.js></script>");
+  testing_support::WriteText(pages / "style.css", "body { color: red }");
+  testing_support::WriteText(pages / "other.txt", "not loaded");
+  auto script = [](int version) {
+    return "var welcomeDlgEvents = {OnBtnNewFileClick: null}; console.log('script " + std::to_string(version) + "');";
+  };
+  testing_support::WriteText(pages / "script.js", script(1));
+  const std::string output = (dir / "out.txt").string();
+  pid_t pid = StartHost(
+      dir,
+      {"--pages=" + pages.string(), "--watch", "p.html", "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+       "js welcomeDlgEvents.OnBtnNewFileClick()", "wait 1"},
+      output);
+  ASSERT_GT(pid, 0);
+  // The host's word that it has run its commands and watches, for the `n`th time.
+  auto watching = [&](size_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      const std::string out = testing_support::ReadText(output);
+      size_t count = 0;
+      for (size_t at = out.find("(watching 3 files for changes)"); at != std::string::npos;
+           at = out.find("(watching 3 files for changes)", at + 1))
+        ++count;
+      if (count >= n || std::chrono::steady_clock::now() > until) return count;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  ASSERT_EQ(watching(1), 1u) << testing_support::ReadText(output);
+  testing_support::WriteText(pages / "script.js.new", script(2));
+  fs::rename(pages / "script.js.new", pages / "script.js");
+  ASSERT_EQ(watching(2), 2u) << testing_support::ReadText(output);
+  testing_support::WriteText(pages / "other.txt", "changed, still not loaded");
+  testing_support::WriteText(pages / "style.css", "body { color: blue }");
+  ASSERT_EQ(watching(3), 3u) << testing_support::ReadText(output);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string out = testing_support::ReadText(output);
+  ExpectInOrder(out,
+                {"console log: script 1\n", "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n",
+                 "reloaded (app://ui/script.js changed)\n", "console log: script 2\n",
+                 "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n", "reloaded (app://ui/style.css changed)\n",
+                 "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n"});
+  size_t reloads = 0;
+  for (size_t at = out.find("reloaded ("); at != std::string::npos; at = out.find("reloaded (", at + 1)) ++reloads;
+  EXPECT_EQ(reloads, 2u) << out;
+}
+
 // With --window the host waits, after its commands, until the window is closed (here the page
 // closes it itself), then ends as usual.
 TEST(CadHost, WithAWindowTheHostWaitsUntilItIsClosed) {

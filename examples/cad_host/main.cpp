@@ -2,11 +2,13 @@
 // framework through the loader, serves a folder of pages under "app", opens a browser on one page,
 // sends the browser messages it is given and prints each native event as it arrives.
 //
-//   cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] PAGE [COMMAND...]
+//   cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--watch] PAGE [COMMAND...]
 //
 // PAGE is an app URL or a path under DIR (served as app://ui/PATH). Commands: host_commands.h.
 // --window: once the commands are done, the window stays until the user closes it; a page's
 // OnToggleDevTools (F12) opens and closes the engine's inspector.
+// --watch: once the commands are done, a change of a file the page loaded through the app scheme
+// reloads the page, and the commands run again from the start.
 // The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too,
 // and the framework --web-process-memory-limit=MB (how much memory a page's process may take) and
 // --process-message-limit=MB (how large a page's native event may be).
@@ -27,6 +29,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "examples/cad_host/file_watch.h"
 #include "examples/cad_host/host_commands.h"
 #include "platform/cef/cef_client.h"
 #include "platform/cef/cef_library.h"
@@ -36,6 +39,7 @@
 #include "platform/os/os.h"
 #include "webhost/bootstrap/MvCefLoader.h"
 #include "webhost/scheme/MvCefAppSchemeHandler.h"
+#include "webhost/scheme/app_url.h"
 
 namespace {
 
@@ -130,6 +134,7 @@ class HostClient : public CefClient,
                               CefRefPtr<CefResponse> response, int64_t length) override {
     std::cout << "resource " << EscapeText(request->GetURL().ToString()) << ": " << response->GetStatus() << " "
               << response->GetMimeType().ToString() << ", " << length << " bytes" << std::endl;
+    if (watch && (response->GetStatus() == 200 || response->GetStatus() == 206)) Watch(request->GetURL().ToString());
     Activity();
   }
   // As the CAD application: its main frame stays on its own pages (and the page it was told to
@@ -148,6 +153,11 @@ class HostClient : public CefClient,
     std::cout << "popup refused: " << EscapeText(target_url.ToString()) << std::endl;
     Activity();
     return true;
+  }
+  // A watched file changed: the host reloads the page once it is done with its commands.
+  void FileChanged(const std::string& name) {
+    if (changed.empty()) changed = name;
+    Activity();
   }
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int, const CefString& why) override {
     terminated = true;
@@ -171,7 +181,19 @@ class HostClient : public CefClient,
     return result;
   }
 
+  // The file an app URL the page loaded names, watched for changes (--watch).
+  void Watch(const std::string& url) {
+    std::string path = mvcef::GrantedFileOfUrl(url);
+    if (path.empty() && OwnPage(url)) path = mvcef::MapAppUrl(url, AppSchemeRootPath());
+    if (path.empty()) return;
+    for (char& c : path)
+      if (c == '\\') c = '/';
+    watch->Add(path, url.substr(0, url.find_first_of("?#")));
+  }
+
   std::string startUrl;         // the page the host opens
+  FileWatch* watch = nullptr;   // --watch
+  std::string changed;          // the watched file whose change the host has not yet acted on
   bool toggleDevTools = false;  // OnToggleDevTools opens and closes the inspector
   int events = 0;
   std::string lastDataUrl;  // the last data: URL a native event carried
@@ -199,7 +221,8 @@ class HostClient : public CefClient,
 bool OwnPage(const std::string& url) { return os::SameTextIgnoringCase(url.substr(0, 6), "app://"); }
 
 int Usage() {
-  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--web-process-memory-limit=MB] "
+  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--watch] "
+               "[--web-process-memory-limit=MB] "
                "[--process-message-limit=MB] "
                "PAGE [COMMAND...]\n"
                "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
@@ -217,6 +240,7 @@ struct Options {
   std::string pages, script, page;
   int timeoutMs = 10000;
   bool window = false;
+  bool watch = false;
   std::vector<std::string> commands;
 };
 
@@ -239,6 +263,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.timeoutMs = static_cast<int>(ms);
     } else if (arg == "--window") {
       options.window = true;
+    } else if (arg == "--watch") {
+      options.watch = true;
     } else if (arg.rfind("--", 0) == 0 && options.page.empty()) {
       return false;
     } else if (options.page.empty()) {
@@ -461,6 +487,14 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
   CefRefPtr<HostClient> client = new HostClient();
   client->startUrl = url;
   client->toggleDevTools = options.window;
+  // Changes come on the watch's thread and are acted on in the UI loop.
+  FileWatch watch([client](const std::string& name) {
+    CefPostTask(TID_UI, new FunctionTask([client, name] { client->FileChanged(name); }));
+  });
+  if (options.watch) {
+    if (!watch.Ready()) return Fail("files cannot be watched for changes on this system", 2);
+    client->watch = &watch;
+  }
   CefRefPtr<CefBrowser> browser = CefBrowserHost::CreateBrowserSync(CefWindowInfo(), client, url, CefBrowserSettings());
   CefRefPtr<CefRegistration> observing =
       browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;
@@ -480,76 +514,95 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
                       (client->firstStatus ? " (status " + std::to_string(client->firstStatus) + ")"
                                            : " (it could not be fetched)"),
                   2);
-  for (size_t i = 0; i < commands.size() && result == 0 && !client->terminated; ++i) {
-    const HostCommand& c = commands[i];
-    if (c.kind == HostCommand::kSend) {
-      CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(c.name);
-      std::string error;
-      for (size_t k = 0; k < c.entries.size() && error.empty(); ++k)
-        AddEntry(message->GetArgumentList(), k, c.entries[k], error);
-      if (!error.empty()) {
-        result = Fail(error, 1);
-        break;
-      }
-      std::cout << "> send " << DescribeMessage(message) << std::endl;
-      // The scene file the host names is the one file on its disk the page may read, for as long as
-      // the host runs.
-      CefRefPtr<CefListValue> entries = message->GetArgumentList();
-      if (os::SameTextIgnoringCase(c.name, "TCefV8HandlerThreeJsFrame.loadSceneFromDisk") && entries->GetSize() > 0 &&
-          entries->GetType(0) == VTYPE_STRING)
-        GrantAppSchemeFile(entries->GetString(0).ToString());
-      browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
-    } else if (c.kind == HostCommand::kJs) {
-      std::cout << "> js " << c.name << std::endl;
-      browser->GetMainFrame()->ExecuteJavaScript(c.name, browser->GetMainFrame()->GetURL(), 1);
-    } else if (c.kind == HostCommand::kPointer || c.kind == HostCommand::kSnapshot) {
-      std::cout << "> " << c.text << std::endl;
-      std::string error;
-      const bool done = c.kind == HostCommand::kPointer ? Pointer(*client, browser, c, timeoutMs, error)
-                                                        : Snapshot(*client, browser, c.name, timeoutMs, error);
-      if (!done && !client->terminated) result = Fail(error, 5);
-    } else if (c.kind == HostCommand::kSave) {
-      std::cout << "> " << c.text << std::endl;
-      std::string bytes;
-      if (client->lastDataUrl.empty()) {
-        result = Fail("no native event has carried a data URL to save", 5);
-      } else if (!DataUrlBytes(client->lastDataUrl, bytes)) {
-        result = Fail("the last data URL is not base64: " + EscapeText(client->lastDataUrl.substr(0, 40)), 5);
+  // The commands, and with --watch again after each reload of the page.
+  for (;;) {
+    for (size_t i = 0; i < commands.size() && result == 0 && !client->terminated; ++i) {
+      const HostCommand& c = commands[i];
+      if (c.kind == HostCommand::kSend) {
+        CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(c.name);
+        std::string error;
+        for (size_t k = 0; k < c.entries.size() && error.empty(); ++k)
+          AddEntry(message->GetArgumentList(), k, c.entries[k], error);
+        if (!error.empty()) {
+          result = Fail(error, 1);
+          break;
+        }
+        std::cout << "> send " << DescribeMessage(message) << std::endl;
+        // The scene file the host names is the one file on its disk the page may read, for as long as
+        // the host runs.
+        CefRefPtr<CefListValue> entries = message->GetArgumentList();
+        if (os::SameTextIgnoringCase(c.name, "TCefV8HandlerThreeJsFrame.loadSceneFromDisk") && entries->GetSize() > 0 &&
+            entries->GetType(0) == VTYPE_STRING)
+          GrantAppSchemeFile(entries->GetString(0).ToString());
+        browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
+      } else if (c.kind == HostCommand::kJs) {
+        std::cout << "> js " << c.name << std::endl;
+        browser->GetMainFrame()->ExecuteJavaScript(c.name, browser->GetMainFrame()->GetURL(), 1);
+      } else if (c.kind == HostCommand::kPointer || c.kind == HostCommand::kSnapshot) {
+        std::cout << "> " << c.text << std::endl;
+        std::string error;
+        const bool done = c.kind == HostCommand::kPointer ? Pointer(*client, browser, c, timeoutMs, error)
+                                                          : Snapshot(*client, browser, c.name, timeoutMs, error);
+        if (!done && !client->terminated) result = Fail(error, 5);
+      } else if (c.kind == HostCommand::kSave) {
+        std::cout << "> " << c.text << std::endl;
+        std::string bytes;
+        if (client->lastDataUrl.empty()) {
+          result = Fail("no native event has carried a data URL to save", 5);
+        } else if (!DataUrlBytes(client->lastDataUrl, bytes)) {
+          result = Fail("the last data URL is not base64: " + EscapeText(client->lastDataUrl.substr(0, 40)), 5);
+        } else {
+          std::ofstream out(c.name, std::ios::binary | std::ios::trunc);
+          out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+          out.close();
+          if (!out) result = Fail("cannot write " + c.name, 5);
+        }
+      } else if (c.kind == HostCommand::kKey) {
+        std::cout << "> " << c.text << std::endl;
+        std::string error;
+        if (!Key(*client, browser, c, timeoutMs, error) && !client->terminated) result = Fail(error, 5);
+      } else if (c.kind == HostCommand::kWait) {
+        waited += c.count;
+        const int target = waited;
+        if (!client->RunUntil([&] { return client->events >= target; }, timeoutMs) && !client->terminated)
+          result = Fail("timed out waiting for native events (" + std::to_string(c.count - (target - client->events)) +
+                            " of " + std::to_string(c.count) + ")",
+                        4);
+      } else if (c.kind == HostCommand::kDevTools) {
+        std::cout << "> " << c.text << std::endl;
+        if (c.name == "close")
+          browser->GetHost()->CloseDevTools();
+        else
+          browser->GetHost()->ShowDevTools(CefWindowInfo(), nullptr, CefBrowserSettings(), CefPoint());
+        std::cout << "devtools " << (browser->GetHost()->HasDevTools() ? "shown" : "closed") << std::endl;
+      } else if (c.kind == HostCommand::kTimeout) {
+        timeoutMs = c.count;
       } else {
-        std::ofstream out(c.name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) result = Fail("cannot write " + c.name, 5);
+        client->RunUntil([] { return false; }, c.count);
       }
-    } else if (c.kind == HostCommand::kKey) {
-      std::cout << "> " << c.text << std::endl;
-      std::string error;
-      if (!Key(*client, browser, c, timeoutMs, error) && !client->terminated) result = Fail(error, 5);
-    } else if (c.kind == HostCommand::kWait) {
-      waited += c.count;
-      const int target = waited;
-      if (!client->RunUntil([&] { return client->events >= target; }, timeoutMs) && !client->terminated)
-        result = Fail("timed out waiting for native events (" + std::to_string(c.count - (target - client->events)) +
-                          " of " + std::to_string(c.count) + ")",
-                      4);
-    } else if (c.kind == HostCommand::kDevTools) {
-      std::cout << "> " << c.text << std::endl;
-      if (c.name == "close")
-        browser->GetHost()->CloseDevTools();
-      else
-        browser->GetHost()->ShowDevTools(CefWindowInfo(), nullptr, CefBrowserSettings(), CefPoint());
-      std::cout << "devtools " << (browser->GetHost()->HasDevTools() ? "shown" : "closed") << std::endl;
-    } else if (c.kind == HostCommand::kTimeout) {
-      timeoutMs = c.count;
-    } else {
-      client->RunUntil([] { return false; }, c.count);
     }
-  }
-  // What the last commands set off: printed until the page has been quiet for a moment.
-  for (int round = 0; round < 20 && result == 0 && !client->terminated; ++round) {
-    const int before = client->activity;
-    client->RunUntil([] { return false; }, 150);
-    if (client->activity == before) break;
+    // What the last commands set off: printed until the page has been quiet for a moment.
+    for (int round = 0; round < 20 && result == 0 && !client->terminated; ++round) {
+      const int before = client->activity;
+      client->RunUntil([] { return false; }, 150);
+      if (client->activity == before) break;
+    }
+    if (!options.watch || result != 0 || client->terminated || client->closed) break;
+    std::cout << "(watching " << watch.Count() << " files for changes)" << std::endl;
+    while (client->changed.empty() && !client->closed && !client->terminated)
+      client->RunUntil([&] { return !client->changed.empty() || client->closed; }, 3600 * 1000);
+    if (client->changed.empty()) break;
+    std::cout << "reloaded (" << EscapeText(client->changed) << " changed)" << std::endl;
+    client->changed.clear();
+    watch.Clear();  // the files the page loads now are watched
+    client->loaded = false;
+    client->events = waited = 0;
+    timeoutMs = options.timeoutMs;
+    browser->ReloadIgnoreCache();
+    if (!client->RunUntil([&] { return client->loaded; }, timeoutMs) && !client->terminated) {
+      result = Fail("the page did not load in time: " + url, 4);
+      break;
+    }
   }
   if (options.window && result == 0 && !client->terminated && !client->closed) {
     std::cout << "(the window stays open until it is closed)" << std::endl;

@@ -140,6 +140,10 @@ class CefFrame : public virtual CefBaseRefCounted {
 class CefBrowser : public virtual CefBaseRefCounted {
  public:
   virtual bool IsValid() = 0;
+  // Loads the main frame's page again, in the browser process (a render process's browser does
+  // nothing); IgnoreCache takes nothing from the engine's cache.
+  virtual void Reload() {}
+  virtual void ReloadIgnoreCache() {}
   virtual int GetIdentifier() = 0;
   virtual bool IsSame(CefRefPtr<CefBrowser> that) = 0;
   virtual CefRefPtr<CefFrame> GetMainFrame() = 0;

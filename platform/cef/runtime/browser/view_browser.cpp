@@ -466,6 +466,14 @@ void ViewBrowser::Evaluate(std::string code, std::string url) {
                                       url.empty() ? nullptr : url.c_str(), nullptr, OnEvaluated, this);
 }
 
+void ViewBrowser::Reload() {
+  if (view_) webkit_web_view_reload(view_);
+}
+
+void ViewBrowser::ReloadIgnoreCache() {
+  if (view_) webkit_web_view_reload_bypass_cache(view_);
+}
+
 void ViewBrowser::ShowDevTools(const CefWindowInfo&, CefRefPtr<CefClient>, const CefBrowserSettings&, const CefPoint&) {
   if (!view_) return;
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), TRUE);

@@ -88,6 +88,8 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   CefRefPtr<CefFrame> GetFrameByName(const CefString& name) override { return name.empty() ? GetMainFrame() : nullptr; }
   size_t GetFrameCount() override { return 1; }
   CefRefPtr<CefBrowserHost> GetHost() override { return this; }
+  void Reload() override;
+  void ReloadIgnoreCache() override;
   // CefBrowserHost
   CefRefPtr<CefBrowser> GetBrowser() override { return this; }
   void CloseBrowser(bool force_close) override;
