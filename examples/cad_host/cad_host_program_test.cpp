@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -443,6 +444,60 @@ TEST(CadHost, APageReadsALargeAppFileStreamedAndARangeOfIt) {
   ExpectInOrder(reading.second, {"console log: read 200 null 268435456 end\n",
                                  "console log: read 206 bytes 268435451-268435455/268435456 5 end\n"});
   EXPECT_LT(reading.first - idle.first, 64 * 1024) << "KB more than an idle run's " << idle.first;
+}
+
+// Audio and video from app:// load, play and seek (the engine plays media only from the network:
+// they reach it through the media route), and the app scheme's rules hold on that way too.
+TEST(CadHost, AudioAndVideoFromAppUrlsPlayAndSeek) {
+  TempDir dir;
+  const fs::path pages = dir / "pages";
+  fs::create_directories(pages / "media");
+  {
+    // 120 s of a 440 Hz tone, 8 kHz, 16 bits, mono.
+    const std::uint32_t rate = 8000, samples = rate * 120, bytes = samples * 2;
+    std::string wav = "RIFF";
+    auto u32 = [&](std::uint32_t v) {
+      for (int k = 0; k < 4; ++k) wav += static_cast<char>(v >> (8 * k));
+    };
+    auto u16 = [&](std::uint16_t v) {
+      for (int k = 0; k < 2; ++k) wav += static_cast<char>(v >> (8 * k));
+    };
+    u32(36 + bytes);
+    wav += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    wav += "data";
+    u32(bytes);
+    for (std::uint32_t k = 0; k < samples; ++k)
+      u16(static_cast<std::uint16_t>(8000 * std::sin(2 * M_PI * 440 * k / rate)));
+    testing_support::WriteText(pages / "media" / "tone.wav", wav);
+  }
+  // 120 s of video, as a WebM that Debian's GStreamer plugins write and read.
+  ProgramResult made = testing_support::Run(
+      {"/usr/bin/gst-launch-1.0",
+       {"-q", "videotestsrc", "num-buffers=600", "!", "video/x-raw,width=64,height=48,framerate=5/1", "!", "vp8enc",
+        "deadline=1", "!", "webmmux", "!", "filesink", "location=" + (pages / "media" / "clip.webm").string()}});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  testing_support::WriteText(
+      pages / "p.html",
+      "<body><script>var welcomeDlgEvents = {OnListItemFileClick: null};"
+      "function play(kind, src) { const m = document.createElement(kind); m.muted = true; document.body.append(m);"
+      " const say = (what) => console.log(kind, what, Math.round(m.duration), Math.round(m.currentTime),"
+      "   m.error ? m.error.code : 'ok');"
+      " m.addEventListener('loadedmetadata', () => { say('loadedmetadata'); m.play(); });"
+      " m.addEventListener('playing', () => { if (m.currentTime < 50) { say('playing'); m.currentTime = 100; } });"
+      " m.addEventListener('seeked', () => { say('seeked'); welcomeDlgEvents.OnListItemFileClick(src); });"
+      " m.addEventListener('error', () => { say('error'); welcomeDlgEvents.OnListItemFileClick(src); });"
+      " m.src = src; }</script></body>");
+  ProgramResult r = RunHost(
+      dir,
+      {"--pages=" + pages.string(), "p.html", "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+       "js play('audio', 'media/tone.wav')", "wait 1", "js play('video', 'media/clip.webm')", "wait 1",
+       "js play('audio', 'media/none.wav')", "wait 1", "js play('audio', 'app://ui/media/..%2F..%2Fp.wav')", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: audio loadedmetadata 120 0 ok\n", "console log: audio playing 120 0 ok\n",
+                        "console log: audio seeked 120 100 ok\n", "console log: video loadedmetadata 120 0 ok\n",
+                        "console log: video playing 120 0 ok\n", "console log: video seeked 120 100 ok\n",
+                        "console log: audio error ", "console log: audio error "});
 }
 
 // An event larger than the backlog a page may leave untaken still arrives whole when the host keeps

@@ -33,8 +33,9 @@ TEST(ParseRange, OneRangeOfBytesInEachForm) {
   for (const Case& c : cases) {
     const ByteRange r = ParseRange(c.header, kSize);
     EXPECT_EQ(r.kind, c.kind) << c.header;
-    if (c.kind == ByteRange::kPart)
+    if (c.kind == ByteRange::kPart) {
       EXPECT_EQ(std::make_pair(r.first, r.last), std::make_pair(c.first, c.last)) << c.header;
+    }
   }
   EXPECT_EQ(ParseRange("bytes=0-", 0).kind, ByteRange::kUnsatisfiable);  // nothing in an empty file
   // Near the end of a file of 4 GiB and more.

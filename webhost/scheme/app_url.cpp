@@ -117,7 +117,10 @@ std::string MimeTypeFromExtension(std::string_view extension) {
       {".bmp", "image/bmp"},         {".ktx2", "image/ktx2"},       {".woff", "font/woff"},
       {".woff2", "font/woff2"},      {".ttf", "font/ttf"},          {".otf", "font/otf"},
       {".glb", "model/gltf-binary"}, {".gltf", "model/gltf+json"},  {".txt", "text/plain"},
-      {".xml", "application/xml"},
+      {".xml", "application/xml"},   {".wav", "audio/wav"},         {".mp3", "audio/mpeg"},
+      {".ogg", "audio/ogg"},         {".oga", "audio/ogg"},         {".m4a", "audio/mp4"},
+      {".webm", "video/webm"},       {".mp4", "video/mp4"},         {".ogv", "video/ogg"},
+      {".vtt", "text/vtt"},
   };
   for (const Row& row : kTable) {
     if (os::SameTextIgnoringCase(extension, row.extension)) {

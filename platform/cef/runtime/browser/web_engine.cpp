@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/cef/runtime/browser/media_server.h"
 #include "platform/cef/runtime/browser/renderer_switches.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/common/process.h"
@@ -100,7 +101,8 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
   g_variant_builder_init(&own, G_VARIANT_TYPE("as"));
   for (const std::string& scheme : OwnSchemes()) g_variant_builder_add(&own, "s", scheme.c_str());
   webkit_web_context_set_web_process_extensions_initialization_user_data(
-      context, g_variant_new(kWebProcessDataType, SubProcessModule().c_str(), &args, &own, MessageLimitBytes()));
+      context, g_variant_new(kWebProcessDataType, SubProcessModule().c_str(), &args, &own, MessageLimitBytes(),
+                             MediaServerBase().c_str()));
 }
 
 WebKitWebContext* NewWebContext() {

@@ -24,8 +24,9 @@ int ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, Rende
 
 // The initialisation data the browser hands every web process: the module's path, the arguments
 // to run its entry with (program first), the application's own schemes (see own_origin.h), and
-// the largest process message, in bytes of its wire form, that a page may send to the browser.
-constexpr const char* kWebProcessDataType = "(sasast)";
+// the largest process message, in bytes of its wire form, that a page may send to the browser, and
+// the base URL of the media route (see media_route.h; empty when there is none).
+constexpr const char* kWebProcessDataType = "(sasasts)";
 
 // The program's arguments; never empty (a missing program name is "").
 std::vector<std::string> ArgvOf(const CefMainArgs& args);

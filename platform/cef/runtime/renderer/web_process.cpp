@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cef/runtime/common/media_route.h"
 #include "platform/cef/runtime/common/own_origin.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/user_message.h"
@@ -48,6 +49,7 @@ Handover& TheHandover() {
 bool inWebProcess = false;
 std::vector<std::string> ownSchemes;  // set before the first page
 size_t maxMessageBytes = kDefaultMaxMessageBytes;
+std::string mediaRoute;  // the media route's base URL, or empty
 // The rest is the main thread's.
 bool renderSideStarted = false;
 std::map<int, WebKitWebPage*> pagesByBrowser;  // browser id -> page (not counted: pages report their end)
@@ -314,11 +316,23 @@ void OnPageGone(gpointer id, GObject*) {
   if (renderSideStarted) RenderSide::Get().CloseBrowser(GPOINTER_TO_INT(id));
 }
 
+// Media of the application's own schemes go the media route, which the engine plays from (see
+// media_route.h); the page still names them by their own URLs.
+gboolean OnSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (mediaRoute.empty() || !uri || !IsMediaUrl(uri)) return FALSE;
+  if (!IsOwnOrigin(uri, ownSchemes)) return FALSE;
+  const std::string routed = MediaRouteUrl(mediaRoute, uri);
+  if (!routed.empty()) webkit_uri_request_set_uri(request, routed.c_str());
+  return FALSE;
+}
+
 void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
   const int id = static_cast<int>(webkit_web_page_get_id(page));
   pagesByBrowser[id] = page;
   g_signal_connect(page, "user-message-received", G_CALLBACK(OnPageMessage), nullptr);
   g_signal_connect(page, "console-message-sent", G_CALLBACK(OnConsoleMessage), nullptr);
+  g_signal_connect(page, "send-request", G_CALLBACK(OnSendRequest), nullptr);
   g_object_weak_ref(G_OBJECT(page), OnPageGone, GINT_TO_POINTER(id));
 }
 
@@ -349,8 +363,10 @@ void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data) {
     GVariantIter* iter = nullptr;
     GVariantIter* schemes = nullptr;
     guint64 limit = 0;
-    g_variant_get(data, "(&sasast)", &path, &iter, &schemes, &limit);
+    const char* media = nullptr;
+    g_variant_get(data, "(&sasast&s)", &path, &iter, &schemes, &limit, &media);
     if (limit > 0) maxMessageBytes = static_cast<size_t>(limit);
+    mediaRoute = media;
     module = path;
     const char* arg = nullptr;
     while (g_variant_iter_loop(iter, "&s", &arg)) args.push_back(arg);
