@@ -2,9 +2,12 @@
 // the sample pages served through the "app" scheme, the bridges carrying both ways.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -444,6 +448,70 @@ TEST(CadHost, APageReadsALargeAppFileStreamedAndARangeOfIt) {
   ExpectInOrder(reading.second, {"console log: read 200 null 268435456 end\n",
                                  "console log: read 206 bytes 268435451-268435455/268435456 5 end\n"});
   EXPECT_LT(reading.first - idle.first, 64 * 1024) << "KB more than an idle run's " << idle.first;
+}
+
+// The loopback ports a process listens on.
+std::vector<int> ListeningPorts(pid_t pid) {
+  std::set<std::string> sockets;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = fs::read_symlink(fd.path(), ec).string();
+    if (target.rfind("socket:[", 0) == 0) sockets.insert(target.substr(8, target.size() - 9));
+  }
+  std::vector<int> ports;
+  std::istringstream table(testing_support::ReadText("/proc/" + std::to_string(pid) + "/net/tcp"));
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (state == "0A" && local.rfind("0100007F:", 0) == 0 && sockets.count(inode))
+      ports.push_back(std::stoi(local.substr(9), nullptr, 16));
+  }
+  return ports;
+}
+
+// What a local HTTP request gets: its status line.
+std::string HttpStatusLine(int port, const std::string& path) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buffer[4096];
+      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+// No other local process reads the application's files through the media route: without the
+// run's secret every path is 404.
+TEST(CadHost, TheMediaRouteServesNoOneWithoutItsSecret) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html", "<p>page</p>");
+  const std::string output = (dir / "out.txt").string();
+  pid_t pid = StartHost(dir, {"--pages=" + (dir / "pages").string(), "--window", "p.html"}, output);
+  ASSERT_GT(pid, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Has(testing_support::ReadText(output), "(the window stays open until it is closed)") &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::vector<int> ports = ListeningPorts(pid);
+  ASSERT_FALSE(ports.empty()) << "the host listens on no loopback port";
+  for (int port : ports)
+    for (const char* path : {"/app/ui/p.html", "/00000000000000000000000000000000/app/ui/p.html", "/", "/../p.html"})
+      EXPECT_EQ(HttpStatusLine(port, path), "HTTP/1.1 404 Not Found") << port << path;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
 }
 
 // Audio and video from app:// load, play and seek (the engine plays media only from the network:
