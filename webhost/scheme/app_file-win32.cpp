@@ -33,6 +33,7 @@ HANDLE Native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 ServedFile::Result ServedFile::OpenNative(const std::string& path) {
   std::wstring wide = WidePath(path);
   if (wide.empty()) return kNotFound;
+  path_ = path;
   // A folder cannot be opened as a file (Windows answers "access denied"): it is not found.
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return NotThere(GetLastError()) ? kNotFound : kFailed;
@@ -47,15 +48,26 @@ ServedFile::Result ServedFile::OpenNative(const std::string& path) {
     Close();
     return kNotFound;
   }
+  if (!Current(version_)) {
+    Close();
+    return kFailed;
+  }
   return kOpened;
 }
 
 bool ServedFile::Current(Version& version) const {
   LARGE_INTEGER size{};
   FILE_BASIC_INFO info{};
+  FILE_STANDARD_INFO standard{};
   if (!GetFileSizeEx(Native(handle_), &size) ||
-      !GetFileInformationByHandleEx(Native(handle_), FileBasicInfo, &info, sizeof info))
+      !GetFileInformationByHandleEx(Native(handle_), FileBasicInfo, &info, sizeof info) ||
+      !GetFileInformationByHandleEx(Native(handle_), FileStandardInfo, &standard, sizeof standard))
     return false;
+  // A file deleted while open is marked for deletion, or (where deletion is immediate) its name is
+  // gone. Nothing can be renamed over a file that is open here.
+  WIN32_FILE_ATTRIBUTE_DATA named{};
+  version.file =
+      standard.DeletePending || !GetFileAttributesExW(WidePath(path_).c_str(), GetFileExInfoStandard, &named) ? 1 : 0;
   version.size = static_cast<std::uint64_t>(size.QuadPart);
   version.modifiedNs = UnixNs(info.LastWriteTime);
   return true;

@@ -16,10 +16,6 @@ ServedFile::Result ServedFile::Open(const std::string& path) {
   if (path.empty()) return kNotFound;
   const Result opened = OpenNative(path);
   if (opened != kOpened) return opened;
-  if (!Current(version_)) {
-    Close();
-    return kFailed;
-  }
   if (version_.size > 0) return kOpened;
   // No size: an empty file, or a special one whose bytes exist only as they are read.
   try {
@@ -43,6 +39,7 @@ ServedFile::Result ServedFile::Open(const std::string& path) {
 void ServedFile::Close() {
   if (handle_ != -1) CloseNative();
   handle_ = -1;
+  path_.clear();
   version_ = {};
   held_ = false;
   contents_.clear();
@@ -58,10 +55,10 @@ long long ServedFile::ReadAt(std::uint64_t offset, void* into, std::size_t count
   if (handle_ == -1) return -1;
   if (offset >= version_.size || count == 0) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, version_.size - offset));
-  // The version is checked on both sides of the read: a change during it shows afterwards.
-  Version now;
-  if (!Current(now) || !(now == version_)) return -1;
+  // The version is checked once the bytes are read: a change before or during the read shows then,
+  // and the bytes go unused.
   const long long n = ReadNative(offset, into, count);
+  Version now;
   if (n <= 0 || !Current(now) || !(now == version_)) return -1;  // short of the size it still has: changed
   return n;
 }

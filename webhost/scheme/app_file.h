@@ -32,26 +32,29 @@ class ServedFile {
   std::int64_t ModifiedNs() const { return version_.modifiedNs; }
 
   // Up to `count` bytes from `offset` on into `into`: how many (0 at the end), or -1 when the file
-  // cannot be read or has changed since it was opened (written, cut, grown): its bytes are not
-  // those of the version whose size and validators were given. One replaced by another under its
-  // name, or deleted, is still the version opened.
+  // cannot be read or is no longer the version opened: written, cut or grown, deleted, or replaced
+  // by another file under its name. Nothing read then passes for the version whose size and
+  // validators were given.
   long long ReadAt(std::uint64_t offset, void* into, std::size_t count);
 
  private:
   struct Version {
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;
-    // The file's own times only: its metadata changes when it is renamed or deleted, its bytes do not.
-    bool operator==(const Version& o) const { return size == o.size && modifiedNs == o.modifiedNs; }
+    std::uint64_t device = 0, file = 0;  // which file the name names
+    bool operator==(const Version& o) const {
+      return size == o.size && modifiedNs == o.modifiedNs && device == o.device && file == o.file;
+    }
   };
 
-  // The platform's part.
+  // The platform's part. OpenNative also takes the version it opened.
   Result OpenNative(const std::string& path);
   bool Current(Version& version) const;
   long long ReadNative(std::uint64_t offset, void* into, std::size_t count);
   void CloseNative();
 
   std::intptr_t handle_ = -1;
+  std::string path_;  // in the platform's form
   Version version_;
   bool held_ = false;  // the bytes are in `contents_`
   std::string contents_;

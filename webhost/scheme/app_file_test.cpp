@@ -99,33 +99,32 @@ TEST(ServedFile, BackslashesSeparateFoldersAndAnyOffsetReads) {
   EXPECT_EQ(std::string(buffer, 2), "23");
 }
 
-// Bytes of two versions never pass for one: a file written, cut or grown while it is read fails
-// the next read; one replaced under its name, or deleted, is still read whole as it was.
-TEST(ServedFile, AFileChangedWhileReadFailsOneReplacedIsReadAsItWas) {
+// Bytes of two versions never pass for one: a file written, cut, grown, replaced under its name or
+// deleted while it is read fails the next read.
+TEST(ServedFile, AFileChangedReplacedOrDeletedWhileReadFails) {
   TempDir dir;
-  const std::string first(3000, 'a');
   struct Case {
     const char* name;
     void (*change)(const std::filesystem::path& file);
-    bool fails;
   };
   const Case cases[] = {
-      {"rewritten in place", [](const std::filesystem::path& f) { WriteText(f, std::string(3000, 'b')); }, true},
-      {"cut", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 1000); }, true},
-      {"grown", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::app) << "more"; }, true},
+      {"rewritten in place", [](const std::filesystem::path& f) { WriteText(f, std::string(3000, 'b')); }},
+      {"cut", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 1000); }},
+      {"grown", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::app) << "more"; }},
 #ifndef _WIN32
+      // Windows renames nothing over a file that is open; and Wine, which runs the Windows tests,
+      // neither reports a pending deletion nor removes the name before the file is closed.
       {"replaced",
        [](const std::filesystem::path& f) {
          WriteText(f.string() + ".new", std::string(3000, 'b'));
          std::filesystem::rename(f.string() + ".new", f);
-       },
-       false},
-      {"deleted", [](const std::filesystem::path& f) { std::filesystem::remove(f); }, false},
+       }},
+      {"deleted", [](const std::filesystem::path& f) { std::filesystem::remove(f); }},
 #endif
   };
   for (const Case& c : cases) {
-    const std::filesystem::path path = dir / "scene.bin";
-    WriteText(path, first);
+    const std::filesystem::path path = dir / c.name;
+    WriteText(path, std::string(3000, 'a'));
     // Written an hour ago, as far as its time says: a write now shows, however coarse the clock.
     std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
     ServedFile file;
@@ -133,14 +132,7 @@ TEST(ServedFile, AFileChangedWhileReadFailsOneReplacedIsReadAsItWas) {
     char piece[1000];
     ASSERT_EQ(file.ReadAt(0, piece, sizeof piece), 1000) << c.name;
     c.change(path);
-    std::string rest;
-    for (long long n; (n = file.ReadAt(1000 + rest.size(), piece, sizeof piece)) > 0;)
-      rest.append(piece, static_cast<std::size_t>(n));
-    if (c.fails) {
-      EXPECT_EQ(file.ReadAt(1000, piece, sizeof piece), -1) << c.name;
-    } else {
-      EXPECT_EQ(rest, std::string(2000, 'a')) << c.name;
-    }
+    EXPECT_EQ(file.ReadAt(1000, piece, sizeof piece), -1) << c.name;
   }
 }
 
