@@ -95,7 +95,9 @@ void Serve(int fd, const std::string& secret) {
   CefRefPtr<CefRequest> request = new Request();
   request->SetURL(url);
   request->SetMethod(method);
-  for (size_t at = lineEnd + 2; at < head.size();) {
+  // The fields up to the empty line; anything after it is no part of a GET.
+  const size_t fieldsEnd = head.find("\r\n\r\n");
+  for (size_t at = lineEnd + 2; at < fieldsEnd;) {
     const size_t end = head.find("\r\n", at);
     const std::string field = head.substr(at, end - at);
     at = end + 2;
