@@ -135,6 +135,38 @@ TEST(WelcomePage, TheHostsMessagesFillTheDialog) {
   EXPECT_TRUE(Has(r.out, "(app://ui/viewer/no-model.stl)")) << r.out;
 }
 
+// Long paths are shortened in their middle, keeping the drive and the folder that holds the file,
+// with one more folder where entries would still look the same: 30 files in deep folders that
+// differ only in a middle folder show as 30 different entries, each with its whole path for hover
+// and assistive technology.
+TEST(WelcomePage, LongPathsAreShortenedInTheMiddleAndStayDistinct) {
+  TempDir dir;
+  std::string files;
+  for (int i = 1; i <= 30; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", i);
+    files += std::string(files.empty() ? "" : ";") +
+             "C:\\Users\\J\xC3\xBCrgen.Gro\xC3\x9Fmann\\Documents\\Projekte\\P" + number + "\\Zeichnungen\\plan.mvd";
+  }
+  files += ";C:\\Drawings\\house.mvd";
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                    "send TCefV8HandlerWelcomeDialog.FillRecentFilesList \"" + files + "\" b:false",
+                    "js const items = [...document.querySelectorAll('#recent-files li[data-file]')];"
+                    " const shown = items.map((li) => li.querySelector('.file-folder').textContent + '|' +"
+                    "   li.querySelector('.file-name').textContent);"
+                    " console.log('entries', items.length, 'different', new Set(shown).size,"
+                    "   'labelled', items.every((li) => li.getAttribute('aria-label') === li.dataset.file"
+                    "     && li.title === li.dataset.file));"
+                    " console.log('first', shown[0], 'last', shown[items.length - 1]);"
+                    " welcomeDlgEvents.OnBtnNewFileClick()",
+                    "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out,
+                {"console log: entries 31 different 31 labelled true\n",
+                 "console log: first C:\\\xE2\x80\xA6\\P01\\Zeichnungen|plan.mvd last C:\\Drawings|house.mvd\n"});
+}
+
 // ---- The 3D viewer ----
 
 const std::string kViewer = "viewer/index.html";

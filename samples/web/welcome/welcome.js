@@ -43,6 +43,50 @@ function splitPath(path) {
   return { name: path.slice(cut + 1), folder };
 }
 
+// A long folder shortened in its middle: its first part (the drive, the server and share of a
+// network path, or the first folder) and the last `kept` folders, the ones between as "…"; a short
+// one, or one of few parts, stays whole.
+// "C:\Users\ann\Documents\Projects\Garage" -> "C:\…\Garage" (kept 1).
+const SHORT_FOLDER = 40;  // characters
+
+function shortFolder(folder, kept) {
+  if (folder.length <= SHORT_FOLDER) return folder;
+  const separator = folder.includes('\\') ? '\\' : '/';
+  const unc = folder.startsWith('\\\\') || folder.startsWith('//');
+  const parts = folder.split(/[\\/]/);
+  // "\\server\share\a" splits into "", "", "server", "share", "a": the share is its first part;
+  // "/home/ann/a" into "", "home", "ann", "a": the first folder is.
+  const first = unc ? 4 : parts[0] === '' ? 2 : 1;
+  if (parts.length <= first + kept + 1) return folder;
+  return parts.slice(0, first).join(separator) + separator + '…' + separator + parts.slice(-kept).join(separator);
+}
+
+// How each file's folder is shown: shortened in its middle, with one more folder kept for files that
+// would still look the same, until they differ or show whole.
+function shownFolders(files) {
+  const folders = files.map((file) => splitPath(file).folder);
+  const kept = files.map(() => 1);
+  for (let round = 0; round < 64; ++round) {
+    const shown = folders.map((folder, i) => shortFolder(folder, kept[i]));
+    const seen = new Map();
+    files.forEach((file, i) => {
+      const key = `${shown[i]}\u0000${splitPath(file).name}`;
+      seen.set(key, (seen.get(key) || []).concat(i));
+    });
+    let more = false;
+    for (const same of seen.values()) {
+      if (same.length < 2) continue;
+      for (const i of same) {
+        if (shown[i] === folders[i]) continue;
+        ++kept[i];
+        more = true;
+      }
+    }
+    if (!more) return shown;
+  }
+  return folders;
+}
+
 function extensionOf(name) {
   const dot = name.lastIndexOf('.');
   return dot > 0 ? name.slice(dot + 1, dot + 5).toUpperCase() : '';
@@ -60,13 +104,15 @@ function itemOf(node) {
   return node instanceof Element ? node.closest('#recent-files li[data-file]') : null;
 }
 
-function newItem(file) {
+function newItem(file, shownFolder) {
   const item = byId('recent-item').content.firstElementChild.cloneNode(true);
-  const { name, folder } = splitPath(file);
+  const { name } = splitPath(file);
   item.dataset.file = file;
+  // The whole path on hover and for assistive technology; the list shows it shortened.
   item.title = file;
+  item.setAttribute('aria-label', file);
   item.querySelector('.file-name').textContent = name;
-  item.querySelector('.file-folder').textContent = folder;
+  item.querySelector('.file-folder').textContent = shownFolder;
   item.querySelector('.file-ext').textContent = extensionOf(name);
   item.querySelector('.file-menu-button').setAttribute('aria-label', `Actions for ${name}`);
   return item;
@@ -101,11 +147,12 @@ function renderRecentFiles() {
   if (recent.files.length === 0) {
     list.appendChild(byId('recent-empty').content.firstElementChild.cloneNode(true));
   }
-  for (const file of recent.files) {
-    const item = newItem(file);
+  const folders = shownFolders(recent.files);
+  recent.files.forEach((file, i) => {
+    const item = newItem(file, folders[i]);
     item.setAttribute('aria-selected', String(file === recent.selected));
     list.appendChild(item);
-  }
+  });
   applyLayout();
 
   const count = recent.files.length;
