@@ -167,6 +167,54 @@ TEST(WelcomePage, LongPathsAreShortenedInTheMiddleAndStayDistinct) {
                  "console log: first C:\\\xE2\x80\xA6\\P01\\Zeichnungen|plan.mvd last C:\\Drawings|house.mvd\n"});
 }
 
+// The weakest contrast of the texts the selectors name against what is behind them (WCAG's ratio),
+// and whether the page shows dark; logged by the page, with an event when done.
+const std::string kLegibility =
+    "js (() => { const rgb = (c) => (c.match(/[\\d.]+/g) || []).map(Number);"
+    " const lum = (c) => { const [r, g, b] = rgb(c).slice(0, 3).map((v) => { v /= 255;"
+    "   return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); }); return 0.2126 * r + 0.7152 * g + "
+    "0.0722 * b; };"
+    " const behind = (e) => { for (; e; e = e.parentElement) { const c = getComputedStyle(e).backgroundColor;"
+    "   const a = rgb(c); if (a.length === 3 || a[3] >= 0.5) return c; } return 'rgb(255, 255, 255)'; };"
+    " let worst = 99; for (const e of document.querySelectorAll(SELECTORS)) { if (!e.offsetWidth) continue;"
+    "   const l1 = lum(getComputedStyle(e).color), l2 = lum(behind(e));"
+    "   worst = Math.min(worst, (Math.max(l1, l2) + 0.05) / (Math.min(l1, l2) + 0.05)); }"
+    " console.log('dark', lum(behind(document.body)) < 0.2, 'contrast', worst >= 4.5 ? 'legible' : worst.toFixed(2));"
+    " EVENT(); })()";
+
+std::string Legibility(const std::string& selectors, const std::string& event) {
+  std::string js = kLegibility;
+  js.replace(js.find("SELECTORS"), 9, "'" + selectors + "'");
+  js.replace(js.find("EVENT"), 5, event);
+  return js;
+}
+
+// Both pages follow the desktop's light or dark preference, their texts legible in both.
+TEST(SamplePages, FollowTheDesktopsLightOrDarkPreference) {
+  for (const char* theme : {"Adwaita", "Adwaita:dark"}) {
+    TempDir dir;
+    const bool dark = std::string(theme).ends_with(":dark");
+    ProgramResult welcome = RunHost(
+        dir,
+        Welcome(
+            {Legibility("h1, .content-head p, .panel-title, .file-name, .file-folder, .preview-message",
+                        "welcomeDlgEvents.OnBtnNewFileClick"),
+             "wait 1"}),
+        "cad_host", {{"GTK_THEME", theme}});
+    EXPECT_EQ(welcome.exitCode, 0) << welcome.err;
+    EXPECT_TRUE(Has(welcome.out, std::string("console log: dark ") + (dark ? "true" : "false") + " contrast legible\n"))
+        << theme << "\n"
+        << welcome.out;
+    ProgramResult viewer = RunHost(
+        dir,
+        {"--pages=" + kPages, "viewer/index.html", "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
+         Legibility("#toolbar button, #status", "ThreeJsViewerDlgEvents.OnRefreshSceneClick"), "wait 1"},
+        "cad_host", {{"GTK_THEME", theme}});
+    EXPECT_EQ(viewer.exitCode, 0) << viewer.err;
+    EXPECT_TRUE(Has(viewer.out, "contrast legible\n")) << theme << "\n" << viewer.out;
+  }
+}
+
 // ---- The 3D viewer ----
 
 const std::string kViewer = "viewer/index.html";

@@ -7,15 +7,13 @@ namespace testing_support {
 
 std::string SamplePages() { return std::string(MORVIA_SOURCE_DIR) + "/samples/web"; }
 
-ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program) {
-  return Run({.program = std::move(program),
-              .args = std::move(args),
-              .input = "",
-              .workDir = dir.path(),
-              .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
-                      {"TMPDIR", dir.path().string()},
-                      {"ASAN_OPTIONS", "detect_leaks=0"}},
-              .unsetEnv = {}});
+ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program,
+                      const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> all = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
+                                            {"TMPDIR", dir.path().string()},
+                                            {"ASAN_OPTIONS", "detect_leaks=0"}};
+  for (const auto& [name, value] : env) all[name] = value;
+  return Run({.program = std::move(program), .args = std::move(args), .input = "", .workDir = dir.path(), .env = all});
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace testing_support {
 std::string SamplePages();
 
 // `program` (cad_host by default, from the build's bin folder) with `args`, in `dir`, the loader's
-// debugger lines going to dir/debug.txt.
-ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program = "cad_host");
+// debugger lines going to dir/debug.txt; `env` added to its environment.
+ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program = "cad_host",
+                      const std::map<std::string, std::string>& env = {});
 
 bool Has(const std::string& text, const std::string& part);
 // Expects each of `parts` in `out`, in this order, each after the end of the one before.

@@ -638,6 +638,7 @@ function showNewsMessage(title, detail, url) {
   news.url = null;
   news.messageId += 1;
   news.message = `<!DOCTYPE html><html lang="en" data-message="${news.messageId}"><head><meta charset="utf-8"><style>
+    :root { color-scheme: light dark; }
     html, body { height: 100%; margin: 0; }
     body { display: flex; align-items: center; justify-content: center; padding: 16px; box-sizing: border-box;
            font: 13px/1.45 system-ui, -apple-system, "Segoe UI", Cantarell, "Noto Sans", "DejaVu Sans", sans-serif;
@@ -645,6 +646,9 @@ function showNewsMessage(title, detail, url) {
     .title { margin: 0 0 4px; font-size: 14px; font-weight: 600; color: #1f2937; }
     .detail { margin: 0; }
     .url { margin: 6px 0 0; font-size: 12px; color: #8a95a3; word-break: break-all; }
+    @media (prefers-color-scheme: dark) {
+      body { color: #9aa7b8; background: #19212c; } .title { color: #e6ebf2; } .url { color: #8794a6; }
+    }
   </style></head><body><div>
     <p class="title">${escapeHtml(title)}</p>
     <p class="detail">${escapeHtml(detail)}</p>
