@@ -194,13 +194,12 @@ TEST(SamplePages, FollowTheDesktopsLightOrDarkPreference) {
   for (const char* theme : {"Adwaita", "Adwaita:dark"}) {
     TempDir dir;
     const bool dark = std::string(theme).ends_with(":dark");
-    ProgramResult welcome = RunHost(
-        dir,
-        Welcome(
-            {Legibility("h1, .content-head p, .panel-title, .file-name, .file-folder, .preview-message",
-                        "welcomeDlgEvents.OnBtnNewFileClick"),
-             "wait 1"}),
-        "cad_host", {{"GTK_THEME", theme}});
+    ProgramResult welcome =
+        RunHost(dir,
+                Welcome({Legibility("h1, .content-head p, .panel-title, .file-name, .file-folder, .preview-message",
+                                    "welcomeDlgEvents.OnBtnNewFileClick"),
+                         "wait 1"}),
+                "cad_host", {{"GTK_THEME", theme}});
     EXPECT_EQ(welcome.exitCode, 0) << welcome.err;
     EXPECT_TRUE(Has(welcome.out, std::string("console log: dark ") + (dark ? "true" : "false") + " contrast legible\n"))
         << theme << "\n"
