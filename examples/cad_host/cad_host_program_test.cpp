@@ -220,6 +220,19 @@ pid_t StartHost(const TempDir& dir, std::vector<std::string> args, const std::st
   return pid;
 }
 
+// How often `text` stands in `output`, a running host's, once it stands there `n` times (the host's
+// word that it got so far) or a minute has passed.
+size_t AwaitOutput(const std::string& output, const std::string& text, size_t n = 1) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    const std::string out = testing_support::ReadText(output);
+    size_t count = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++count;
+    if (count >= n || std::chrono::steady_clock::now() > until) return count;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 template <class Done>
 bool WaitFor(Done done, int tenths = 300) {
   for (int i = 0; i < tenths && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -500,10 +513,7 @@ TEST(CadHost, TheMediaRouteServesNoOneWithoutItsSecret) {
   const std::string output = (dir / "out.txt").string();
   pid_t pid = StartHost(dir, {"--pages=" + (dir / "pages").string(), "--window", "p.html"}, output);
   ASSERT_GT(pid, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Has(testing_support::ReadText(output), "(the window stays open until it is closed)") &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  AwaitOutput(output, "(the window stays open until it is closed)");
   const std::vector<int> ports = ListeningPorts(pid);
   ASSERT_FALSE(ports.empty()) << "the host listens on no loopback port";
   for (int port : ports)
@@ -750,10 +760,8 @@ TEST(CadHost, TheInspectorOpensInAWindowOfItsOwnAndCloses) {
     pid_t pid = StartHost(dir, args, output);
     ASSERT_GT(pid, 0);
     // The host's word that its commands are done, then the display's that the windows are there.
+    AwaitOutput(output, "(the window stays open until it is closed)");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Has(testing_support::ReadText(output), "(the window stays open until it is closed)") &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     while (ShownWindows() != c.windows && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ShownWindows(), c.windows) << testing_support::ReadText(output);
@@ -786,18 +794,7 @@ TEST(CadHost, WatchReloadsThePageOncePerChangeOfALoadedFile) {
       output);
   ASSERT_GT(pid, 0);
   // The host's word that it has run its commands and watches, for the `n`th time.
-  auto watching = [&](size_t n) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-      const std::string out = testing_support::ReadText(output);
-      size_t count = 0;
-      for (size_t at = out.find("(watching 3 files for changes)"); at != std::string::npos;
-           at = out.find("(watching 3 files for changes)", at + 1))
-        ++count;
-      if (count >= n || std::chrono::steady_clock::now() > until) return count;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  };
+  auto watching = [&](size_t n) { return AwaitOutput(output, "(watching 3 files for changes)", n); };
   ASSERT_EQ(watching(1), 1u) << testing_support::ReadText(output);
   testing_support::WriteText(pages / "script.js.new", script(2));
   fs::rename(pages / "script.js.new", pages / "script.js");

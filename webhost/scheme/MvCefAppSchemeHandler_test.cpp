@@ -57,6 +57,18 @@ Answer Fetch(const std::string& url, int pieceSize = 64 * 1024, const std::strin
   return a;
 }
 
+// A handler opened on `url`, its headers taken: the body is the caller's to read.
+CefRefPtr<CefResourceHandler> Opened(const std::string& url, int64_t& length) {
+  CefRefPtr<CefRequest> request = new FakeRequest(url);
+  CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
+  bool handle = false;
+  EXPECT_TRUE(handler->Open(request, handle, nullptr));
+  CefRefPtr<FakeResponse> response = new FakeResponse;
+  CefString redirect;
+  handler->GetResponseHeaders(response.get(), length, redirect);
+  return handler;
+}
+
 class AppSchemeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -266,14 +278,8 @@ TEST_F(AppSchemeTest, RangesOfAFileOfAnySize) {
   EXPECT_EQ(past.status, 416);
   EXPECT_EQ(past.headers["Content-Range"], "bytes */" + std::to_string(huge));
   // The whole of it is announced at its size (the engine reads what it wants of it).
-  CefRefPtr<CefRequest> request = new FakeRequest("app://ui/huge.bin");
-  CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
-  bool handle = false;
-  ASSERT_TRUE(handler->Open(request, handle, nullptr));
-  CefRefPtr<FakeResponse> response = new FakeResponse;
   int64_t length = 0;
-  CefString redirect;
-  handler->GetResponseHeaders(response.get(), length, redirect);
+  CefRefPtr<CefResourceHandler> handler = Opened("app://ui/huge.bin", length);
   EXPECT_EQ(length, static_cast<int64_t>(huge));
   handler->Cancel();
 }
@@ -322,14 +328,8 @@ TEST_F(AppSchemeTest, AFileChangedWhileServedEndsInAnError) {
   WriteText(root / "scene.bin", std::string(3000, 'a'));
   std::filesystem::last_write_time(root / "scene.bin",
                                    std::filesystem::last_write_time(root / "scene.bin") - std::chrono::hours(1));
-  CefRefPtr<CefRequest> request = new FakeRequest("app://ui/scene.bin");
-  CefRefPtr<CefResourceHandler> handler = TAppSchemeHandler::Create(nullptr, nullptr, "app", request);
-  bool handle = false;
-  ASSERT_TRUE(handler->Open(request, handle, nullptr));
-  CefRefPtr<FakeResponse> response = new FakeResponse;
   int64_t length = 0;
-  CefString redirect;
-  handler->GetResponseHeaders(response.get(), length, redirect);
+  CefRefPtr<CefResourceHandler> handler = Opened("app://ui/scene.bin", length);
   EXPECT_EQ(length, 3000);
   char piece[1000];
   int n = 0;

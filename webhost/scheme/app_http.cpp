@@ -52,10 +52,10 @@ ByteRange ParseRange(std::string_view header, std::uint64_t size) {
   header = Trimmed(header);
   constexpr std::string_view kUnit = "bytes=";
   if (header.substr(0, kUnit.size()) != kUnit) return {};
-  const std::string_view spec = Trimmed(header.substr(kUnit.size()));
-  const size_t dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return {};
-  const std::string_view from = Trimmed(spec.substr(0, dash)), to = Trimmed(spec.substr(dash + 1));
+  const std::string_view bytes = Trimmed(header.substr(kUnit.size()));
+  const size_t dash = bytes.find('-');
+  if (dash == std::string_view::npos || bytes.find(',') != std::string_view::npos) return {};
+  const std::string_view from = Trimmed(bytes.substr(0, dash)), to = Trimmed(bytes.substr(dash + 1));
   ByteRange range;
   range.kind = ByteRange::kPart;
   if (from.empty()) {  // the last n bytes
