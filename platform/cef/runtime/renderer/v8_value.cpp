@@ -73,26 +73,25 @@ CefRefPtr<CefV8Value> Create(Make make) {
 }  // namespace
 
 std::string StringOf(JSCValue* string) {
-  // The GLib API's own conversion stops at an unpaired surrogate: those become U+FFFD first. Read
-  // as bytes, NUL characters and all, and through no other form: a text may be as large as a whole
-  // scene, and JSON.stringify of one that large fails.
+  // Through JSON.stringify, which escapes unpaired surrogates (the GLib API's own conversion stops
+  // at the first): the quickest way for the texts a page passes as a rule.
+  std::string out;
+  if (char* json = jsc_value_to_json(string, 0)) {
+    if (!DecodeJsonString(json, out)) out.clear();
+    g_free(json);
+    return out;
+  }
+  // A text too large for that (a few hundred MB: a whole scene) is read as bytes, NUL characters
+  // and all, its unpaired surrogates made U+FFFD first.
+  jsc_context_clear_exception(jsc_value_get_context(string));
   Engine* engine = Engine::Existing();
   GRef<JSCValue> whole =
       engine && engine->WellFormedHelper() ? Call(engine->WellFormedHelper(), {string}) : GRef<JSCValue>();
   if (GBytes* bytes = whole && jsc_value_is_string(whole.get()) ? jsc_value_to_string_as_bytes(whole.get()) : nullptr) {
     gsize size = 0;
     const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    std::string out = size ? std::string(data, size) : std::string();
+    if (size) out.assign(data, size);
     g_bytes_unref(bytes);
-    return out;
-  }
-  // JSON.stringify escapes unpaired surrogates.
-  std::string out;
-  if (char* json = jsc_value_to_json(string, 0)) {
-    if (!DecodeJsonString(json, out)) out.clear();
-    g_free(json);
-  } else {
-    jsc_context_clear_exception(jsc_value_get_context(string));
   }
   return out;
 }
