@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -153,8 +154,13 @@ bool StartWebEngine(std::string& error) {
     g_clear_object(&networkSession);
     return false;
   }
-  std::vector<std::string> languages = Languages(settings.accept_language_list);
-  if (languages.empty() && !std::string(settings.locale).empty()) languages.push_back(settings.locale);
+  // The engine keeps one list for its own texts and for what pages are told (navigator.language,
+  // Accept-Language): the locale leads it, so that a page can speak the application's language, and
+  // the accept-language list follows.
+  std::vector<std::string> languages;
+  if (!std::string(settings.locale).empty()) languages.push_back(settings.locale);
+  for (const std::string& l : Languages(settings.accept_language_list))
+    if (std::find(languages.begin(), languages.end(), l) == languages.end()) languages.push_back(l);
   if (!languages.empty()) {
     std::vector<const char*> list;
     for (const std::string& l : languages) list.push_back(l.c_str());
