@@ -1,11 +1,11 @@
-// JHFCONV's conversion of one Hershey font. Input that is not a Hershey font as it should be ends
-// it with a HersheyError naming a line; a font it makes must read back whole, with every glyph a
+// FNTIMPORT's conversion of one Hershey font. Input that is not a Hershey font as it should be ends
+// it with a SourceError naming a line; a font it makes must read back whole, with every glyph a
 // shape of pen-up and pen-down moves that ends on the baseline at its advance.
 #include <cstdlib>
 #include <vector>
 
 #include "fonttools/format/pen_commands.h"
-#include "fonttools/jhfconv/font_converter.h"
+#include "fonttools/fntimport/font_converter.h"
 
 namespace {
 
@@ -50,19 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double scales[] = {4, 2.5, 9, 0.3};
   const int firsts[] = {32, 1, 200};
   const int spacings[] = {0, -7, 5};
-  jhfconv::ConvertOptions options{
+  fntimport::ConvertOptions options{
       .scale = scales[size % 4], .firstCode = firsts[size % 3], .spacing = spacings[size % 3]};
   dos::TextReader input(dos::ByteReader::FromBytes(std::vector<std::uint8_t>(data, data + size), "F.jhf"));
-  jhfconv::HersheyFont font;
+  fntimport::HersheyFont font;
   try {
-    font = jhfconv::ConvertFont(input, options);
-  } catch (const jhfconv::HersheyError& e) {
+    font = fntimport::ConvertFont(input, options);
+  } catch (const fntimport::SourceError& e) {
     if (e.line() < 1) std::abort();
     return 0;
   }
   std::vector<std::uint8_t> bytes;
   auto out = dos::ByteWriter::ToMemory(&bytes);
-  jhfconv::WriteFont(out, font);
+  fntimport::WriteFont(out, font);
   out.Close();
 
   auto in = dos::ByteReader::FromBytes(bytes);

@@ -3,7 +3,7 @@
 # builds the font tools, compiles the sample shape text, converts the sample digitized font into
 # shape text and on into a vector font, then widens that font, changes its line spacing and its
 # size with the sample installation (answers given on standard input), and draws the result; then
-# converts Debian's Hershey stroke fonts with JHFCONV and draws them. Then the web host: the
+# converts Debian's Hershey stroke fonts with FNTIMPORT and draws them. Then the web host: the
 # stand-in CAD application opens the sample welcome and 3D viewer pages in the browser engine
 # (WebKitGTK; a virtual display when there is none), whose web processes run MorviaWebHost's render
 # side, and exchanges messages and native events with them.
@@ -47,10 +47,10 @@ echo "== CHRVIEW USERFONT.chr -o USERFONT.svg (and a line of text as USERFONT-te
 echo "   $work/USERFONT.svg, $work/USERFONT-text.svg"
 
 hershey=/usr/share/hershey-fonts
-echo "== JHFCONV $hershey/rowmans.jhf ROMANS (the Roman simplex of Debian's hershey-fonts-data)"
-"$bin/JHFCONV" "$hershey/rowmans.jhf" ROMANS
+echo "== FNTIMPORT $hershey/rowmans.jhf ROMANS (the Roman simplex of Debian's hershey-fonts-data)"
+"$bin/FNTIMPORT" "$hershey/rowmans.jhf" ROMANS
 "$bin/CHRVIEW" ROMANS.chr -o ROMANS.svg
-"$bin/CHRVIEW" ROMANS.chr --text 'Hershey Roman simplex\nconverted by JHFCONV' -o ROMANS-text.svg
+"$bin/CHRVIEW" ROMANS.chr --text 'Hershey Roman simplex\nconverted by FNTIMPORT' -o ROMANS-text.svg
 echo "   $work/ROMANS.svg, $work/ROMANS-text.svg"
 # The sheet in docs/hershey-sheet.svg: a row of markers, then capitals A-P and small letters a-p of
 # the Roman, Script, Gothic and Greek fonts (one glyph a line, from code 32: lines 34-49 and 66-81
@@ -62,8 +62,8 @@ echo "   $work/ROMANS.svg, $work/ROMANS-text.svg"
     awk '(NR >= 34 && NR <= 49) || (NR >= 66 && NR <= 81)' "$hershey/$font.jhf"
   done
 } >HERSHEY.jhf
-echo "== JHFCONV HERSHEY.jhf (five fonts in one), CHRVIEW HERSHEY.chr -o hershey-sheet.svg"
-"$bin/JHFCONV" HERSHEY.jhf
+echo "== FNTIMPORT HERSHEY.jhf (five fonts in one), CHRVIEW HERSHEY.chr -o hershey-sheet.svg"
+"$bin/FNTIMPORT" HERSHEY.jhf
 "$bin/CHRVIEW" HERSHEY.chr -o hershey-sheet.svg
 echo "   $work/hershey-sheet.svg"
 

@@ -2,7 +2,7 @@
 # The Windows programs end to end under Wine, as a user runs them at a Windows console. They must be
 # linked statically (importing only Windows' own DLLs). FNTCONV.exe converts the sample digitized
 # font and starts SHPCOMP.exe beside it; FNTSPACE.exe, FNTLINE.exe and FNTSIZE.exe adjust the result
-# with MORVIA naming the sample installation as a Windows path; CHRVIEW.exe draws it; JHFCONV.exe
+# with MORVIA naming the sample installation as a Windows path; CHRVIEW.exe draws it; FNTIMPORT.exe
 # converts a Hershey font, drawn by CHRVIEW.exe too. Every file must come out byte for byte as the
 # same steps give with the native programs. Then MorviaWebHost.exe is started by hand: without its
 # framework library (there is none on Windows) it must end cleanly, with exit code 0.
@@ -60,19 +60,19 @@ pipeline() {  # pipeline KIND DIR PROGRAM-PREFIX EXE-SUFFIX MORVIA
   run "$kind-chrview" "$dir" '' "${prefix[@]}" "$bin/CHRVIEW$suffix" USERFONT.chr -o USERFONT.svg
   if [ -f "$hershey" ]; then
     cp "$hershey" "$dir/ROWMANS.jhf"
-    run "$kind-jhfconv" "$dir" '' "${prefix[@]}" "$bin/JHFCONV$suffix" ROWMANS.jhf --scale 2.5 --spacing 2
+    run "$kind-fntimport" "$dir" '' "${prefix[@]}" "$bin/FNTIMPORT$suffix" ROWMANS.jhf --scale 2.5 --spacing 2
     run "$kind-jhfview" "$dir" '' "${prefix[@]}" "$bin/CHRVIEW$suffix" ROWMANS.chr -o ROWMANS.svg
   fi
 }
 
-# JHFCONV converts a Hershey font of Debian's hershey-fonts-data (scripts/test.sh installs it) at a
+# FNTIMPORT converts a Hershey font of Debian's hershey-fonts-data (scripts/test.sh installs it) at a
 # scale that rounds; without the package that step is left out.
 hershey=/usr/share/hershey-fonts/rowmans.jhf
 hershey_files=()
 if [ -f "$hershey" ]; then
   hershey_files=(ROWMANS.chr ROWMANS.svg)
 else
-  echo "JHFCONV: $hershey is missing (Debian's hershey-fonts-data), not run" >&2
+  echo "FNTIMPORT: $hershey is missing (Debian's hershey-fonts-data), not run" >&2
 fi
 
 pipeline native "$work/native" "" "" "$root/samples/install"
@@ -93,7 +93,7 @@ done
 # No temporary file is left beside the font.
 leftovers=$(cd "$work/windows" && ls | grep -v -x -E 'SAMPLE\.shp|SAMPLE\.chr|USERFONT\.(fnt|shp|chr|svg)|ROWMANS\.(jhf|chr|svg)' || true)
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
-echo "font tools: SHPCOMP, FNTCONV, FNTSPACE, FNTLINE, FNTSIZE, CHRVIEW${hershey_files:+, JHFCONV} agree byte for byte with the native build"
+echo "font tools: SHPCOMP, FNTCONV, FNTSPACE, FNTLINE, FNTSIZE, CHRVIEW${hershey_files:+, FNTIMPORT} agree byte for byte with the native build"
 
 # MorviaWebHost.exe by hand: no arguments, and as a render process without its library.
 for args in "" "--type=renderer --lang=fr-FR" "--type=gpu-process"; do

@@ -1,4 +1,4 @@
-// JHFCONV run as a user runs it: on every Hershey font Debian ships, drawn back with CHRVIEW and
+// FNTIMPORT run as a user runs it: on every Hershey font Debian ships, drawn back with CHRVIEW and
 // compared with the strokes of the source; on damaged files and wrong command lines.
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ const fs::path kHersheyFolder = "Z:/usr/share/hershey-fonts";
 const fs::path kHersheyFolder = "/usr/share/hershey-fonts";
 #endif
 
-ProgramResult Jhfconv(const TempDir& dir, std::vector<std::string> args) {
-  return Run({.program = "JHFCONV", .args = std::move(args), .workDir = dir.path()});
+ProgramResult Fntimport(const TempDir& dir, std::vector<std::string> args) {
+  return Run({.program = "FNTIMPORT", .args = std::move(args), .workDir = dir.path()});
 }
 
 struct Point {
@@ -132,7 +132,7 @@ struct Pass {
 };
 
 // Every glyph of every font: its strokes as CHRVIEW draws them and its advance as the font holds it.
-TEST(JhfconvProgram, EveryDebianHersheyFontDrawsAsItsSource) {
+TEST(FntimportProgram, EveryDebianHersheyFontDrawsAsItsSource) {
   if (!fs::is_directory(kHersheyFolder)) {
     GTEST_SKIP() << kHersheyFolder.string()
                  << " is missing: install Debian's hershey-fonts-data (scripts/test.sh does) to check the fonts";
@@ -161,7 +161,7 @@ TEST(JhfconvProgram, EveryDebianHersheyFontDrawsAsItsSource) {
       SCOPED_TRACE(name + " at scale " + std::to_string(run.scale));
       std::vector<std::string> args = {file.string(), name};
       args.insert(args.end(), run.options.begin(), run.options.end());
-      ProgramResult r = Jhfconv(dir, args);
+      ProgramResult r = Fntimport(dir, args);
       ASSERT_EQ(r.exitCode, 0) << r.err;
       EXPECT_EQ(r.err, "");
       ProgramResult view = testing_support::Run(
@@ -221,14 +221,14 @@ TEST(JhfconvProgram, EveryDebianHersheyFontDrawsAsItsSource) {
   }
 }
 
-TEST(JhfconvProgram, ConvertsBesideTheSourceAndSaysWhatItMade) {
+TEST(FntimportProgram, ConvertsBesideTheSourceAndSaysWhatItMade) {
   TempDir dir;
   fs::create_directories(dir / "fonts.v2");
   WriteText(dir / "fonts.v2" / "roman.jhf", "12345  1JZ\n  714  9MWRFRT RRYQZR[SZRY\n    9  3RVRFRd\n");
-  ProgramResult r = Jhfconv(dir, {"fonts.v2/roman"});
+  ProgramResult r = Fntimport(dir, {"fonts.v2/roman"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "JHFCONV: 3 glyphs of fonts.v2/roman.jhf as codes 32 to 34 in fonts.v2/roman.chr (scale 4; ascent 84, "
+            "FNTIMPORT: 3 glyphs of fonts.v2/roman.jhf as codes 32 to 34 in fonts.v2/roman.chr (scale 4; ascent 84, "
             "descent 36, line feed 126 units)\n");
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::is_regular_file(dir / "fonts.v2" / "roman.chr"));
@@ -236,53 +236,55 @@ TEST(JhfconvProgram, ConvertsBesideTheSourceAndSaysWhatItMade) {
 
   // Named, from a folder to the current one; an older font of that name is replaced.
   WriteText(dir / "R.chr", "old");
-  r = Jhfconv(dir, {"fonts.v2/roman.jhf", "R", "--first", "8", "--scale", "1.5"});
+  r = Fntimport(dir, {"fonts.v2/roman.jhf", "R", "--first", "8", "--scale", "1.5"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "JHFCONV: 3 glyphs of fonts.v2/roman.jhf as codes 8 to 11 (10 is the line feed) in R.chr (scale 1.5; "
+            "FNTIMPORT: 3 glyphs of fonts.v2/roman.jhf as codes 8 to 11 (10 is the line feed) in R.chr (scale 1.5; "
             "ascent 32, descent 14, line feed 48 units)\n");
   const std::vector<std::uint8_t> font = ReadBytes(dir / "R.chr");
   EXPECT_TRUE(chr::HasSignature(font));
   EXPECT_FALSE(fs::exists(dir / "R.chr.tmp"));
 
   // The font never takes the place of its own source.
-  r = Jhfconv(dir, {"fonts.v2/roman.jhf", "fonts.v2/roman.jhf"});
+  r = Fntimport(dir, {"fonts.v2/roman.jhf", "fonts.v2/roman.jhf"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err,
-            "JHFCONV: the font would replace the Hershey file itself: give it another name\n"
-            "Usage: JHFCONV font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (JHFCONV --help tells "
+            "FNTIMPORT: the font would replace the Hershey file itself: give it another name\n"
+            "Usage: FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (FNTIMPORT --help tells "
             "more)\n");
 }
 
-TEST(JhfconvProgram, BadInputNamesTheLineAndGlyphAndReplacesNothing) {
+TEST(FntimportProgram, BadInputNamesTheLineAndGlyphAndReplacesNothing) {
   TempDir dir;
   struct Case {
     std::string text;
     std::string message;
   } cases[] = {
       {"12345  1JZ\n   42  5MWRFRT\n",
-       "JHFCONV: BAD.jhf, line 2, glyph 42: the file ends inside the glyph: 5 pairs counted, 3 found\n"
+       "FNTIMPORT: BAD.jhf, line 2, glyph 42: the file ends inside the glyph: 5 pairs counted, 3 found\n"
        "Runtime error 106: invalid numeric format (BAD.jhf, line 2, glyph 42)\n"},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n",
-       "JHFCONV: BAD.jhf, line 1: not a Hershey font: a glyph record starts with a 5-column glyph number and a "
+       "FNTIMPORT: BAD.jhf, line 1: not a Hershey font: a glyph record starts with a 5-column glyph number and a "
        "3-column pair count, this line with \"<svg xml\"\n"
        "Runtime error 106: invalid numeric format (BAD.jhf, line 1)\n"},
       {"12345  1JZ\r\n   42  3MWRFR\x01\r\n",
-       "JHFCONV: BAD.jhf, line 2, glyph 42: byte 0x01 in column 14 is not a coordinate letter (they run from \"!\" to "
+       "FNTIMPORT: BAD.jhf, line 2, glyph 42: byte 0x01 in column 14 is not a coordinate letter (they run from \"!\" "
+       "to "
        "\"~\"; a blank only in the pen-up pair \" R\")\n"
        "Runtime error 106: invalid numeric format (BAD.jhf, line 2, glyph 42)\n"},
       {"   42  2MWRFRT\n",
-       "JHFCONV: BAD.jhf, line 1, glyph 42: the record goes on after its 2 counted pairs (column 13: \"RT\"): the pair "
+       "FNTIMPORT: BAD.jhf, line 1, glyph 42: the record goes on after its 2 counted pairs (column 13: \"RT\"): the "
+       "pair "
        "count does not match\n"
        "Runtime error 106: invalid numeric format (BAD.jhf, line 1, glyph 42)\n"},
       {"",
-       "JHFCONV: BAD.jhf, line 1: not a Hershey font: no glyph in it\n"
+       "FNTIMPORT: BAD.jhf, line 1: not a Hershey font: no glyph in it\n"
        "Runtime error 106: invalid numeric format (BAD.jhf, line 1)\n"},
   };
   for (const Case& c : cases) {
     WriteText(dir / "BAD.jhf", c.text);
     WriteText(dir / "BAD.chr", "the older font");
-    ProgramResult r = Jhfconv(dir, {"BAD.jhf"});
+    ProgramResult r = Fntimport(dir, {"BAD.jhf"});
     EXPECT_EQ(r.exitCode, 106);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(r.out, "");
@@ -290,16 +292,16 @@ TEST(JhfconvProgram, BadInputNamesTheLineAndGlyphAndReplacesNothing) {
     EXPECT_FALSE(fs::exists(dir / "BAD.chr.tmp"));
   }
 
-  ProgramResult r = Jhfconv(dir, {"NONE"});
+  ProgramResult r = Fntimport(dir, {"NONE"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "Runtime error 2: file not found (NONE.jhf)\n");
   EXPECT_FALSE(fs::exists(dir / "NONE.chr"));
 }
 
-TEST(JhfconvProgram, WrongCommandLinesAreUsageErrors) {
+TEST(FntimportProgram, WrongCommandLinesAreUsageErrors) {
   TempDir dir;
   const std::string usage =
-      "Usage: JHFCONV font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (JHFCONV --help tells more)\n";
+      "Usage: FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (FNTIMPORT --help tells more)\n";
   struct Case {
     std::vector<std::string> args;
     std::string first;
@@ -313,13 +315,13 @@ TEST(JhfconvProgram, WrongCommandLinesAreUsageErrors) {
       {{"x.jhf", "--italic"}, "unknown option \"--italic\""},
   };
   for (const Case& c : cases) {
-    ProgramResult r = Jhfconv(dir, c.args);
+    ProgramResult r = Fntimport(dir, c.args);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "JHFCONV: " + c.first + "\n" + usage);
+    EXPECT_EQ(r.err, "FNTIMPORT: " + c.first + "\n" + usage);
     EXPECT_EQ(r.out, "");
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
-  ProgramResult r = Jhfconv(dir, {"--help"});
+  ProgramResult r = Fntimport(dir, {"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* point : {"--first", "--scale", "--spacing", "254", "y = 9", "127", "6/127", "Exit codes"}) {
     EXPECT_NE(r.out.find(point), std::string::npos) << point;
@@ -328,7 +330,7 @@ TEST(JhfconvProgram, WrongCommandLinesAreUsageErrors) {
 
 // More glyphs than codes: the font takes them up to code 254 (255 holds data), and says which
 // were left out and what --first takes them all.
-TEST(JhfconvProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
+TEST(FntimportProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
   TempDir dir;
   auto glyphs = [](int n) {
     std::string text;
@@ -340,11 +342,11 @@ TEST(JhfconvProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
     return text;
   };
   WriteText(dir / "MANY.jhf", glyphs(230));
-  ProgramResult r = Jhfconv(dir, {"MANY.jhf"});
+  ProgramResult r = Fntimport(dir, {"MANY.jhf"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.substr(0, r.out.find('(')), "JHFCONV: 223 glyphs of MANY.jhf as codes 32 to 254 in MANY.chr ");
+  EXPECT_EQ(r.out.substr(0, r.out.find('(')), "FNTIMPORT: 223 glyphs of MANY.jhf as codes 32 to 254 in MANY.chr ");
   EXPECT_EQ(r.err,
-            "JHFCONV: warning: 7 glyphs after code 254 left out, from glyph 224 (line 224) on; --first 25 or "
+            "FNTIMPORT: warning: 7 glyphs after code 254 left out, from glyph 224 (line 224) on; --first 25 or "
             "lower takes them all\n");
   auto font = dos::ByteReader::FromBytes(ReadBytes(dir / "MANY.chr"));
   ASSERT_TRUE(chr::CheckSignature(font));
@@ -354,12 +356,12 @@ TEST(JhfconvProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
   EXPECT_EQ(records, 225);
   EXPECT_EQ(record.charCode, 254);
 
-  EXPECT_EQ(Jhfconv(dir, {"MANY.jhf", "--first", "25"}).err, "");
+  EXPECT_EQ(Fntimport(dir, {"MANY.jhf", "--first", "25"}).err, "");
   WriteText(dir / "MANY.jhf", glyphs(254));
-  r = Jhfconv(dir, {"MANY.jhf", "--first", "1"});
+  r = Fntimport(dir, {"MANY.jhf", "--first", "1"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err,
-            "JHFCONV: warning: 1 glyph after code 254 left out, from glyph 254 (line 254) on; one font holds "
+            "FNTIMPORT: warning: 1 glyph after code 254 left out, from glyph 254 (line 254) on; one font holds "
             "at most 253 glyphs\n");
 }
 

@@ -1,4 +1,4 @@
-#include "fonttools/jhfconv/font_converter.h"
+#include "fonttools/fntimport/font_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace jhfconv {
+namespace fntimport {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -36,7 +36,7 @@ chr::CharRecord Convert(const std::string& record, double scale = 4, int spacing
 std::optional<std::string> GlyphFault(const std::string& record, double scale) {
   try {
     Convert(record, scale);
-  } catch (const HersheyError& e) {
+  } catch (const SourceError& e) {
     EXPECT_EQ(e.glyph(), "1");
     EXPECT_EQ(e.line(), 1);
     return e.what();
@@ -209,8 +209,8 @@ TEST(ConvertFont, CodesPassOverTheLineFeedAndEndAt254) {
   EXPECT_EQ(font.descent, 0);
 
   // Left out, but still read: a damaged record or a glyph that does not fit leaves no font.
-  EXPECT_THROW(ConvertText(kThree + "   77  3RVRF\n", {.firstCode = 254}), HersheyError);
-  EXPECT_THROW(ConvertText(kThree + "   77  3AcARcR\n", {.scale = 9.7, .firstCode = 254}), HersheyError);
+  EXPECT_THROW(ConvertText(kThree + "   77  3RVRF\n", {.firstCode = 254}), SourceError);
+  EXPECT_THROW(ConvertText(kThree + "   77  3AcARcR\n", {.scale = 9.7, .firstCode = 254}), SourceError);
 }
 
 TEST(ConvertFont, AFileWithoutGlyphsIsNoFont) {
@@ -218,7 +218,7 @@ TEST(ConvertFont, AFileWithoutGlyphsIsNoFont) {
     try {
       ConvertText(text);
       ADD_FAILURE() << "no error for " << text;
-    } catch (const HersheyError& e) {
+    } catch (const SourceError& e) {
       EXPECT_EQ(std::string(e.what()), "not a Hershey font: no glyph in it");
       EXPECT_EQ(e.glyph(), "");
     }
@@ -226,4 +226,4 @@ TEST(ConvertFont, AFileWithoutGlyphsIsNoFont) {
 }
 
 }  // namespace
-}  // namespace jhfconv
+}  // namespace fntimport

@@ -1,4 +1,4 @@
-#include "fonttools/jhfconv/hershey_reader.h"
+#include "fonttools/fntimport/hershey_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace jhfconv {
+namespace fntimport {
 namespace {
 
 dos::TextReader Reader(const std::string& text) {
@@ -22,10 +22,10 @@ std::vector<HersheyGlyph> ReadAll(const std::string& text) {
   return glyphs;
 }
 
-std::optional<HersheyError> ReadError(const std::string& text) {
+std::optional<SourceError> ReadError(const std::string& text) {
   try {
     ReadAll(text);
-  } catch (const HersheyError& e) {
+  } catch (const SourceError& e) {
     return e;
   }
   return std::nullopt;
@@ -127,7 +127,7 @@ TEST(HersheyReader, FaultsNameTheLineAndGlyph) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<HersheyError> e = ReadError(c.text);
+    std::optional<SourceError> e = ReadError(c.text);
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->line(), c.line);
     EXPECT_EQ(e->glyph(), c.glyph);
@@ -156,4 +156,4 @@ TEST(HersheyReader, RecordStart) {
 }
 
 }  // namespace
-}  // namespace jhfconv
+}  // namespace fntimport

@@ -1,9 +1,9 @@
-#include "fonttools/jhfconv/hershey_reader.h"
+#include "fonttools/fntimport/hershey_reader.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace jhfconv {
+namespace fntimport {
 
 namespace {
 
@@ -80,19 +80,19 @@ bool HersheyReader::Next(HersheyGlyph& glyph) {
   int count = 0;
   if (!ParseRecordStart(line, glyph.number, count)) {
     if (glyphs_ == 0) {
-      throw HersheyError(lineNumber_, "",
-                         "not a Hershey font: a glyph record starts with a 5-column glyph number and a 3-column "
-                         "pair count, this line with " +
-                             Quote(line.substr(0, 8)));
+      throw SourceError(lineNumber_, "",
+                        "not a Hershey font: a glyph record starts with a 5-column glyph number and a 3-column "
+                        "pair count, this line with " +
+                            Quote(line.substr(0, 8)));
     }
-    throw HersheyError(
+    throw SourceError(
         lineNumber_, "",
         "no glyph number and pair count where a record starts (5 and 3 columns): " + Quote(line.substr(0, 8)));
   }
   ++glyphs_;
   const std::string& number = glyph.number;
   if (count == 0) {
-    throw HersheyError(lineNumber_, number, "a pair count of 0 (the count includes the left/right bounds pair)");
+    throw SourceError(lineNumber_, number, "a pair count of 0 (the count includes the left/right bounds pair)");
   }
 
   // Room for every pair but the bounds; what is not a point is cut off at the end.
@@ -111,18 +111,18 @@ bool HersheyReader::Next(HersheyGlyph& glyph) {
   std::size_t column = kNumberColumns + kCountColumns + 1;
 
   auto badLetter = [&](char c, std::size_t at) {
-    throw HersheyError(lineNumber_, number,
-                       LetterText(c) + " in column " + std::to_string(at) +
-                           " is not a coordinate letter (they run from \"!\" to \"~\"; a blank only in the pen-up "
-                           "pair \" R\")");
+    throw SourceError(lineNumber_, number,
+                      LetterText(c) + " in column " + std::to_string(at) +
+                          " is not a coordinate letter (they run from \"!\" to \"~\"; a blank only in the pen-up "
+                          "pair \" R\")");
   };
   auto recordEnds = [&](std::size_t i) {
     // After the last pair only blanks may follow on the line.
     const std::string_view after = TrimTrailingBlanks(rest.substr(i));
     if (!after.empty()) {
-      throw HersheyError(lineNumber_, number,
-                         "the record goes on after its " + std::to_string(count) + " counted pairs (column " +
-                             std::to_string(column) + ": " + Quote(after) + "): the pair count does not match");
+      throw SourceError(lineNumber_, number,
+                        "the record goes on after its " + std::to_string(count) + " counted pairs (column " +
+                            std::to_string(column) + ": " + Quote(after) + "): the pair count does not match");
     }
   };
   while (pairsRead < count) {
@@ -179,9 +179,9 @@ bool HersheyReader::Next(HersheyGlyph& glyph) {
     if (pairsRead == count) break;
     // The record goes on over the next line.
     if (!input_.ReadLineView(line)) {
-      throw HersheyError(glyph.line, number,
-                         "the file ends inside the glyph: " + std::to_string(count) + " pairs counted, " +
-                             std::to_string(pairsRead) + " found");
+      throw SourceError(glyph.line, number,
+                        "the file ends inside the glyph: " + std::to_string(count) + " pairs counted, " +
+                            std::to_string(pairsRead) + " found");
     }
     ++lineNumber_;
     // A line that begins like a record and holds more than the letters still missing is the next
@@ -190,10 +190,10 @@ bool HersheyReader::Next(HersheyGlyph& glyph) {
     int nextCount = 0;
     const std::size_t missing = 2 * static_cast<std::size_t>(count - pairsRead) - (haveHalf ? 1 : 0);
     if (ParseRecordStart(line, nextNumber, nextCount) && TrimTrailingBlanks(line).size() > missing) {
-      throw HersheyError(lineNumber_ - 1, number,
-                         "the record ends after " + std::to_string(pairsRead) + " of its " + std::to_string(count) +
-                             " counted pairs, and line " + std::to_string(lineNumber_) +
-                             " starts the next glyph: the pair count does not match");
+      throw SourceError(lineNumber_ - 1, number,
+                        "the record ends after " + std::to_string(pairsRead) + " of its " + std::to_string(count) +
+                            " counted pairs, and line " + std::to_string(lineNumber_) +
+                            " starts the next glyph: the pair count does not match");
     }
     rest = line;
     column = 1;
@@ -202,4 +202,4 @@ bool HersheyReader::Next(HersheyGlyph& glyph) {
   return true;
 }
 
-}  // namespace jhfconv
+}  // namespace fntimport

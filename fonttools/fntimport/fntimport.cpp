@@ -1,4 +1,4 @@
-#include "fonttools/jhfconv/jhfconv.h"
+#include "fonttools/fntimport/fntimport.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,12 +8,12 @@
 #include "platform/dos/file_name.h"
 #include "platform/dos/runtime_error.h"
 
-namespace jhfconv {
+namespace fntimport {
 
-const char* const kUsage = "JHFCONV font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS]";
+const char* const kUsage = "FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS]";
 
 const char* const kHelp =
-    "JHFCONV font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS]\n"
+    "FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS]\n"
     "\n"
     "Converts a Hershey stroke font (.jhf) into a vector font (.chr): name.chr, or without a name\n"
     "the Hershey file's own name with .chr beside it. A name (or font) without \".\" in its own\n"
@@ -147,7 +147,7 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
   return {};
 }
 
-int JhfconvMain(const std::vector<std::string>& args) {
+int FntimportMain(const std::vector<std::string>& args) {
   CommandLine commandLine;
   std::string wrong = ParseCommandLine(args, commandLine);
   if (wrong.empty() && !commandLine.help) {
@@ -158,7 +158,7 @@ int JhfconvMain(const std::vector<std::string>& args) {
     }
   }
   if (!wrong.empty()) {
-    std::fprintf(stderr, "JHFCONV: %s\nUsage: %s (JHFCONV --help tells more)\n", wrong.c_str(), kUsage);
+    std::fprintf(stderr, "FNTIMPORT: %s\nUsage: %s (FNTIMPORT --help tells more)\n", wrong.c_str(), kUsage);
     return kUsageError;
   }
   if (commandLine.help) {
@@ -172,11 +172,11 @@ int JhfconvMain(const std::vector<std::string>& args) {
     dos::TextReader input(dos::ByteReader::Open(commandLine.jhfName));
     try {
       font = ConvertFont(input, options);
-    } catch (const HersheyError& e) {
+    } catch (const SourceError& e) {
       std::string where = commandLine.jhfName + ", line " + std::to_string(e.line());
       if (!e.glyph().empty()) where += ", glyph " + e.glyph();
       std::fflush(stdout);
-      std::fprintf(stderr, "JHFCONV: %s: %s\n", where.c_str(), e.what());
+      std::fprintf(stderr, "FNTIMPORT: %s: %s\n", where.c_str(), e.what());
       throw dos::RuntimeError(dos::kInvalidNumericFormat, where);
     }
   }
@@ -193,21 +193,21 @@ int JhfconvMain(const std::vector<std::string>& args) {
   if (font.glyphsWritten > 0 && font.firstCode < chr::kLineFeedCode && font.lastCode > chr::kLineFeedCode) {
     codes += " (10 is the line feed)";
   }
-  std::printf("JHFCONV: %d glyphs of %s as %s in %s (scale %s; ascent %d, descent %d, line feed %d units)\n",
+  std::printf("FNTIMPORT: %d glyphs of %s as %s in %s (scale %s; ascent %d, descent %d, line feed %d units)\n",
               font.glyphsWritten, commandLine.jhfName.c_str(), codes.c_str(), commandLine.chrName.c_str(),
               Units(options.scale).c_str(), font.ascent, font.descent, font.lineFeed);
   std::fflush(stdout);
   if (font.glyphsWritten < font.glyphsRead) {
     const int first = FirstThatFits(font.glyphsRead);
     const int leftOut = font.glyphsRead - font.glyphsWritten;
-    std::fprintf(stderr, "JHFCONV: warning: %d %s after code 254 left out, from glyph %s (line %d) on; %s\n", leftOut,
+    std::fprintf(stderr, "FNTIMPORT: warning: %d %s after code 254 left out, from glyph %s (line %d) on; %s\n", leftOut,
                  leftOut == 1 ? "glyph" : "glyphs", font.firstLeftOut.c_str(), font.firstLeftOutLine,
                  first > 0 ? ("--first " + std::to_string(first) + " or lower takes them all").c_str()
                            : ("one font holds at most " + std::to_string(kMostGlyphs) + " glyphs").c_str());
   }
   if (font.ascent > 255 || font.descent > 255) {
     std::fprintf(stderr,
-                 "JHFCONV: warning: the glyphs reach %d units above and %d below the baseline; the header "
+                 "FNTIMPORT: warning: the glyphs reach %d units above and %d below the baseline; the header "
                  "holds at most 255 each (a smaller --scale fits)\n",
                  font.ascent, font.descent);
   }
@@ -215,4 +215,4 @@ int JhfconvMain(const std::vector<std::string>& args) {
   return 0;
 }
 
-}  // namespace jhfconv
+}  // namespace fntimport

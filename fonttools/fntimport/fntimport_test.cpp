@@ -1,14 +1,14 @@
-#include "fonttools/jhfconv/jhfconv.h"
+#include "fonttools/fntimport/fntimport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace jhfconv {
+namespace fntimport {
 namespace {
 
-TEST(JhfconvCommandLine, NamesAndOptions) {
+TEST(FntimportCommandLine, NamesAndOptions) {
   struct Case {
     std::vector<std::string> args;
     std::string jhf, chr;
@@ -42,7 +42,7 @@ TEST(JhfconvCommandLine, NamesAndOptions) {
   EXPECT_TRUE(line.help);
 }
 
-TEST(JhfconvCommandLine, WrongValuesAreNamed) {
+TEST(FntimportCommandLine, WrongValuesAreNamed) {
   const std::string scale =
       "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 or "
       "2.5, not ";
@@ -88,4 +88,4 @@ TEST(JhfconvCommandLine, WrongValuesAreNamed) {
 }
 
 }  // namespace
-}  // namespace jhfconv
+}  // namespace fntimport

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "fonttools/jhfconv/font_converter.h"
+#include "fonttools/fntimport/font_converter.h"
 
-namespace jhfconv {
+namespace fntimport {
 
 // Exit codes beside 0 (the font was written) and the run-time errors' DOS numbers (2, 3, 5, 32,
 // 100, 101, and 106 for input that is not a Hershey font as it should be).
@@ -23,7 +23,7 @@ struct CommandLine {
   bool help = false;
 };
 
-// Reads JHFCONV font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (an option's value
+// Reads FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (an option's value
 // may also follow a "="). Returns an empty string, or what is wrong with the command line.
 std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine);
 
@@ -31,13 +31,13 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
 // Hershey file's name cut at the "." of its own name, + ".chr" (beside the Hershey file).
 std::string FontFileName(const std::string& jhfName, const std::string& name);
 
-// The JHFCONV program. Returns the exit code: 0 when the font was written, kUsageError for a wrong
+// The FNTIMPORT program. Returns the exit code: 0 when the font was written, kUsageError for a wrong
 // command line (with the reason and the usage on stderr). A Hershey file that cannot be read as
 // one gives a line naming the file, line and glyph on stderr and throws RuntimeError 106; file
 // failures throw RuntimeError. Nothing is replaced then.
-int JhfconvMain(const std::vector<std::string>& args);
+int FntimportMain(const std::vector<std::string>& args);
 
 extern const char* const kUsage;
 extern const char* const kHelp;
 
-}  // namespace jhfconv
+}  // namespace fntimport

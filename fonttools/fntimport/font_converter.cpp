@@ -1,4 +1,4 @@
-#include "fonttools/jhfconv/font_converter.h"
+#include "fonttools/fntimport/font_converter.h"
 
 #include <algorithm>
 #include <array>
@@ -8,13 +8,13 @@
 #include "fonttools/format/pen_commands.h"
 #include "fonttools/format/rounding.h"
 
-namespace jhfconv {
+namespace fntimport {
 
 namespace {
 
 std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(value)); }
 
-int Grid(int hersheyUnits, double scale) { return static_cast<int>(chr::RoundHalfEven(hersheyUnits * scale)); }
+int Grid(double units, double scale) { return static_cast<int>(chr::RoundHalfEven(units * scale)); }
 
 // Room for the shape bytes of one glyph, reused from glyph to glyph: a record's worth.
 struct ShapeBuffer {
@@ -100,11 +100,9 @@ struct GridPoint {
   bool operator==(const GridPoint&) const = default;
 };
 
-// The pen commands of the strokes of `glyph`, with `grid` taking a Hershey distance to the grid.
-// Returns where the pen ends.
-template <typename GridFn>
-GridPoint AppendStrokes(const HersheyGlyph& glyph, GridFn grid, ShapeWriter& bytes) {
-  auto gridPoint = [&](const HersheyPoint& p) { return GridPoint{grid(p.x - glyph.left), grid(kBaselineY - p.y)}; };
+// The pen commands of the strokes of `glyph`. Returns where the pen ends.
+GridPoint AppendStrokes(const Glyph& glyph, double scale, ShapeWriter& bytes) {
+  auto gridPoint = [&](const GlyphPoint& p) { return GridPoint{Grid(p.x, scale), Grid(p.y, scale)}; };
 
   // Strokes that meet end to start make one path: CHRVIEW and the product draw it with the pen
   // down throughout, and it needs no pen commands between them. A path is opened as a
@@ -127,7 +125,7 @@ GridPoint AppendStrokes(const HersheyGlyph& glyph, GridFn grid, ShapeWriter& byt
   // is left out (a 0,0 pair would end the displacement list).
   GridPoint from{0, 0}, at{0, 0};
   bool strokeStarted = false;  // the current stroke has drawn a line
-  for (const HersheyPoint& p : glyph.points) {
+  for (const GlyphPoint& p : glyph.points) {
     const GridPoint to = gridPoint(p);
     if (p.startsStroke) {
       from = at = to;
@@ -161,22 +159,16 @@ GridPoint AppendStrokes(const HersheyGlyph& glyph, GridFn grid, ShapeWriter& byt
 }
 
 // Makes the shape of `glyph` in `buffer` and returns its width with the spacing. Throws
-// HersheyError for a glyph that does not fit a record.
-int GlyphShape(const HersheyGlyph& glyph, const ConvertOptions& options, ShapeBuffer& buffer) {
+// SourceError for a glyph that does not fit a record.
+int GlyphShape(const Glyph& glyph, const ConvertOptions& options, ShapeBuffer& buffer) {
   ShapeWriter bytes(buffer);
-  // At a whole scale (the default 4) a grid point is an exact product.
-  const int factor = static_cast<int>(options.scale);
-  const GridPoint pen = options.scale == factor
-                            ? AppendStrokes(
-                                  glyph, [&](int units) { return units * factor; }, bytes)
-                            : AppendStrokes(
-                                  glyph, [&](int units) { return Grid(units, options.scale); }, bytes);
-
-  const int width = Grid(glyph.right - glyph.left, options.scale) + options.spacing;
+  const GridPoint pen = AppendStrokes(glyph, options.scale, bytes);
+  const double scaled = chr::RoundHalfEven(glyph.advance * options.scale) + options.spacing;
+  const int width = std::abs(scaled) < 1e6 ? static_cast<int>(scaled) : 1000000;
   if (width * 100 < -32768 || width * 100 > 32767) {
-    throw HersheyError(glyph.line, glyph.number,
-                       "an advance of " + std::to_string(width) +
-                           " units, beyond the 327 a record holds: use a smaller --scale or --spacing");
+    throw SourceError(glyph.line, glyph.name,
+                      "an advance of " + std::to_string(width) +
+                          " units, beyond the 327 a record holds: use a smaller --scale or --spacing");
   }
   if (pen.x != width || pen.y != 0) {
     bytes.Put(chr::kPenUp);
@@ -185,9 +177,9 @@ int GlyphShape(const HersheyGlyph& glyph, const ConvertOptions& options, ShapeBu
   bytes.Put(chr::kEndOfShape);
   buffer.size = bytes.size();
   if (buffer.size > chr::kMaxWrittenShapeBytes) {
-    throw HersheyError(glyph.line, glyph.number,
-                       std::to_string(buffer.size) + " shape bytes, more than the " +
-                           std::to_string(chr::kMaxWrittenShapeBytes) + " a character holds: use a smaller --scale");
+    throw SourceError(glyph.line, glyph.name,
+                      std::to_string(buffer.size) + " shape bytes, more than the " +
+                          std::to_string(chr::kMaxWrittenShapeBytes) + " a character holds: use a smaller --scale");
   }
   return width;
 }
@@ -199,7 +191,16 @@ void AppendMove(std::vector<std::uint8_t>& bytes, int dx, int dy) {
   AppendSteps(out, dx, dy);
 }
 
-chr::CharRecord GlyphRecord(const HersheyGlyph& glyph, std::uint8_t code, const ConvertOptions& options) {
+void HersheyOutline(const HersheyGlyph& glyph, Glyph& out) {
+  out.name = glyph.number;
+  out.line = glyph.line;
+  out.advance = glyph.right - glyph.left;
+  out.points.clear();
+  for (const HersheyPoint& p : glyph.points)
+    out.points.push_back({double(p.x - glyph.left), double(kBaselineY - p.y), p.startsStroke});
+}
+
+chr::CharRecord GlyphRecord(const Glyph& glyph, std::uint8_t code, const ConvertOptions& options) {
   chr::CharRecord record;
   record.charCode = code;
   ShapeBuffer bytes;
@@ -208,42 +209,36 @@ chr::CharRecord GlyphRecord(const HersheyGlyph& glyph, std::uint8_t code, const 
   return record;
 }
 
-HersheyFont ConvertFont(dos::TextReader& input, const ConvertOptions& options) {
-  HersheyFont font;
-  font.records.resize(2);  // the header and the line feed, once the extents are known
-  HersheyReader reader(input);
-  HersheyGlyph glyph;
-  int code = options.firstCode;
-  int highest = 0, lowest = 0;  // grid y of the glyphs written, above and below the baseline
-  int firstLine = 0;
-  ShapeBuffer shape;  // for the glyphs left out
-  while (reader.Next(glyph)) {
-    if (font.glyphsRead++ == 0) firstLine = glyph.line;
-    if (code == chr::kLineFeedCode) ++code;
-    if (code > kLastCode) {
-      // Left out, but read and converted all the same: a font is written only from a file that is
-      // whole, and a glyph that would not fit is named whichever code it would have had.
-      GlyphShape(glyph, options, shape);
-      if (font.firstLeftOut.empty()) {
-        font.firstLeftOut = glyph.number;
-        font.firstLeftOutLine = glyph.line;
-      }
-      continue;
-    }
-    font.records.push_back(GlyphRecord(glyph, static_cast<std::uint8_t>(code), options));
-    for (const HersheyPoint& p : glyph.points) {
-      const int y = Grid(kBaselineY - p.y, options.scale);
-      highest = std::max(highest, y);
-      lowest = std::min(lowest, y);
-    }
-    if (font.glyphsWritten++ == 0) font.firstCode = code;
-    font.lastCode = code;
-    ++code;
-  }
-  if (font.glyphsRead == 0) throw HersheyError(std::max(firstLine, 1), "", "not a Hershey font: no glyph in it");
+chr::CharRecord GlyphRecord(const HersheyGlyph& glyph, std::uint8_t code, const ConvertOptions& options) {
+  Glyph outline;
+  HersheyOutline(glyph, outline);
+  return GlyphRecord(outline, code, options);
+}
 
-  font.ascent = highest;
-  font.descent = -lowest;
+FontBuilder::FontBuilder(const ConvertOptions& options) : options_(options) {
+  font_.records.resize(2);  // the header and the line feed, once the extents are known
+}
+
+void FontBuilder::Check(const Glyph& glyph) {
+  ShapeBuffer shape;
+  GlyphShape(glyph, options_, shape);
+}
+
+void FontBuilder::Add(const Glyph& glyph, std::uint8_t code) {
+  font_.records.push_back(GlyphRecord(glyph, code, options_));
+  for (const GlyphPoint& p : glyph.points) {
+    const int y = Grid(p.y, options_.scale);
+    highest_ = std::max(highest_, y);
+    lowest_ = std::min(lowest_, y);
+  }
+  if (font_.glyphsWritten++ == 0) font_.firstCode = code;
+  font_.lastCode = code;
+}
+
+ImportedFont FontBuilder::Finish() {
+  ImportedFont& font = font_;
+  font.ascent = highest_;
+  font.descent = -lowest_;
   const int height = font.ascent + font.descent;
   font.lineFeed = height + static_cast<int>(chr::RoundHalfEven(height * static_cast<double>(kLineGapPer127) / 127));
   font.records[0] = {chr::kFontHeaderCode,
@@ -254,12 +249,42 @@ HersheyFont ConvertFont(dos::TextReader& input, const ConvertOptions& options) {
   AppendMove(lineFeed, 0, -font.lineFeed);
   lineFeed.insert(lineFeed.end(), {0, 0, chr::kEndOfShape});
   font.records[1] = {chr::kLineFeedCode, 0, std::move(lineFeed)};
+  return std::move(font_);
+}
+
+HersheyFont ConvertFont(dos::TextReader& input, const ConvertOptions& options) {
+  HersheyFont font;
+  FontBuilder builder(options);
+  HersheyReader reader(input);
+  HersheyGlyph glyph;
+  Glyph outline;
+  int code = options.firstCode;
+  int firstLine = 0;
+  while (reader.Next(glyph)) {
+    if (font.glyphsRead++ == 0) firstLine = glyph.line;
+    if (code == chr::kLineFeedCode) ++code;
+    HersheyOutline(glyph, outline);
+    if (code > kLastCode) {
+      // Left out, but read and converted all the same: a font is written only from a file that is
+      // whole, and a glyph that would not fit is named whichever code it would have had.
+      builder.Check(outline);
+      if (font.firstLeftOut.empty()) {
+        font.firstLeftOut = glyph.number;
+        font.firstLeftOutLine = glyph.line;
+      }
+      continue;
+    }
+    builder.Add(outline, static_cast<std::uint8_t>(code));
+    ++code;
+  }
+  if (font.glyphsRead == 0) throw SourceError(std::max(firstLine, 1), "", "not a Hershey font: no glyph in it");
+  static_cast<ImportedFont&>(font) = builder.Finish();
   return font;
 }
 
-void WriteFont(dos::ByteWriter& out, const HersheyFont& font) {
+void WriteFont(dos::ByteWriter& out, const ImportedFont& font) {
   chr::WriteSignature(out);
   for (const chr::CharRecord& record : font.records) chr::WriteCharRecord(out, record);
 }
 
-}  // namespace jhfconv
+}  // namespace fntimport

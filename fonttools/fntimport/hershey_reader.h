@@ -9,14 +9,14 @@
 // as far as the count says; after its last pair only blanks may follow on the line.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fonttools/fntimport/source_error.h"
 #include "platform/dos/file_io.h"
 
-namespace jhfconv {
+namespace fntimport {
 
 inline constexpr char kOriginLetter = 'R';
 // The letters a coordinate may be written with: the printable characters, so every value from -49
@@ -41,27 +41,12 @@ struct HersheyGlyph {
   std::vector<HersheyPoint> points;  // in file order
 };
 
-// Input that is not a Hershey font as it should be. `line` is the line where the fault shows (the
-// glyph's first line for a record cut off by the end of the file); `glyph` is the glyph's number,
-// empty when the record's number could not be read.
-class HersheyError : public std::runtime_error {
- public:
-  HersheyError(int line, std::string glyph, const std::string& what)
-      : std::runtime_error(what), line_(line), glyph_(std::move(glyph)) {}
-  int line() const { return line_; }
-  const std::string& glyph() const { return glyph_; }
-
- private:
-  int line_;
-  std::string glyph_;
-};
-
 class HersheyReader {
  public:
   explicit HersheyReader(dos::TextReader& input) : input_(input) {}
 
   // Reads the next glyph into `glyph` (its points replaced). False at the end of the file: blank
-  // lines between records are passed over. Throws HersheyError for a record that cannot be read: a
+  // lines between records are passed over. Throws SourceError for a record that cannot be read: a
   // first line that is no record at all ("not a Hershey font"), a missing number or count, a count
   // of 0, a letter outside kFirstLetter..kLastLetter, a count that does not match the pairs
   // written, or a file that ends inside a record. A count too high shows where the record would
@@ -79,4 +64,4 @@ class HersheyReader {
 // not blanks followed by digits in both fields.
 bool ParseRecordStart(std::string_view line, std::string& number, int& count);
 
-}  // namespace jhfconv
+}  // namespace fntimport

@@ -1,0 +1,53 @@
+#pragma once
+// A glyph as every reader hands it to the converter: strokes of points in the source's own units,
+// x to the right and y upward, the glyph's origin at (0, 0) on the baseline. Curves and arcs are
+// already drawn as straight strokes, within a tolerance the converter gives from its scale.
+
+#include <string>
+#include <vector>
+
+namespace fntimport {
+
+struct GlyphPoint {
+  double x = 0;
+  double y = 0;
+  bool startsStroke = false;  // the pen goes here lifted
+};
+
+struct Glyph {
+  std::string name;  // for messages: the Hershey glyph number, or "U+00C4"
+  int line = 0;      // where its source starts, from 1
+  std::vector<GlyphPoint> points;
+  double advance = 0;  // source units
+};
+
+// Builds the strokes of a glyph, drawing arcs and cubic curves as straight strokes that stay within
+// `tolerance` (source units) of the true curve.
+class StrokeBuilder {
+ public:
+  StrokeBuilder(std::vector<GlyphPoint>& points, double tolerance) : points_(points), tolerance_(tolerance) {}
+
+  void MoveTo(double x, double y);
+  void LineTo(double x, double y);
+  // An arc from the pen to (x, y) whose bulge is tan(angle / 4), positive counter-clockwise; a
+  // bulge of 0 is a line.
+  void ArcTo(double x, double y, double bulge);
+  void CubicTo(double x1, double y1, double x2, double y2, double x, double y);
+
+  double x() const { return x_; }
+  double y() const { return y_; }
+  // The largest x the curves and lines reach, exactly (an arc's rightmost point included), or 0
+  // when nothing was drawn. An advance measured from the drawing uses it.
+  double right() const { return right_; }
+  bool drawn() const { return drawn_; }
+
+ private:
+  void Reach(double x);
+  std::vector<GlyphPoint>& points_;
+  double tolerance_;
+  double x_ = 0, y_ = 0;
+  double right_ = 0;
+  bool drawn_ = false;
+};
+
+}  // namespace fntimport
