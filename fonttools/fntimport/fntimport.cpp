@@ -4,36 +4,48 @@
 #include <filesystem>
 #include <string_view>
 
+#include "fonttools/fntimport/lff_reader.h"
+#include "fonttools/fntimport/svg_font_reader.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/file_name.h"
 #include "platform/dos/runtime_error.h"
 
 namespace fntimport {
 
-const char* const kUsage = "FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS]";
+const char* const kUsage =
+    "FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS]";
 
 const char* const kHelp =
-    "FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS]\n"
+    "FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS]\n"
     "\n"
-    "Converts a Hershey stroke font (.jhf) into a vector font (.chr): name.chr, or without a name\n"
-    "the Hershey file's own name with .chr beside it. A name (or font) without \".\" in its own\n"
-    "name gets .chr (.jhf). The font replaces an older one only once it is complete.\n"
+    "Converts an open stroke font into a vector font (.chr): a Hershey font (.jhf), a LibreCAD font\n"
+    "(.lff) or a single-line SVG font (.svg). The font is name.chr, or without a name the source's\n"
+    "own name with .chr beside it. A name without \".\" in its own name gets .chr (a source, .jhf).\n"
+    "The font replaces an older one only once it is complete.\n"
     "\n"
-    "  --first CODE     the code of the first glyph, 1 to 254 (default 32: the order of the Roman,\n"
-    "                   Script and Gothic files); the glyphs take codes in file order, passing\n"
-    "                   over 10 (the line feed). Glyphs after code 254 are left out, with a warning.\n"
-    "  --scale N        grid units per Hershey unit, above 0 and up to 100 (default 4: a Roman\n"
-    "                   capital, 21 Hershey units tall, becomes 84 units)\n"
+    "  --codepage CP    LibreCAD and SVG fonts: the code page whose characters the codes take,\n"
+    "                   437, 850, 1250, 1252 or latin1 (default 1252); code 32 is the space.\n"
+    "                   A character the font lacks leaves its code empty, and is named.\n"
+    "  --first CODE     the first code to fill, 1 to 254 (default 32). A Hershey font's glyphs\n"
+    "                   take codes in file order from there, passing over 10 (the line feed);\n"
+    "                   glyphs after code 254 are left out, with a warning.\n"
+    "  --scale N        grid units per source unit, above 0 and up to 100 (default 4 for .jhf:\n"
+    "                   a Roman capital of 21 units becomes 84; 10 for .lff: a capital of 9\n"
+    "                   becomes 90; 0.12 for .svg: a capital of 700 becomes 84)\n"
     "  --spacing UNITS  grid units added to every glyph's width, -327 to 327 (default 0)\n"
     "\n"
-    "Each glyph starts at its left bound on the baseline (Hershey y = 9); its advance is its right\n"
-    "bound minus its left bound, scaled and rounded, plus the spacing. Every stroke is one pen-down\n"
-    "path; a move longer than a displacement byte (127 units) is split along its own line. The\n"
-    "header's ascent and descent are how far the glyphs reach above and below the baseline (at\n"
-    "most 255); the line feed moves down by ascent + descent and 6/127 of that again.\n"
+    "Each glyph keeps its origin on the baseline (a Hershey glyph's is its left bound, at y = 9);\n"
+    "every point is scaled and rounded on its own, so strokes that meet stay met; arcs and curves\n"
+    "become straight strokes within 0.25 units of the curve. The advance is a Hershey glyph's\n"
+    "width, a LibreCAD glyph's drawing plus the font's letter spacing (the space: its word\n"
+    "spacing), an SVG glyph's horiz-adv-x; scaled, rounded, plus the spacing. A move longer than a\n"
+    "displacement byte (127 units) is split along its own line. The header's ascent and descent are\n"
+    "how far the glyphs reach above and below the baseline (at most 255); the line feed moves down\n"
+    "by ascent + descent and 6/127 of that again. A LibreCAD or SVG glyph too wide or too long for\n"
+    "a record is left out, with a warning.\n"
     "\n"
-    "Exit codes: 0 the font was written; 1 a wrong command line; 106 the file is not a Hershey\n"
-    "font as it should be (the file, line and glyph are named); 2, 3, 5, 32, 100, 101 the file\n"
+    "Exit codes: 0 the font was written; 1 a wrong command line; 106 the file is not a font of its\n"
+    "kind as it should be (the file, line and glyph are named); 2, 3, 5, 32, 100, 101 the file\n"
     "errors of the other font tools.\n";
 
 namespace {
@@ -81,6 +93,16 @@ bool ParseScale(std::string_view text, double& value) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// How many characters a font lacks the summary names.
+constexpr std::size_t kLackingNamed = 8;
+
 // The most glyphs one font holds: codes 1 to 254 less the line feed.
 constexpr int kMostGlyphs = kLastCode - 1;
 
@@ -99,13 +121,23 @@ std::string Units(double value) {
 
 }  // namespace
 
-std::string FontFileName(const std::string& jhfName, const std::string& name) {
-  if (name.empty()) return dos::CutAtExtension(jhfName) + ".chr";
+double DefaultScale(SourceFormat format) {
+  switch (format) {
+    case SourceFormat::kHershey: return 4;
+    case SourceFormat::kLibreCad: return 10;
+    case SourceFormat::kSvg: return 0.12;
+  }
+  return 4;
+}
+
+std::string FontFileName(const std::string& sourceName, const std::string& name) {
+  if (name.empty()) return dos::CutAtExtension(sourceName) + ".chr";
   return dos::HasExtension(name) ? name : name + ".chr";
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine) {
   std::vector<std::string> names;
+  bool scaleGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -120,7 +152,9 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
     }
     const std::size_t equals = arg.find('=');
     const std::string option = arg.substr(0, equals);
-    if (option != "--first" && option != "--scale" && option != "--spacing") return "unknown option " + Quoted(arg);
+    if (option != "--first" && option != "--scale" && option != "--spacing" && option != "--codepage") {
+      return "unknown option " + Quoted(arg);
+    }
     std::string value;
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
@@ -130,31 +164,160 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
       return option + " needs a value";
     }
     ConvertOptions& o = commandLine.options;
+    if (option == "--codepage") {
+      if (!chr::FindCodePage(value)) {
+        return "--codepage needs one of " + chr::CodePageNames() + ", not " + Quoted(value);
+      }
+      commandLine.codePage = value;
+    }
+    if (option == "--scale") scaleGiven = true;
     if (option == "--first" && !ParseWhole(value, false, 1, kLastCode, o.firstCode)) {
       return "--first needs a character code from 1 to 254, not " + Quoted(value);
     }
     if (option == "--scale" && !ParseScale(value, o.scale)) {
-      return "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 or 2.5, not " +
+      return "--scale needs grid units per source unit, a number above 0 and up to 100 such as 4 or 0.12, not " +
              Quoted(value);
     }
     if (option == "--spacing" && !ParseWhole(value, true, -kLargestSpacing, kLargestSpacing, o.spacing)) {
       return "--spacing needs a whole number of grid units from -327 to 327, not " + Quoted(value);
     }
   }
-  if (names.empty()) return "no Hershey font named";
-  commandLine.jhfName = dos::HasExtension(names[0]) ? names[0] : names[0] + ".jhf";
-  commandLine.chrName = FontFileName(commandLine.jhfName, names.size() > 1 ? names[1] : std::string());
+  if (names.empty()) return "no font named";
+  commandLine.sourceName = dos::HasExtension(names[0]) ? names[0] : names[0] + ".jhf";
+  const std::string& source = commandLine.sourceName;
+  const std::size_t ownName = source.find_last_of("/\\:") + 1;  // 0 when there is no folder
+  const std::size_t dot = source.rfind('.');
+  const std::string extension = dot != std::string::npos && dot >= ownName ? Lower(source.substr(dot)) : "";
+  if (extension == ".jhf") {
+    commandLine.format = SourceFormat::kHershey;
+  } else if (extension == ".lff") {
+    commandLine.format = SourceFormat::kLibreCad;
+  } else if (extension == ".svg") {
+    commandLine.format = SourceFormat::kSvg;
+  } else {
+    return "FNTIMPORT reads Hershey (.jhf), LibreCAD (.lff) and SVG (.svg) fonts, not " +
+           Quoted(commandLine.sourceName);
+  }
+  if (commandLine.format == SourceFormat::kHershey && !commandLine.codePage.empty()) {
+    return "--codepage is for LibreCAD and SVG fonts: a Hershey font's glyphs take codes in file order";
+  }
+  if (!scaleGiven) commandLine.options.scale = DefaultScale(commandLine.format);
+  commandLine.chrName = FontFileName(commandLine.sourceName, names.size() > 1 ? names[1] : std::string());
   return {};
 }
+
+MappedFont ConvertMapped(const chr::CodePage& page, const ConvertOptions& options,
+                         const std::function<bool(char32_t, Glyph&)>& glyph, const Glyph& space) {
+  MappedFont font;
+  FontBuilder builder(options);
+  Glyph outline;
+  for (int code = options.firstCode; code <= kLastCode; ++code) {
+    const char32_t c = page.chars[static_cast<std::size_t>(code)];
+    if (code == chr::kLineFeedCode || c == 0) continue;
+    ++font.codes;
+    try {
+      if (code == ' ') {
+        builder.Add(space, static_cast<std::uint8_t>(code));
+      } else if (glyph(c, outline)) {
+        builder.Add(outline, static_cast<std::uint8_t>(code));
+      } else {
+        font.lacking.emplace_back(code, c);
+      }
+    } catch (const GlyphLeftOut& e) {
+      font.warnings.push_back("glyph " + e.glyph() + " (line " + std::to_string(e.line()) + ", code " +
+                              std::to_string(code) + ") left out: " + e.what());
+    }
+  }
+  static_cast<ImportedFont&>(font) = builder.Finish();
+  return font;
+}
+
+namespace {
+
+// The whole of a file, up to `largest` bytes.
+std::string ReadWhole(const std::string& name, std::size_t largest, const std::function<void()>& tooLarge) {
+  dos::ByteReader in = dos::ByteReader::Open(name);
+  std::string text;
+  std::uint8_t block[1 << 16];
+  while (std::size_t n = in.Read(block, sizeof block)) {
+    if (text.size() + n > largest) tooLarge();
+    text.append(reinterpret_cast<const char*>(block), n);
+  }
+  return text;
+}
+
+// The glyphs of a LibreCAD or SVG font in the code page's codes.
+MappedFont ConvertFromUnicode(const CommandLine& commandLine, const chr::CodePage& page) {
+  const ConvertOptions& options = commandLine.options;
+  // Curves become strokes within a quarter of a grid unit.
+  const double tolerance = 0.25 / options.scale;
+  Glyph space;
+  space.name = chr::CodePointName(' ');
+  auto wanted = [&](char32_t c) {
+    for (int code = options.firstCode; code <= kLastCode; ++code) {
+      if (page.chars[static_cast<std::size_t>(code)] == c && code != chr::kLineFeedCode) return true;
+    }
+    return false;
+  };
+  if (commandLine.format == SourceFormat::kLibreCad) {
+    const LffFont font =
+        ReadLff([&] { return dos::TextReader(dos::ByteReader::Open(commandLine.sourceName)); }, wanted);
+    space.advance = font.wordSpacing;
+    MappedFont mapped = ConvertMapped(
+        page, options,
+        [&](char32_t c, Glyph& out) {
+          if (!font.glyphs.contains(c)) return false;
+          LffOutline(font, c, tolerance, out);
+          return true;
+        },
+        space);
+    std::vector<std::string> faults;
+    for (const std::string& fault : font.passedOver) faults.push_back(commandLine.sourceName + ", " + fault);
+    mapped.warnings.insert(mapped.warnings.begin(), faults.begin(), faults.end());
+    return mapped;
+  }
+  const std::string text = ReadWhole(commandLine.sourceName, kLargestSvgFont, [&] {
+    throw SourceError(1, "", "more than " + std::to_string(kLargestSvgFont >> 20) + " MB: no SVG font is that large");
+  });
+  const SvgFont font = ReadSvgFont(text);
+  // Every glyph is read, so a font is written only from a file that is whole.
+  Glyph outline;
+  for (const auto& [c, glyph] : font.glyphs) {
+    try {
+      SvgOutline(glyph, chr::CodePointName(c), tolerance, outline);
+    } catch (const GlyphLeftOut&) {
+      // said when its code is filled, if it has one
+    }
+  }
+  const auto spaceGlyph = font.glyphs.find(' ');
+  space.advance = spaceGlyph != font.glyphs.end() ? spaceGlyph->second.advance : font.defaultAdvance;
+  return ConvertMapped(
+      page, options,
+      [&](char32_t c, Glyph& out) {
+        const auto it = font.glyphs.find(c);
+        if (it == font.glyphs.end()) return false;
+        SvgOutline(it->second, chr::CodePointName(c), tolerance, out);
+        return true;
+      },
+      space);
+}
+
+std::string HeightText(const ImportedFont& font) {
+  return "ascent " + std::to_string(font.ascent) + ", descent " + std::to_string(font.descent) + ", line feed " +
+         std::to_string(font.lineFeed) + " units";
+}
+
+}  // namespace
 
 int FntimportMain(const std::vector<std::string>& args) {
   CommandLine commandLine;
   std::string wrong = ParseCommandLine(args, commandLine);
   if (wrong.empty() && !commandLine.help) {
     std::error_code ec;
-    if (commandLine.chrName == commandLine.jhfName ||
-        std::filesystem::equivalent(dos::NativePath(commandLine.chrName), dos::NativePath(commandLine.jhfName), ec)) {
-      wrong = "the font would replace the Hershey file itself: give it another name";
+    if (commandLine.chrName == commandLine.sourceName ||
+        std::filesystem::equivalent(dos::NativePath(commandLine.chrName), dos::NativePath(commandLine.sourceName),
+                                    ec)) {
+      wrong = "the font would replace the file it is read from: give it another name";
     }
   }
   if (!wrong.empty()) {
@@ -167,19 +330,26 @@ int FntimportMain(const std::vector<std::string>& args) {
   }
 
   const ConvertOptions& options = commandLine.options;
-  HersheyFont font;
-  {
-    dos::TextReader input(dos::ByteReader::Open(commandLine.jhfName));
-    try {
-      font = ConvertFont(input, options);
-    } catch (const SourceError& e) {
-      std::string where = commandLine.jhfName + ", line " + std::to_string(e.line());
-      if (!e.glyph().empty()) where += ", glyph " + e.glyph();
-      std::fflush(stdout);
-      std::fprintf(stderr, "FNTIMPORT: %s: %s\n", where.c_str(), e.what());
-      throw dos::RuntimeError(dos::kInvalidNumericFormat, where);
+  const chr::CodePage& page =
+      *chr::FindCodePage(commandLine.codePage.empty() ? chr::kDefaultCodePage : commandLine.codePage);
+  HersheyFont hershey;
+  MappedFont mapped;
+  const bool isHershey = commandLine.format == SourceFormat::kHershey;
+  try {
+    if (isHershey) {
+      dos::TextReader input(dos::ByteReader::Open(commandLine.sourceName));
+      hershey = ConvertFont(input, options);
+    } else {
+      mapped = ConvertFromUnicode(commandLine, page);
     }
+  } catch (const SourceError& e) {
+    std::string where = commandLine.sourceName + ", line " + std::to_string(e.line());
+    if (!e.glyph().empty()) where += ", glyph " + e.glyph();
+    std::fflush(stdout);
+    std::fprintf(stderr, "FNTIMPORT: %s: %s\n", where.c_str(), e.what());
+    throw dos::RuntimeError(dos::kInvalidNumericFormat, where);
   }
+  const ImportedFont& font = isHershey ? static_cast<const ImportedFont&>(hershey) : mapped;
   {
     // Written whole under a temporary name, then put in the place of an older font.
     dos::ReplacingFile out(commandLine.chrName);
@@ -187,21 +357,36 @@ int FntimportMain(const std::vector<std::string>& args) {
     out.Commit();
   }
 
-  std::string codes = font.glyphsWritten == 0
-                          ? std::string("no codes")
-                          : "codes " + std::to_string(font.firstCode) + " to " + std::to_string(font.lastCode);
-  if (font.glyphsWritten > 0 && font.firstCode < chr::kLineFeedCode && font.lastCode > chr::kLineFeedCode) {
-    codes += " (10 is the line feed)";
+  if (isHershey) {
+    std::string codes = font.glyphsWritten == 0
+                            ? std::string("no codes")
+                            : "codes " + std::to_string(font.firstCode) + " to " + std::to_string(font.lastCode);
+    if (font.glyphsWritten > 0 && font.firstCode < chr::kLineFeedCode && font.lastCode > chr::kLineFeedCode) {
+      codes += " (10 is the line feed)";
+    }
+    std::printf("FNTIMPORT: %d glyphs of %s as %s in %s (scale %s; %s)\n", font.glyphsWritten,
+                commandLine.sourceName.c_str(), codes.c_str(), commandLine.chrName.c_str(),
+                Units(options.scale).c_str(), HeightText(font).c_str());
+  } else {
+    std::string lacking;
+    for (std::size_t i = 0; i < mapped.lacking.size() && i < kLackingNamed; ++i) {
+      lacking += (i == 0 ? "; it lacks " : ", ") + std::to_string(mapped.lacking[i].first) + " " +
+                 chr::CodePointName(mapped.lacking[i].second);
+    }
+    if (mapped.lacking.size() > kLackingNamed) {
+      lacking += " and " + std::to_string(mapped.lacking.size() - kLackingNamed) + " more";
+    }
+    std::printf("FNTIMPORT: %d of %d codes of code page %s from %s in %s (scale %s; %s)%s\n", font.glyphsWritten,
+                mapped.codes, std::string(page.name).c_str(), commandLine.sourceName.c_str(),
+                commandLine.chrName.c_str(), Units(options.scale).c_str(), HeightText(font).c_str(), lacking.c_str());
   }
-  std::printf("FNTIMPORT: %d glyphs of %s as %s in %s (scale %s; ascent %d, descent %d, line feed %d units)\n",
-              font.glyphsWritten, commandLine.jhfName.c_str(), codes.c_str(), commandLine.chrName.c_str(),
-              Units(options.scale).c_str(), font.ascent, font.descent, font.lineFeed);
   std::fflush(stdout);
-  if (font.glyphsWritten < font.glyphsRead) {
-    const int first = FirstThatFits(font.glyphsRead);
-    const int leftOut = font.glyphsRead - font.glyphsWritten;
+  for (const std::string& line : mapped.warnings) std::fprintf(stderr, "FNTIMPORT: warning: %s\n", line.c_str());
+  if (hershey.glyphsWritten < hershey.glyphsRead) {
+    const int first = FirstThatFits(hershey.glyphsRead);
+    const int leftOut = hershey.glyphsRead - hershey.glyphsWritten;
     std::fprintf(stderr, "FNTIMPORT: warning: %d %s after code 254 left out, from glyph %s (line %d) on; %s\n", leftOut,
-                 leftOut == 1 ? "glyph" : "glyphs", font.firstLeftOut.c_str(), font.firstLeftOutLine,
+                 leftOut == 1 ? "glyph" : "glyphs", hershey.firstLeftOut.c_str(), hershey.firstLeftOutLine,
                  first > 0 ? ("--first " + std::to_string(first) + " or lower takes them all").c_str()
                            : ("one font holds at most " + std::to_string(kMostGlyphs) + " glyphs").c_str());
   }

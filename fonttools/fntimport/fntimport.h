@@ -8,32 +8,55 @@
 namespace fntimport {
 
 // Exit codes beside 0 (the font was written) and the run-time errors' DOS numbers (2, 3, 5, 32,
-// 100, 101, and 106 for input that is not a Hershey font as it should be).
+// 100, 101, and 106 for input that is not a font of its kind as it should be).
 inline constexpr int kUsageError = 1;
 
-// The limits of the options: a scale that keeps every glyph of the Hershey fonts within a record
-// is far below the largest, which only keeps the arithmetic exact.
+// The limits of the options: a scale that keeps every glyph of the open fonts within a record is
+// far below the largest, which only keeps the arithmetic exact.
 inline constexpr double kLargestScale = 100;
 inline constexpr int kLargestSpacing = 327;  // an advance holds at most 327.67 units
 
+enum class SourceFormat { kHershey, kLibreCad, kSvg };
+
+// Grid units per source unit unless --scale says otherwise: a Hershey capital of 21 units, a
+// LibreCAD capital of 9 and an SVG font's capital of 700 (of 1000 to the em) all become 84 to 90.
+double DefaultScale(SourceFormat format);
+
 struct CommandLine {
-  std::string jhfName;  // as given, ".jhf" added when its own name has no "."
-  std::string chrName;  // where the font goes
+  std::string sourceName;  // as given, ".jhf" added when its own name has no "."
+  std::string chrName;     // where the font goes
+  SourceFormat format = SourceFormat::kHershey;
+  std::string codePage;  // as given; empty for the default (LibreCAD and SVG fonts only)
   ConvertOptions options;
   bool help = false;
 };
 
-// Reads FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (an option's value
-// may also follow a "="). Returns an empty string, or what is wrong with the command line.
+// Reads FNTIMPORT font [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS] (an
+// option's value may also follow a "="). The font's kind is its extension: .jhf, .lff or .svg, in
+// any case. Returns an empty string, or what is wrong with the command line.
 std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine);
 
 // The font's file name: `name` with ".chr" added when its own name has no "."; without a name, the
-// Hershey file's name cut at the "." of its own name, + ".chr" (beside the Hershey file).
-std::string FontFileName(const std::string& jhfName, const std::string& name);
+// source file's name cut at the "." of its own name, + ".chr" (beside the source).
+std::string FontFileName(const std::string& sourceName, const std::string& name);
+
+// A font of a code page: codes from the first code to 254, except the line feed, take the code
+// page's character; code 32 is the space.
+struct MappedFont : ImportedFont {
+  int codes = 0;                                  // the codes that have a character
+  std::vector<std::pair<int, char32_t>> lacking;  // code and character the font has no glyph for
+  std::vector<std::string> warnings;              // a line for each glyph left out and why, and the like
+};
+
+// `glyph(c, out)` fills `out` with the glyph of character c, false when the font has none (and may
+// throw SourceError for a glyph that cannot be read, GlyphLeftOut for one to leave out). `space` is
+// code 32's.
+MappedFont ConvertMapped(const chr::CodePage& page, const ConvertOptions& options,
+                         const std::function<bool(char32_t, Glyph&)>& glyph, const Glyph& space);
 
 // The FNTIMPORT program. Returns the exit code: 0 when the font was written, kUsageError for a wrong
-// command line (with the reason and the usage on stderr). A Hershey file that cannot be read as
-// one gives a line naming the file, line and glyph on stderr and throws RuntimeError 106; file
+// command line (with the reason and the usage on stderr). A source that cannot be read as a font of
+// its kind gives a line naming the file, line and glyph on stderr and throws RuntimeError 106; file
 // failures throw RuntimeError. Nothing is replaced then.
 int FntimportMain(const std::vector<std::string>& args);
 

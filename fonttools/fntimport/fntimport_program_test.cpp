@@ -249,9 +249,9 @@ TEST(FntimportProgram, ConvertsBesideTheSourceAndSaysWhatItMade) {
   r = Fntimport(dir, {"fonts.v2/roman.jhf", "fonts.v2/roman.jhf"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err,
-            "FNTIMPORT: the font would replace the Hershey file itself: give it another name\n"
-            "Usage: FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (FNTIMPORT --help tells "
-            "more)\n");
+            "FNTIMPORT: the font would replace the file it is read from: give it another name\n"
+            "Usage: FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing "
+            "UNITS] (FNTIMPORT --help tells more)\n");
 }
 
 TEST(FntimportProgram, BadInputNamesTheLineAndGlyphAndReplacesNothing) {
@@ -301,15 +301,16 @@ TEST(FntimportProgram, BadInputNamesTheLineAndGlyphAndReplacesNothing) {
 TEST(FntimportProgram, WrongCommandLinesAreUsageErrors) {
   TempDir dir;
   const std::string usage =
-      "Usage: FNTIMPORT font.jhf [name] [--first CODE] [--scale N] [--spacing UNITS] (FNTIMPORT --help tells more)\n";
+      "Usage: FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS] "
+      "(FNTIMPORT --help tells more)\n";
   struct Case {
     std::vector<std::string> args;
     std::string first;
   } cases[] = {
-      {{}, "no Hershey font named"},
+      {{}, "no font named"},
       {{"x.jhf", "--scale", "0"},
-       "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 "
-       "or 2.5, not \"0\""},
+       "--scale needs grid units per source unit, a number above 0 and up to 100 such as 4 "
+       "or 0.12, not \"0\""},
       {{"x.jhf", "--first", "255"}, "--first needs a character code from 1 to 254, not \"255\""},
       {{"x.jhf", "--spacing", "wide"}, "--spacing needs a whole number of grid units from -327 to 327, not \"wide\""},
       {{"x.jhf", "--italic"}, "unknown option \"--italic\""},

@@ -30,7 +30,7 @@ TEST(FntimportCommandLine, NamesAndOptions) {
     SCOPED_TRACE(c.args[0]);
     CommandLine line;
     EXPECT_EQ(ParseCommandLine(c.args, line), "");
-    EXPECT_EQ(line.jhfName, c.jhf);
+    EXPECT_EQ(line.sourceName, c.jhf);
     EXPECT_EQ(line.chrName, c.chr);
     EXPECT_EQ(line.options.scale, c.scale);
     EXPECT_EQ(line.options.firstCode, c.first);
@@ -44,16 +44,16 @@ TEST(FntimportCommandLine, NamesAndOptions) {
 
 TEST(FntimportCommandLine, WrongValuesAreNamed) {
   const std::string scale =
-      "--scale needs grid units per Hershey unit, a number above 0 and up to 100 such as 4 or "
-      "2.5, not ";
+      "--scale needs grid units per source unit, a number above 0 and up to 100 such as 4 or "
+      "0.12, not ";
   const std::string first = "--first needs a character code from 1 to 254, not ";
   const std::string spacing = "--spacing needs a whole number of grid units from -327 to 327, not ";
   struct Case {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{}, "no Hershey font named"},
-      {{"--scale", "4"}, "no Hershey font named"},
+      {{}, "no font named"},
+      {{"--scale", "4"}, "no font named"},
       {{"x.jhf", "y", "z"}, "one argument too many: \"z\""},
       {{"x.jhf", ""}, "an empty name"},
       {{"x.jhf", "--bold"}, "unknown option \"--bold\""},

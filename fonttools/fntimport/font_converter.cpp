@@ -14,7 +14,14 @@ namespace {
 
 std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(value)); }
 
-int Grid(double units, double scale) { return static_cast<int>(chr::RoundHalfEven(units * scale)); }
+// Far beyond any glyph: a point out there makes a glyph too long for a record, and keeps the
+// arithmetic in range.
+constexpr double kFarthestGrid = 1'000'000;
+
+int Grid(double units, double scale) {
+  if (std::isnan(units)) return static_cast<int>(kFarthestGrid);
+  return static_cast<int>(std::clamp(chr::RoundHalfEven(units * scale), -kFarthestGrid, kFarthestGrid));
+}
 
 // Room for the shape bytes of one glyph, reused from glyph to glyph: a record's worth.
 struct ShapeBuffer {
@@ -163,12 +170,11 @@ GridPoint AppendStrokes(const Glyph& glyph, double scale, ShapeWriter& bytes) {
 int GlyphShape(const Glyph& glyph, const ConvertOptions& options, ShapeBuffer& buffer) {
   ShapeWriter bytes(buffer);
   const GridPoint pen = AppendStrokes(glyph, options.scale, bytes);
-  const double scaled = chr::RoundHalfEven(glyph.advance * options.scale) + options.spacing;
-  const int width = std::abs(scaled) < 1e6 ? static_cast<int>(scaled) : 1000000;
+  const int width = Grid(glyph.advance, options.scale) + options.spacing;
   if (width * 100 < -32768 || width * 100 > 32767) {
-    throw SourceError(glyph.line, glyph.name,
-                      "an advance of " + std::to_string(width) +
-                          " units, beyond the 327 a record holds: use a smaller --scale or --spacing");
+    throw GlyphLeftOut(glyph.line, glyph.name,
+                       "an advance of " + std::to_string(width) +
+                           " units, beyond the 327 a record holds: use a smaller --scale or --spacing");
   }
   if (pen.x != width || pen.y != 0) {
     bytes.Put(chr::kPenUp);
@@ -177,9 +183,9 @@ int GlyphShape(const Glyph& glyph, const ConvertOptions& options, ShapeBuffer& b
   bytes.Put(chr::kEndOfShape);
   buffer.size = bytes.size();
   if (buffer.size > chr::kMaxWrittenShapeBytes) {
-    throw SourceError(glyph.line, glyph.name,
-                      std::to_string(buffer.size) + " shape bytes, more than the " +
-                          std::to_string(chr::kMaxWrittenShapeBytes) + " a character holds: use a smaller --scale");
+    throw GlyphLeftOut(glyph.line, glyph.name,
+                       std::to_string(buffer.size) + " shape bytes, more than the " +
+                           std::to_string(chr::kMaxWrittenShapeBytes) + " a character holds: use a smaller --scale");
   }
   return width;
 }

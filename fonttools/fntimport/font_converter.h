@@ -19,12 +19,14 @@
 // (a Roman capital spans y = -12 to 9), and its advance is its right bound less its left bound.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fonttools/fntimport/hershey_reader.h"
 #include "fonttools/fntimport/outline.h"
 #include "fonttools/format/chr_format.h"
+#include "fonttools/format/code_page.h"
 #include "platform/dos/file_io.h"
 
 namespace fntimport {

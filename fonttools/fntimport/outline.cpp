@@ -16,8 +16,17 @@ void StrokeBuilder::Reach(double x) {
   drawn_ = true;
 }
 
+bool StrokeBuilder::Add(double x, double y, bool startsStroke) {
+  if (points_.size() >= kMostPoints) {
+    overflowed_ = true;
+    return false;
+  }
+  points_.push_back({x, y, startsStroke});
+  return true;
+}
+
 void StrokeBuilder::MoveTo(double x, double y) {
-  points_.push_back({x, y, true});
+  Add(x, y, true);
   x_ = x;
   y_ = y;
 }
@@ -25,7 +34,7 @@ void StrokeBuilder::MoveTo(double x, double y) {
 void StrokeBuilder::LineTo(double x, double y) {
   Reach(x_);
   Reach(x);
-  points_.push_back({x, y, false});
+  Add(x, y, false);
   x_ = x;
   y_ = y;
 }
@@ -37,6 +46,7 @@ void StrokeBuilder::ArcTo(double x, double y, double bulge) {
   // The arc turns through 4 atan(bulge); its centre lies on the chord's perpendicular bisector.
   const double sweep = 4 * std::atan(bulge);
   const double radius = chord * (1 + bulge * bulge) / (4 * std::abs(bulge));
+  if (!std::isfinite(radius)) return LineTo(x, y);               // a bulge so great that the arc is out of reach
   const double toCentre = radius - std::abs(bulge) * chord / 2;  // from the chord's middle (may be negative)
   const double side = bulge > 0 ? 1 : -1;
   const double centreX = (x_ + x) / 2 - side * toCentre * chordY / chord;
@@ -58,9 +68,9 @@ void StrokeBuilder::ArcTo(double x, double y, double bulge) {
 
   for (int i = 1; i < pieces; ++i) {
     const double a = start + sweep * i / pieces;
-    points_.push_back({centreX + radius * std::cos(a), centreY + radius * std::sin(a), false});
+    if (!Add(centreX + radius * std::cos(a), centreY + radius * std::sin(a), false)) break;
   }
-  points_.push_back({x, y, false});
+  Add(x, y, false);
   x_ = x;
   y_ = y;
 }
@@ -79,7 +89,7 @@ void StrokeBuilder::CubicTo(double x1, double y1, double x2, double y2, double x
     const double px = i == pieces ? x : u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x;
     const double py = i == pieces ? y : u * u * u * y0 + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y;
     Reach(px);
-    points_.push_back({px, py, false});
+    if (!Add(px, py, false)) break;
   }
   x_ = x;
   y_ = y;

@@ -3,10 +3,15 @@
 // x to the right and y upward, the glyph's origin at (0, 0) on the baseline. Curves and arcs are
 // already drawn as straight strokes, within a tolerance the converter gives from its scale.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace fntimport {
+
+// More points than any glyph that fits a record can have drawn from: a glyph that reaches it is
+// left out rather than held in memory whole.
+inline constexpr std::size_t kMostPoints = 1 << 20;
 
 struct GlyphPoint {
   double x = 0;
@@ -40,14 +45,18 @@ class StrokeBuilder {
   // when nothing was drawn. An advance measured from the drawing uses it.
   double right() const { return right_; }
   bool drawn() const { return drawn_; }
+  // True when the strokes reached kMostPoints points: what came after was not kept.
+  bool overflowed() const { return overflowed_; }
 
  private:
   void Reach(double x);
+  bool Add(double x, double y, bool startsStroke);
   std::vector<GlyphPoint>& points_;
   double tolerance_;
   double x_ = 0, y_ = 0;
   double right_ = 0;
   bool drawn_ = false;
+  bool overflowed_ = false;
 };
 
 }  // namespace fntimport

@@ -20,4 +20,10 @@ class SourceError : public std::runtime_error {
   std::string glyph_;
 };
 
+// A glyph that is read well but cannot be a record of the font (too wide, too many strokes).
+class GlyphLeftOut : public SourceError {
+ public:
+  using SourceError::SourceError;
+};
+
 }  // namespace fntimport
