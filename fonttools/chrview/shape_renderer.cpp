@@ -1,5 +1,6 @@
 #include "fonttools/chrview/shape_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -201,6 +202,13 @@ void ShapeRenderer::Arc(State& s, double radius, double a1, double a2, bool cloc
   };
   if (!s.penDown || radius == 0 || sweep == 0) {
     s.pos = at(a1 + direction * sweep);
+    return;
+  }
+  if (arcTolerance_ > 0) {
+    // A chord of angle a lies radius (1 - cos(a / 2)) from the arc at most.
+    const double step = radius > arcTolerance_ ? 2 * std::acos(1 - arcTolerance_ / radius) : std::numbers::pi;
+    const int lines = static_cast<int>(std::clamp(std::ceil(sweep / step), 1.0, 256.0));
+    for (int i = 1; i <= lines; ++i) DrawTo(s, at(a1 + direction * sweep * i / lines));
     return;
   }
   // SVG cannot draw a whole circle in one arc: pieces of at most half a turn.

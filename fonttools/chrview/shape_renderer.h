@@ -46,6 +46,9 @@ class ShapeRenderer {
   // The record a subshape code refers to, or null when the font has none to draw.
   using Lookup = std::function<const chr::CharRecord*(std::uint8_t code)>;
   explicit ShapeRenderer(Lookup lookup);
+  // Draws arcs as straight lines that stay within `tolerance` shape units of the arc, for a reader
+  // that takes lines only; 0 (the default) draws them as SVG arcs.
+  void SetArcTolerance(double tolerance) { arcTolerance_ = tolerance; }
 
   // Draws `record` with its origin at `origin` and appends the path data to `path`. Returns where
   // the pen ends. Problems are appended to `problems`, each once; whatever can be drawn is drawn.
@@ -59,6 +62,7 @@ class ShapeRenderer {
   void Arc(State& state, double radius, double startAngle, double endAngle, bool clockwise, bool fullCircle);
 
   Lookup lookup_;
+  double arcTolerance_ = 0;
 };
 
 // Appends a coordinate as SVG wants it: at most three decimals, no trailing zeros, no "-0".

@@ -1,0 +1,258 @@
+#include "fonttools/fntexport/fntexport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/dos/file_io.h"
+#include "platform/dos/file_name.h"
+#include "platform/dos/runtime_error.h"
+
+namespace fntexport {
+
+const char* const kUsage = "FNTEXPORT font.chr [out.svg] [--codepage CP]";
+
+const char* const kHelp =
+    "FNTEXPORT font.chr [out.svg] [--codepage CP]\n"
+    "\n"
+    "Writes a vector font (.chr) as a single-line SVG font: out.svg, or without it the font's own\n"
+    "name with .svg beside it. The SVG font replaces an older file only once it is complete.\n"
+    "\n"
+    "  --codepage CP    the code page that says which character each code is: 437, 850, 1250,\n"
+    "                   1252 or latin1 (default 1252). Codes without a character in it are left\n"
+    "                   out, and named.\n"
+    "\n"
+    "Each character becomes a <glyph> with its unicode, a glyph-name, its advance (horiz-adv-x) and\n"
+    "its strokes as M and L commands, in font units with y upward, drawn as CHRVIEW draws them\n"
+    "(subshapes expanded, arcs as lines within 0.1 units). Codes 0 and 255 (data) and 10 (the line\n"
+    "feed) are left out. units-per-em is the font's ascent plus descent; a text set at a size of 10\n"
+    "is 10 high from the lowest descender to the highest ascender. Inkscape's Hershey Text and the\n"
+    "pen-plotter tools set text in it; FNTIMPORT out.svg --scale 1 reads it back as it was.\n"
+    "\n"
+    "Exit codes: 0 the SVG font was written; 1 a wrong command line; 106 the file is not a vector\n"
+    "font or is cut off; 2, 3, 5, 32, 100, 101 the file errors of the other font tools.\n";
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Controls have no place in XML 1.0.
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out.push_back(' ');
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+}
+
+void AppendNumber(std::string& out, double value) { chrview::AppendNumber(out, value); }
+
+// The renderer's path data ("M x y" then relative "l" pairs, y downward) as absolute M and L
+// commands with y upward; `highest` and `lowest` take in its points.
+std::string UpwardPath(const std::string& compact, double& highest, double& lowest) {
+  std::string out;
+  const char* p = compact.c_str();
+  double x = 0, y = 0;
+  char command = 0;
+  auto number = [&] {
+    while (*p == ' ') ++p;
+    char* end;
+    const double v = std::strtod(p, &end);
+    p = end;
+    return v;
+  };
+  while (true) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    if (*p == 'M' || *p == 'l') command = *p++;
+    if (command == 'M') {
+      x = number();
+      y = number();
+      out += out.empty() ? "M " : " M ";
+    } else if (command == 'l') {
+      x += number();
+      y += number();
+      out += " L ";
+    } else {
+      break;  // the renderer draws arcs as lines here: nothing else comes
+    }
+    AppendNumber(out, x);
+    out.push_back(' ');
+    AppendNumber(out, -y);
+    highest = std::max(highest, -y);
+    lowest = std::min(lowest, -y);
+  }
+  return out;
+}
+
+std::string GlyphName(char32_t c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return std::string(1, char(c));
+  if (c == ' ') return "space";
+  char name[16];
+  std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+}  // namespace
+
+std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      commandLine.help = true;
+      return {};
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      if (arg.empty()) return "an empty name";
+      if (names.size() == 2) return "one argument too many: " + Quoted(arg);
+      names.push_back(arg);
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    if (arg.substr(0, equals) != "--codepage") return "unknown option " + Quoted(arg);
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return "--codepage needs a value";
+    }
+    if (!chr::FindCodePage(value)) return "--codepage needs one of " + chr::CodePageNames() + ", not " + Quoted(value);
+    commandLine.codePage = value;
+  }
+  if (names.empty()) return "no font named";
+  commandLine.chrName = dos::HasExtension(names[0]) ? names[0] : names[0] + ".chr";
+  commandLine.svgName = names.size() > 1 ? names[1] : dos::CutAtExtension(commandLine.chrName) + ".svg";
+  return {};
+}
+
+std::string SvgFont(const chrview::FontView& font, const std::string& family, const chr::CodePage& page,
+                    ExportSummary& summary) {
+  chrview::ShapeRenderer renderer([&](std::uint8_t code) { return font.Find(code); });
+  renderer.SetArcTolerance(kArcTolerance);
+  chrview::ProblemList problems;
+
+  std::string glyphs;
+  double spaceAdvance = -1;
+  double highest = 0, lowest = 0;  // of the drawing, for a font without a header
+  for (int code = 1; code <= 254; ++code) {
+    const chr::CharRecord* record = font.Find(static_cast<std::uint8_t>(code));
+    if (!record || code == chr::kLineFeedCode) continue;
+    const char32_t c = page.chars[static_cast<std::size_t>(code)];
+    if (c == 0) {
+      summary.withoutCharacter.push_back(code);
+      continue;
+    }
+    std::string compact;
+    std::vector<chrview::Problem> met;
+    renderer.Render(*record, {0, 0}, compact, met);
+    problems.Add(met);
+    const std::string d = UpwardPath(compact, highest, lowest);
+    const double advance = record->advance / 100.0;
+    if (c == ' ') spaceAdvance = advance;
+    glyphs += "<glyph unicode=\"";
+    AppendEscaped(glyphs, chr::Utf8(c));
+    glyphs += "\" glyph-name=\"" + GlyphName(c) + "\" horiz-adv-x=\"";
+    AppendNumber(glyphs, advance);
+    glyphs += "\"";
+    if (!d.empty()) glyphs += " d=\"" + d + "\"";
+    glyphs += "/>\n";
+    ++summary.glyphs;
+  }
+  summary.problems = problems.messages();
+
+  const int ascent = font.hasHeader ? font.ascent : static_cast<int>(std::ceil(highest));
+  const int descent = font.hasHeader ? font.descent : static_cast<int>(std::ceil(-lowest));
+  summary.unitsPerEm = std::max(ascent + descent, 1);
+  const double defaultAdvance = spaceAdvance >= 0 ? spaceAdvance : summary.unitsPerEm / 2.0;
+
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n"
+      "<defs>\n"
+      "<font id=\"";
+  AppendEscaped(out, family);
+  out += "\" horiz-adv-x=\"";
+  AppendNumber(out, defaultAdvance);
+  out += "\">\n<font-face font-family=\"";
+  AppendEscaped(out, family);
+  out += "\" units-per-em=\"" + std::to_string(summary.unitsPerEm) + "\" ascent=\"" + std::to_string(ascent) +
+         "\" descent=\"" + std::to_string(-descent) + "\"/>\n<missing-glyph horiz-adv-x=\"";
+  AppendNumber(out, defaultAdvance);
+  out += "\"/>\n";
+  out += glyphs;
+  out += "</font>\n</defs>\n</svg>\n";
+  return out;
+}
+
+int FntexportMain(const std::vector<std::string>& args) {
+  CommandLine commandLine;
+  std::string wrong = ParseCommandLine(args, commandLine);
+  if (wrong.empty() && !commandLine.help) {
+    std::error_code ec;
+    if (commandLine.svgName == commandLine.chrName ||
+        std::filesystem::equivalent(dos::NativePath(commandLine.svgName), dos::NativePath(commandLine.chrName), ec)) {
+      wrong = "the SVG font would replace the font it is made from: give it another name";
+    }
+  }
+  if (!wrong.empty()) {
+    std::fprintf(stderr, "FNTEXPORT: %s\nUsage: %s (FNTEXPORT --help tells more)\n", wrong.c_str(), kUsage);
+    return kUsageError;
+  }
+  if (commandLine.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  const chr::CodePage& page =
+      *chr::FindCodePage(commandLine.codePage.empty() ? chr::kDefaultCodePage : commandLine.codePage);
+
+  chrview::FontView font;
+  {
+    dos::ByteReader in = dos::ByteReader::Open(commandLine.chrName);
+    chrview::LoadFont(in, font);
+  }
+  if (!font.damage.empty()) {
+    std::fflush(stdout);
+    for (const std::string& d : font.damage)
+      std::fprintf(stderr, "FNTEXPORT: %s: %s\n", commandLine.chrName.c_str(), d.c_str());
+    throw dos::RuntimeError(dos::kInvalidNumericFormat, commandLine.chrName);
+  }
+  ExportSummary summary;
+  const std::string& chrName = commandLine.chrName;
+  const std::size_t ownName = chrName.find_last_of("/\\:") + 1;
+  const std::string family = dos::CutAtExtension(chrName.substr(ownName));
+  const std::string svg = SvgFont(font, family, page, summary);
+  {
+    dos::ReplacingFile out(commandLine.svgName);
+    out.writer().Write(svg);
+    out.Commit();
+  }
+  std::printf("FNTEXPORT: %d glyphs of %s in %s (code page %s; units-per-em %d, ascent %d, descent %d)\n",
+              summary.glyphs, chrName.c_str(), commandLine.svgName.c_str(), std::string(page.name).c_str(),
+              summary.unitsPerEm, font.ascent, font.descent);
+  std::fflush(stdout);
+  if (!summary.withoutCharacter.empty()) {
+    std::string codes;
+    for (int code : summary.withoutCharacter) codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+    std::fprintf(stderr, "FNTEXPORT: warning: code page %s has no character for %s: left out\n",
+                 std::string(page.name).c_str(), codes.c_str());
+  }
+  for (const std::string& m : summary.problems) std::fprintf(stderr, "FNTEXPORT: %s\n", m.c_str());
+  std::fflush(stderr);
+  return 0;
+}
+
+}  // namespace fntexport
