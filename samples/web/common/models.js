@@ -1,6 +1,7 @@
 // Reading 3D model files into three.js objects, shared by the pages that show models (the 3D viewer,
-// the welcome dialog's previews). Needs three.js; STL is read here, OBJ and glTF by the three.js
-// readers, which are loaded from app://ui/three on first use when the page has not loaded them.
+// the welcome dialog's previews). Needs three.js and texts.js; STL is read here, OBJ and glTF by the
+// three.js readers, which are loaded from app://ui/three on first use when the page has not loaded
+// them.
 //
 //   MorviaModels.parse(data, extension[, name]) -> Promise<THREE.Object3D>
 //       data: a string or an ArrayBuffer; extension: stl, obj, gltf, glb or json (any case);
@@ -10,8 +11,8 @@
 //   MorviaModels.extensionOf(url) -> "stl", "glb", ... or "" when the URL does not tell.
 //   MorviaModels.triangleCount(object) -> the triangles of the meshes under `object`.
 //
-// Both reject with an Error whose message reads as the end of a sentence ("not an STL file"), to be
-// shown to the user; they never throw.
+// Both reject with an Error whose message reads as the end of a sentence ("not an STL file"), in the
+// page's language, to be shown to the user; they never throw.
 (function () {
   'use strict';
 
@@ -37,13 +38,15 @@
 
   const scriptsLoading = new Map();
 
+  const textOf = (key, values) => MorviaTexts.text(key, values);
+
   function loadScript(path) {
     if (!scriptsLoading.has(path)) {
       scriptsLoading.set(path, new Promise((resolve, reject) => {
         const script = document.createElement('script');
         script.src = new URL(path, threeBase).href;
         script.onload = resolve;
-        script.onerror = () => reject(new Error(`the model reader ${path} is not available`));
+        script.onerror = () => reject(new Error(textOf('models.readerMissing', { name: path })));
         document.head.appendChild(script);
       }));
     }
@@ -167,8 +170,8 @@
   async function parseStl(data, name) {
     const THREE = await three();
     const corners = stlCorners(toBytes(data));
-    if (!corners) throw new Error('not an STL file');
-    if (corners.length === 0) throw new Error('the STL file holds no triangles');
+    if (!corners) throw new Error(textOf('models.notStl'));
+    if (corners.length === 0) throw new Error(textOf('models.stlEmpty'));
     const geometry = new THREE.BufferGeometry();
     geometry.setAttribute('position', new THREE.BufferAttribute(corners, 3));
     // The facet normals of many files are zero or wrong: shade from the triangles themselves.
@@ -185,9 +188,9 @@
     try {
       group = new OBJLoader().parse(toText(data));
     } catch (e) {
-      throw new Error(`not an OBJ file (${readerMessage(e)})`);
+      throw new Error(textOf('models.notObj', { reason: readerMessage(e) }));
     }
-    if (triangleCount(group) === 0) throw new Error('the OBJ file holds no faces');
+    if (triangleCount(group) === 0) throw new Error(textOf('models.objEmpty'));
     group.name = name;
     group.traverse((o) => {
       if (!o.isMesh) return;
@@ -208,7 +211,7 @@
     const GLTFLoader = await reader('GLTFLoader');
     let source = data;
     if (binary) {
-      if (!isGlb(data)) throw new Error('not a GLB file');
+      if (!isGlb(data)) throw new Error(textOf('models.notGlb'));
       source = toBytes(data).slice().buffer;  // the reader wants an ArrayBuffer of its own
     } else {
       source = toText(data);
@@ -216,9 +219,9 @@
       try {
         json = JSON.parse(source);
       } catch (e) {
-        throw new Error('not a glTF file (its JSON cannot be read)');
+        throw new Error(textOf('models.gltfJsonUnreadable'));
       }
-      if (!json || typeof json !== 'object' || !json.asset) throw new Error('not a glTF file');
+      if (!json || typeof json !== 'object' || !json.asset) throw new Error(textOf('models.notGltf'));
     }
     const gltf = await new Promise((resolve, reject) => {
       try {
@@ -227,10 +230,10 @@
         reject(e);
       }
     }).catch((e) => {
-      throw new Error(`not a readable ${binary ? 'GLB' : 'glTF'} file (${readerMessage(e)})`);
+      throw new Error(textOf('models.unreadable', { type: binary ? 'GLB' : 'glTF', reason: readerMessage(e) }));
     });
     const root = gltf.scene || (gltf.scenes && gltf.scenes[0]);
-    if (!root) throw new Error(`the ${binary ? 'GLB' : 'glTF'} file holds no scene`);
+    if (!root) throw new Error(textOf('models.noScene', { type: binary ? 'GLB' : 'glTF' }));
     return root;
   }
 
@@ -241,21 +244,21 @@
       json = typeof data === 'object' && !(data instanceof ArrayBuffer) && !ArrayBuffer.isView(data)
         ? data : JSON.parse(toText(data));
     } catch (e) {
-      throw new Error('not a three.js JSON scene (its JSON cannot be read)');
+      throw new Error(textOf('models.sceneJsonUnreadable'));
     }
     if (!json || typeof json !== 'object' || !json.object || typeof json.object.type !== 'string') {
-      throw new Error('not a three.js JSON scene (it has no "object")');
+      throw new Error(textOf('models.sceneWithoutObject'));
     }
     try {
       return new THREE.ObjectLoader().parse(json);
     } catch (e) {
-      throw new Error(`not a readable three.js JSON scene (${readerMessage(e)})`);
+      throw new Error(textOf('models.sceneUnreadable', { reason: readerMessage(e) }));
     }
   }
 
   async function parse(data, extension, name, baseUrl) {
     const kind = String(extension == null ? '' : extension).trim().replace(/^\./, '').toLowerCase();
-    if (data == null) throw new Error('there is no data to read');
+    if (data == null) throw new Error(textOf('models.noData'));
     const meshName = name || 'model';
     let object;
     switch (kind) {
@@ -264,7 +267,7 @@
       case 'gltf': object = await parseGltf(data, isGlb(data), baseUrl || ''); break;
       case 'glb': object = await parseGltf(data, true, baseUrl || ''); break;
       case 'json': object = await parseJson(data); break;
-      default: throw new Error(kind ? `unknown file type '${kind}'` : 'no file type given');
+      default: throw new Error(kind ? textOf('models.unknownType', { type: kind }) : textOf('models.noType'));
     }
     nameMeshes(object, meshName);
     return object;
@@ -273,21 +276,24 @@
   async function load(url, extension) {
     const kind = extension ? String(extension).trim().replace(/^\./, '').toLowerCase() : extensionOf(url);
     if (!KINDS.includes(kind)) {
-      throw new Error(kind ? `unknown file type '${kind}'` : `the file type of ${url} is not known`);
+      throw new Error(kind ? textOf('models.unknownType', { type: kind }) : textOf('models.typeNotKnown', { url }));
     }
-    const shown = /^data:/i.test(url) ? 'the data' : url;
+    // A data: URL is no name to show.
+    const isData = /^data:/i.test(url);
     let response;
     try {
       response = await fetch(url);
     } catch (e) {
-      throw new Error(`cannot read ${shown}`);
+      throw new Error(isData ? textOf('models.cannotReadData') : textOf('models.cannotRead', { url }));
     }
     // file:// answers carry status 0.
     if (!response.ok && response.status !== 0) {
-      throw new Error(`cannot read ${shown} (${response.status}${response.statusText ? ' ' + response.statusText : ''})`);
+      const status = `${response.status}${response.statusText ? ' ' + response.statusText : ''}`;
+      throw new Error(isData ? textOf('models.cannotReadDataStatus', { status })
+        : textOf('models.cannotReadStatus', { url, status }));
     }
     const buffer = await response.arrayBuffer();
-    const base = /^data:/i.test(url) ? '' : new URL('.', new URL(url, location.href)).href;
+    const base = isData ? '' : new URL('.', new URL(url, location.href)).href;
     return parse(buffer, kind, baseNameOf(url), base);
   }
 

@@ -36,6 +36,8 @@ const HOME_DIRECTION = new THREE.Vector3(1, 0.8, 1.35);
 const CLICK_SLOP = 4;
 const MESSAGE_SECONDS = 8;
 
+const text = (key, values) => MorviaTexts.text(key, values);
+
 const viewer = {
   canvas: document.getElementById('view'),
   renderer: null,
@@ -66,10 +68,10 @@ let messageTimer = 0;
 
 // A failure: shown to the user for a while, and said on the console as an error, for the
 // application's log.
-function showMessage(text) {
-  console.error(text);
+function showMessage(message) {
+  console.error(message);
   const box = document.getElementById('message');
-  box.textContent = text;
+  box.textContent = message;
   box.hidden = false;
   clearTimeout(messageTimer);
   messageTimer = setTimeout(() => { box.hidden = true; }, MESSAGE_SECONDS * 1000);
@@ -88,8 +90,9 @@ function updateStatus() {
   if (viewer.sceneLabel) parts.push(viewer.sceneLabel);
   const current = viewer.selected[viewer.selected.length - 1];
   if (current) {
-    const more = viewer.selected.length > 1 ? ` (+${viewer.selected.length - 1} more)` : '';
-    parts.push(`Selected: ${current.name || 'unnamed'}, address ${current.userData.Addr}${more}`);
+    const shown = { name: current.name || text('viewer.unnamed'), address: current.userData.Addr };
+    const more = viewer.selected.length - 1;
+    parts.push(more > 0 ? text('viewer.selectedMore', { ...shown, more }) : text('viewer.selected', shown));
   }
   document.getElementById('status').textContent = parts.join('  ·  ');
 }
@@ -98,7 +101,7 @@ function updateStatus() {
 function queue(task) {
   viewer.pending = viewer.pending
     .then(() => {
-      if (!viewer.renderer) throw new Error('The 3D view is not available.');
+      if (!viewer.renderer) throw new Error(text('viewer.noView'));
       return task();
     })
     .catch((error) => showMessage(errorText(error)));
@@ -335,7 +338,11 @@ function replaceContent(object, resetCamera, label) {
   rebuildHelpers();
   if (resetCamera) fitAll();
   const { meshes, triangles } = countOf(root);
-  viewer.sceneLabel = `${label ? label + ': ' : ''}${meshes} meshes, ${triangles} triangles`;
+  const counts = {
+    meshes: MorviaTexts.count('viewer.meshes', meshes),
+    triangles: MorviaTexts.count('viewer.triangles', triangles),
+  };
+  viewer.sceneLabel = label ? text('viewer.namedScene', { name: label, ...counts }) : text('viewer.scene', counts);
   document.getElementById('message').hidden = true;  // an earlier failure is no news any more
   updateStatus();
   requestRender();
@@ -350,7 +357,9 @@ function loadScene(read, resetCamera, label) {
       const object = await read();
       replaceContent(object, resetCamera === true, label);
     } catch (error) {
-      showMessage(`Cannot show the scene${label ? ' ' + label : ''}: ${errorText(error)}`);
+      const reason = errorText(error);
+      showMessage(label ? text('viewer.cannotShowNamedScene', { name: label, reason })
+        : text('viewer.cannotShowScene', { reason }));
     } finally {
       setLoading(false);
     }
@@ -473,7 +482,7 @@ function objectsNamed(names) {
 
 function vectorOf(value, what) {
   if (!Array.isArray(value) || value.length !== 3 || !value.every(Number.isFinite)) {
-    throw new Error(`${what} must be three numbers [x, y, z]`);
+    throw new Error(text('viewer.notThreeNumbers', { name: what }));
   }
   return value;
 }
@@ -481,7 +490,7 @@ function vectorOf(value, what) {
 function colorOf(value) {
   if (Number.isInteger(value) && value >= 0 && value <= 0xffffff) return new THREE.Color(value);
   if (typeof value === 'string' && /^#[0-9a-f]{6}$/i.test(value)) return new THREE.Color(value);
-  throw new Error(`${JSON.stringify(value)} is not a colour (#rrggbb or 0xRRGGBB)`);
+  throw new Error(text('viewer.notAColour', { value: JSON.stringify(value) }));
 }
 
 function setMeshColor(mesh, color) {
@@ -500,19 +509,21 @@ function parseOptions(json) {
   try {
     value = typeof json === 'string' ? JSON.parse(json) : json;
   } catch (e) {
-    throw new Error('the view options are not valid JSON');
+    throw new Error(text('viewer.optionsNotJson'));
   }
   if (!value || typeof value !== 'object' || Array.isArray(value)) {
-    throw new Error('the view options must be a JSON object');
+    throw new Error(text('viewer.optionsNotObject'));
   }
   if ('background' in value) {
     if (typeof value.background !== 'string' || !/^#[0-9a-f]{6}$/i.test(value.background)) {
-      throw new Error('the background option must be a colour like "#rrggbb"');
+      throw new Error(text('viewer.backgroundNotColour'));
     }
     value.background = value.background.toLowerCase();
   }
   for (const key of ['grid', 'axes']) {
-    if (key in value && typeof value[key] !== 'boolean') throw new Error(`the ${key} option must be true or false`);
+    if (key in value && typeof value[key] !== 'boolean') {
+      throw new Error(text('viewer.optionNotBoolean', { name: key }));
+    }
   }
   return value;
 }
@@ -634,7 +645,7 @@ function setConfiguration(json) {
     try {
       options = parseOptions(json);
     } catch (error) {
-      showMessage(`Cannot apply the view options: ${errorText(error)}`);
+      showMessage(text('viewer.cannotApplyOptions', { reason: errorText(error) }));
       return;
     }
     viewer.configured = true;
@@ -649,7 +660,7 @@ function setDefaultConfiguration(json) {
     try {
       options = parseOptions(json);
     } catch (error) {
-      showMessage(`Cannot use the default view options: ${errorText(error)}`);
+      showMessage(text('viewer.cannotUseDefaultOptions', { reason: errorText(error) }));
       return;
     }
     viewer.defaults = Object.assign({}, BUILT_IN_OPTIONS, options);
@@ -664,17 +675,19 @@ function updateSceneObject(json) {
     try {
       change = typeof json === 'string' ? JSON.parse(json) : json;
     } catch (e) {
-      showMessage('Cannot update the object: the change is not valid JSON');
+      showMessage(text('viewer.cannotUpdateObject', { reason: text('viewer.changeNotJson') }));
       return;
     }
     try {
-      if (!change || typeof change !== 'object') throw new Error('the change must be a JSON object');
-      if (change.uuid === undefined && change.name === undefined) throw new Error('the change names no uuid or name');
+      if (!change || typeof change !== 'object') throw new Error(text('viewer.changeNotObject'));
+      if (change.uuid === undefined && change.name === undefined) throw new Error(text('viewer.changeNamesNothing'));
       const position = change.position !== undefined ? vectorOf(change.position, 'position') : null;
       const rotation = change.rotation !== undefined ? vectorOf(change.rotation, 'rotation') : null;
       const scale = change.scale !== undefined ? vectorOf(change.scale, 'scale') : null;
       const color = change.color !== undefined ? colorOf(change.color) : null;
-      if (change.visible !== undefined && typeof change.visible !== 'boolean') throw new Error('visible must be true or false');
+      if (change.visible !== undefined && typeof change.visible !== 'boolean') {
+        throw new Error(text('viewer.visibleNotBoolean'));
+      }
       const targets = [];
       if (viewer.content) {
         viewer.content.traverse((o) => {
@@ -692,7 +705,7 @@ function updateSceneObject(json) {
       updateGizmo();
       requestRender();
     } catch (error) {
-      showMessage(`Cannot update the object: ${errorText(error)}`);
+      showMessage(text('viewer.cannotUpdateObject', { reason: errorText(error) }));
     }
   });
 }
@@ -704,7 +717,7 @@ function updateObjectMaterial(addr, color) {
     try {
       value = colorOf(color);
     } catch (error) {
-      showMessage(`Cannot colour the object: ${errorText(error)}`);
+      showMessage(text('viewer.cannotColourObject', { reason: errorText(error) }));
       return;
     }
     for (const mesh of viewer.content ? meshesUnder([viewer.content]) : []) {
@@ -724,7 +737,7 @@ function updateCameraView(dir) {
       d = null;
     }
     if (!d || ![d.x, d.y, d.z].every(Number.isFinite) || d.x * d.x + d.y * d.y + d.z * d.z === 0) {
-      showMessage('Cannot turn the view: the direction must be {x, y, z}, not all zero');
+      showMessage(text('viewer.cannotTurnView'));
       return;
     }
     frameBox(sceneBox(), new THREE.Vector3(d.x, d.y, d.z));
@@ -736,7 +749,7 @@ function updateCamera(px, py, pz, tx, ty, tz) {
   queue(() => {
     const values = [px, py, pz, tx, ty, tz];
     if (!values.every(Number.isFinite)) {
-      showMessage('Cannot move the camera: its position and target must be numbers');
+      showMessage(text('viewer.cannotMoveCamera'));
       return;
     }
     const { camera, orbit } = viewer;
@@ -908,6 +921,6 @@ try {
 } catch (error) {
   // Without WebGL there is nothing to draw on; the page still answers the application.
   viewer.renderer = null;
-  showMessage(`The 3D view cannot start: ${errorText(error)}`);
+  showMessage(text('viewer.cannotStart', { reason: errorText(error) }));
 }
 bindControls();

@@ -27,6 +27,7 @@ function raiseEvent(name, ...args) {
 }
 
 const byId = (id) => document.getElementById(id);
+const text = (key, values) => MorviaTexts.text(key, values);
 
 // ---------------------------------------------------------------------------------------------
 // The recent-files list
@@ -114,7 +115,7 @@ function newItem(file, shownFolder) {
   item.querySelector('.file-name').textContent = name;
   item.querySelector('.file-folder').textContent = shownFolder;
   item.querySelector('.file-ext').textContent = extensionOf(name);
-  item.querySelector('.file-menu-button').setAttribute('aria-label', `Actions for ${name}`);
+  item.querySelector('.file-menu-button').setAttribute('aria-label', text('welcome.fileActions', { name }));
   return item;
 }
 
@@ -156,7 +157,7 @@ function renderRecentFiles() {
   applyLayout();
 
   const count = recent.files.length;
-  byId('recent-count').textContent = count === 0 ? '' : count === 1 ? '1 file' : `${count} files`;
+  byId('recent-count').textContent = count === 0 ? '' : MorviaTexts.count('welcome.fileCount', count);
 
   const items = listItems();
   makeCurrent(items.find((item) => item.dataset.file === recent.selected) || items[0]);
@@ -317,7 +318,7 @@ function openFileMenu(item, anchor) {
   // The display entry offers the layout the list is not in.
   menu.dataset.offers = recent.horizontal ? 'vertical' : 'horizontal';
   menu.querySelector('.menu-display-label').textContent =
-    recent.horizontal ? 'Show vertically' : 'Show horizontally';
+    text(recent.horizontal ? 'welcome.menuVertical' : 'welcome.menuHorizontal');
 
   menu.hidden = false;
   placeMenu(menu, anchor);
@@ -456,7 +457,7 @@ function show2dPreview(image) {
   if (!image) {
     img.hidden = true;
     img.removeAttribute('src');
-    setStage(stage, 'empty', 'Select a file to see its drawing.');
+    setStage(stage, 'empty', text('welcome.drawingEmpty'));
     return;
   }
   img.hidden = true;
@@ -469,7 +470,7 @@ function show2dPreview(image) {
   img.onerror = () => {
     if (load !== preview2dLoad) return;
     console.error(`2D preview: the picture cannot be shown (${image.length > 80 ? image.slice(0, 80) + '...' : image})`);
-    setStage(stage, 'failed', 'No preview');
+    setStage(stage, 'failed', text('welcome.drawingFailed'));
   };
   img.src = image;
 }
@@ -585,19 +586,19 @@ function show3dPreview(model) {
   const load = ++view3d.load;
   if (view3d.renderer) clear3d();
   if (!model) {
-    setStage(stage, 'empty', 'Select a file to see its model.');
+    setStage(stage, 'empty', text('welcome.modelEmpty'));
     return;
   }
   const failed = (reason) => {
     if (load !== view3d.load) return;
     console.error(`3D preview: ${reason || 'the model cannot be shown'} (${model})`);
-    setStage(stage, 'failed', 'No 3D preview');
+    setStage(stage, 'failed', text('welcome.modelFailed'));
   };
   if (typeof MorviaModels === 'undefined' || !ensureRenderer()) {
     failed('three.js or the model reader is not available');
     return;
   }
-  setStage(stage, 'loading', 'Loading the model…');
+  setStage(stage, 'loading', text('welcome.modelLoading'));
   let loading;
   try {
     loading = Promise.resolve(MorviaModels.load(model));
@@ -637,7 +638,8 @@ function showNewsMessage(title, detail, url) {
   const frame = byId('news');
   news.url = null;
   news.messageId += 1;
-  news.message = `<!DOCTYPE html><html lang="en" data-message="${news.messageId}"><head><meta charset="utf-8"><style>
+  const lang = escapeHtml(MorviaTexts.language);
+  news.message = `<!DOCTYPE html><html lang="${lang}" data-message="${news.messageId}"><head><meta charset="utf-8"><style>
     :root { color-scheme: light dark; }
     html, body { height: 100%; margin: 0; }
     body { display: flex; align-items: center; justify-content: center; padding: 16px; box-sizing: border-box;
@@ -690,13 +692,13 @@ function checkNewsFrame() {
 function loadNews(url) {
   const load = ++news.load;
   if (!url) {
-    showNewsMessage('No news for now.', 'News from the Morvia team will appear here.', '');
+    showNewsMessage(text('welcome.noNews'), text('welcome.noNewsHint'), '');
     return;
   }
   const failed = (why) => {
     if (load !== news.load) return;
     console.error(`News: ${url} could not be loaded: ${why}`);
-    showNewsMessage('The news could not be loaded.', 'Please try again later.', url);
+    showNewsMessage(text('welcome.newsFailed'), text('welcome.newsFailedHint'), url);
   };
   const abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
   const timer = setTimeout(() => abort && abort.abort(), 15000);
