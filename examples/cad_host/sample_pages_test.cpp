@@ -379,4 +379,163 @@ TEST(ViewerPage, TheHostsMessagesReachEveryPageFunction) {
   EXPECT_FALSE(Has(r.out, "console error")) << r.out;
 }
 
+// ---- Both pages in the user's language ----
+
+// Gathers what a page shows a user, each time `gather()` runs: every text (its frames' and its
+// templates' too, whether shown yet or not), title, aria-label, alternative text and placeholder,
+// blanks folded, the viewer's status line in its parts; and the documents' <html lang>.
+// `gatherWhen(ready, done)` gathers once the page says it is `ready()`, then calls `done`.
+const std::string kGatherTexts = R"(js window.gathered = []; window.languages = new Set();
+window.gather = () => {
+  const add = (text) => {
+    for (const part of text.replace(/\s+/g, ' ').split(' · ')) if (part.trim()) gathered.push(part.trim());
+  };
+  const visit = (root) => {
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+    for (let node = walker.currentNode; node; node = walker.nextNode()) {
+      if (node.nodeType === Node.TEXT_NODE) {
+        if (!node.parentElement || !node.parentElement.closest('script, style')) add(node.data);
+        continue;
+      }
+      if (node.nodeType !== Node.ELEMENT_NODE) continue;
+      if (node.localName === 'html') languages.add(node.lang);
+      for (const name of ['title', 'aria-label', 'alt', 'placeholder'])
+        if (node.hasAttribute(name)) add(node.getAttribute(name));
+      if (node.localName === 'template') visit(node.content);
+      if (node.localName === 'iframe' && node.contentDocument) visit(node.contentDocument.documentElement);
+    }
+  };
+  visit(document.documentElement);
+};
+window.gatherWhen = (ready, done) => (function poll() {
+  if (!ready()) return setTimeout(poll, 20);
+  gather();
+  done();
+})();)";
+
+// What the page gathered: "texts LANGUAGES COUNT JSON".
+const std::string kReportTexts =
+    "console.log('texts', [...languages].join(), gathered.length, JSON.stringify(gathered));";
+
+// Compares, text by text, what the German page gathered with what the English one did (`english`):
+// each must be the German of the English text's key in the tables (with "{name}" as any part, the
+// parts alike in turn), or the same in both and one of the host's `names` (in a text's parts:
+// anything no English text of the tables matches, a number, a name). Logs each text that is not,
+// then "compared LANGUAGES: COUNT texts, N not German".
+const std::string kCompareTexts = R"(
+  const en = MorviaTexts.table('en'), de = MorviaTexts.table('de'), keys = Object.keys(en);
+  const pattern = (text) => new RegExp('^' + text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')
+    .replace(/\\\{(\w+)\\\}/g, '(?<$1>[^]+?)') + '$');
+  const enPatterns = new Map(keys.map((key) => [key, pattern(en[key])]));
+  const dePatterns = new Map(keys.filter((key) => key in de).map((key) => [key, pattern(de[key])]));
+  const fromTable = (text) => keys.some((key) => enPatterns.get(key).test(text));
+  const alike = (e, d) => {
+    for (const key of keys) {
+      const me = enPatterns.get(key).exec(e), md = dePatterns.has(key) && dePatterns.get(key).exec(d);
+      if (me && md && Object.keys(me.groups || {}).every((name) => alike(me.groups[name], md.groups[name])))
+        return true;
+    }
+    return e === d && !fromTable(e);
+  };
+  const wrong = english.length === gathered.length ? [] : [`${english.length} texts in English`];
+  english.forEach((e, i) => {
+    const d = gathered[i] === undefined ? '(none)' : gathered[i];
+    if (e === d ? !names.includes(e) : !alike(e, d)) wrong.push(`${e} | ${d}`);
+  });
+  for (const text of wrong) console.log('not German:', text);
+  console.log(`compared ${[...languages].join()}: ${gathered.length} texts, ${wrong.length} not German`);
+)";
+
+// Both pages speak the language the host runs in (--lang, the page's navigator.language) from the
+// tables in common/texts/: in German every text is the German table's, its failures too, and
+// nothing is left in English; a language without a table gets English.
+TEST(SamplePages, SpeakTheLanguageTheHostRunsIn) {
+  struct Case {
+    std::string page, bind;
+    std::string started;                // JavaScript: true once the page shows what it shows first
+    std::vector<std::string> commands;  // after the texts are gathered as the page starts
+    std::string names;                  // what the host sent and the page shows as it came, as JSON
+    std::string done;                   // raises an event
+    int fewest;                         // texts the page shows at least
+    std::string german;                 // a line the German page logs, if any
+  };
+  const std::string welcomeDone = "welcomeDlgEvents.OnBtnNewFileClick()";
+  const std::string welcomeShown =
+      "js gatherWhen(() => { const state = (id) => document.getElementById(id).parentElement.dataset.state;"
+      " return state('preview-2d') == 'failed' && state('preview-3d') == 'failed' &&"
+      " document.getElementById('news').contentDocument?.querySelector('.url'); }, () => " +
+      welcomeDone + ")";
+  const std::string viewerDone = "ThreeJsViewerDlgEvents.OnRefreshSceneClick()";
+  const std::string viewerShown = "js viewer.pending.then(() => gatherWhen(() => true, () => " + viewerDone + "))";
+  const std::vector<Case> cases = {
+      {kWelcome,
+       kFill[0],
+       "document.getElementById('news').contentDocument?.querySelector('.title')",
+       {"send TCefV8HandlerWelcomeDialog.showLoadingProgress",
+        R"(send TCefV8HandlerWelcomeDialog.FillRecentFilesList "C:\Drawings\house.mvd;C:\Drawings\garage.mvd;D:\Projects\bridge.mvd" b:true)",
+        "send TCefV8HandlerWelcomeDialog.DoFilePreview app://ui/welcome/no-picture.png",
+        "send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/no-model.stl",
+        "send TCefV8HandlerWelcomeDialog.LoadNewsFrame app://ui/welcome/no-news.html",
+        "rightclick #recent-files li:nth-child(2)", welcomeShown, "wait 1"},
+       R"(["Morvia", "MVD", "house.mvd", "garage.mvd", "bridge.mvd", "C:\\Drawings", "D:\\Projects",
+           "C:\\Drawings\\house.mvd", "C:\\Drawings\\garage.mvd", "D:\\Projects\\bridge.mvd",
+           "app://ui/welcome/no-news.html"])",
+       welcomeDone,
+       60,
+       ""},
+      {kViewer,
+       kBind,
+       "true",
+       {Send("loadSceneFromJson", Word(kTwoBoxes) + " b:false"), Send("updateCamera", "d:0 d:0 d:14 d:0 d:0 d:0"),
+        Send("requestSceneImage", ""), "wait 1", "click canvas @0.36,0.5", "wait 1", viewerShown, "wait 1",
+        "ctrl+click canvas @0.64,0.5", "wait 1", viewerShown, "wait 1",
+        // Failures: a scene that cannot be read, one that is not there, options, a change and a
+        // direction that are not valid.
+        Send("loadSceneFromFileString", "\"no model at all\" stl b:true"), viewerShown, "wait 1",
+        Send("loadSceneFromDisk", "missing.stl b:true"), viewerShown, "wait 1",
+        Send("setConfiguration", "\"not json\""), viewerShown, "wait 1",
+        Send("updateSceneObject", Word(R"({"name":"left","position":[1]})")), viewerShown, "wait 1",
+        Send("updateCameraView", "d:0 d:0 d:0"), viewerShown, "wait 1"},
+       "[]",
+       viewerDone,
+       30,
+       "console error: Die Szene kann nicht angezeigt werden: keine STL-Datei ("},
+  };
+  for (const Case& c : cases) {
+    std::string english;  // "COUNT JSON", as the English page reported its texts
+    for (const std::string lang : {"en-US", "fr-FR", "de-DE"}) {
+      TempDir dir;
+      std::vector<std::string> args = {"--pages=" + kPages,
+                                       "--lang=" + lang,
+                                       c.page,
+                                       c.bind,
+                                       kGatherTexts + " gatherWhen(() => " + c.started + ", () => " + c.done + ")",
+                                       "wait 1"};
+      args.insert(args.end(), c.commands.begin(), c.commands.end());
+      if (lang == "de-DE")
+        args.push_back("js ((english, names) => {" + kCompareTexts + c.done + "; })(" +
+                       english.substr(english.find(' ') + 1) + ", " + c.names + ")");
+      else
+        args.push_back("js " + kReportTexts + " " + c.done);
+      args.push_back("wait 1");
+      ProgramResult r = RunHost(dir, args);
+      EXPECT_EQ(r.exitCode, 0) << c.page << " " << lang << "\n" << r.err;
+      EXPECT_FALSE(Has(r.out, "console error: texts: ")) << "a key without a text\n" << r.out;
+      const std::string report = "console log: texts en ";
+      const size_t at = r.out.find(report);
+      if (lang == "en-US") {
+        ASSERT_NE(at, std::string::npos) << r.out;
+        english = r.out.substr(at + report.size(), r.out.find('\n', at) - at - report.size());
+        EXPECT_GE(std::stoi(english), c.fewest) << english;
+      } else if (lang == "fr-FR") {
+        EXPECT_TRUE(Has(r.out, report + english + "\n")) << "not the English page\n" << r.out;
+      } else {
+        const std::string count = english.substr(0, english.find(' '));
+        EXPECT_TRUE(Has(r.out, "console log: compared de: " + count + " texts, 0 not German\n")) << r.out;
+        EXPECT_TRUE(Has(r.out, c.german)) << r.out;
+      }
+    }
+  }
+}
+
 }  // namespace
