@@ -2,8 +2,9 @@
 # The web host demo on the sample pages, with the release build in build/release: cad_host plays the
 # CAD application and the user, the browser engine's web processes render the pages and run
 # MorviaWebHost's render side. First the welcome dialog: the recent files and the previews are
-# filled, and real clicks and keys come back as native events. Then the 3D viewer: a glTF scene,
-# picks, the toolbar and the picture of the scene. Snapshots of both pages land in docs/.
+# filled, and real clicks and keys come back as native events; pictures of it in English, in German
+# and in the dark. Then the 3D viewer: a glTF scene, picks, the toolbar and the picture of the scene.
+# Snapshots of both pages land in docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/${BUILD_DIR:-build/release}/bin  # BUILD_DIR: another build folder
@@ -26,15 +27,18 @@ docs=$PWD/docs
 mkdir -p "$docs"
 # A drawing's preview as the application sends it: an image as a data URL.
 plan="data:image/svg+xml;base64,$(base64 -w0 "$pages/welcome/house-plan.svg")"
+# What the application fills the welcome dialog with.
+welcome=(
+  'send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg'
+  'send TCefV8HandlerWelcomeDialog.showLoadingProgress'
+  'send TCefV8HandlerWelcomeDialog.FillRecentFilesList "C:\Drawings\house.mvd;C:\Drawings\garage.mvd;D:\Projects\bridge.mvd" b:false'
+  "send TCefV8HandlerWelcomeDialog.DoFilePreview $plan"
+  'send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/scenes/house.glb'
+  'send TCefV8HandlerWelcomeDialog.LoadNewsFrame https://morvia.example/news'
+)
 
 echo "== Welcome dialog: the recent files, the previews, then the user's clicks and keys"
-cad_host --pages="$pages" welcome/index.html \
-  'send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg' \
-  'send TCefV8HandlerWelcomeDialog.showLoadingProgress' \
-  'send TCefV8HandlerWelcomeDialog.FillRecentFilesList "C:\Drawings\house.mvd;C:\Drawings\garage.mvd;D:\Projects\bridge.mvd" b:false' \
-  "send TCefV8HandlerWelcomeDialog.DoFilePreview $plan" \
-  'send TCefV8HandlerWelcomeDialog.DoFile3dPreview app://ui/viewer/scenes/house.glb' \
-  'send TCefV8HandlerWelcomeDialog.LoadNewsFrame https://morvia.example/news' \
+cad_host --pages="$pages" welcome/index.html "${welcome[@]}" \
   'click #recent-files li:nth-child(1)' \
   'dblclick #recent-files li:nth-child(3)' \
   'key Up' \
@@ -48,6 +52,21 @@ cad_host --pages="$pages" welcome/index.html \
   'click #btn-new' \
   'click #btn-quit' \
   'wait 8'
+
+echo
+echo "== Welcome dialog in German (--lang=de-DE), and in the dark (GTK_THEME=Adwaita:dark)"
+# As in the picture above: the second file picked, its menu open.
+welcome_picture() {  # FILE [OPTION...]
+  local file=$1
+  shift
+  cad_host --pages="$pages" "$@" welcome/index.html "${welcome[@]}" \
+    'click #recent-files li:nth-child(2)' \
+    'rightclick #recent-files li:nth-child(2)' \
+    'sleep 1000' \
+    "snapshot $file"
+}
+welcome_picture "$docs/welcome-de.png" --lang=de-DE
+GTK_THEME=Adwaita:dark welcome_picture "$docs/welcome-dark.png"
 
 echo
 echo "== 3D viewer: a glTF scene, the user's picks, the toolbar, and the picture of the scene"
@@ -74,5 +93,6 @@ cad_host --pages="$pages" viewer/index.html \
   'wait 1' \
   "save $docs/scene.png"
 echo
-echo "Pictures: docs/welcome.png and docs/viewer.png (snapshots of the views), docs/scene.png (the"
-echo "picture the viewer sent with OnSceneImageReady, decoded)."
+echo "Pictures: docs/welcome.png, docs/welcome-de.png, docs/welcome-dark.png and docs/viewer.png"
+echo "(snapshots of the views), docs/scene.png (the picture the viewer sent with OnSceneImageReady,"
+echo "decoded)."
