@@ -4,7 +4,11 @@
 # Windows programs with MinGW-w64 and runs their tests, and the font tools end to end, under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh wine64 g++-mingw-w64-x86-64-posix googletest hershey-fonts-data
+# python3-lxml, -cssselect and -numpy: Inkscape's Hershey Text, which a test runs on an exported font.
+bash scripts/setup.sh wine64 g++-mingw-w64-x86-64-posix googletest hershey-fonts-data \
+  python3-lxml python3-cssselect python3-numpy
+# LibreCAD's and Inkscape's single-line fonts, unpacked into build/font-sources/ for the tests.
+bash scripts/fetch_font_sources.sh
 bash scripts/check_format.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev

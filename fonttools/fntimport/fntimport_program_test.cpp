@@ -38,10 +38,9 @@ ProgramResult Fntimport(const TempDir& dir, std::vector<std::string> args) {
   return Run({.program = "FNTIMPORT", .args = std::move(args), .workDir = dir.path()});
 }
 
-struct Point {
-  double x = 0, y = 0;
-};
-using Polyline = std::vector<Point>;
+using chrview::FromSegment;
+using chrview::Point;
+using chrview::Polyline;
 
 // A Hershey glyph as this test reads the file, on its own: a 5-column number, a 3-column count of
 // pairs, the pairs (letter minus "R"), continued over as many lines as the count needs.
@@ -79,32 +78,7 @@ std::vector<SourceGlyph> ReadHershey(const fs::path& path) {
   return glyphs;
 }
 
-// The glyph paths of CHRVIEW's sheet, keyed by the cell's code: one polyline for every piece of
-// path (each "M"), in SVG coordinates (y downwards).
-std::map<int, std::vector<Polyline>> DrawnCells(const std::string& svg) {
-  std::map<int, std::vector<Polyline>> cells;
-  for (const auto& [code, absolute] : chrview::CellPaths(svg)) {
-    std::istringstream path(absolute);
-    std::vector<Polyline>& pieces = cells[code];
-    char op;
-    double x, y;
-    while (path >> op >> x >> y) {
-      if (op == 'M') pieces.emplace_back();
-      EXPECT_TRUE(op == 'M' || op == 'L') << "code " << code << ": " << op;
-      pieces.back().push_back({x, y});
-    }
-  }
-  return cells;
-}
-
 bool Near(Point a, Point b) { return std::abs(a.x - b.x) <= 0.5 && std::abs(a.y - b.y) <= 0.5; }
-
-// Distance of p from the segment a-b.
-double FromSegment(Point p, Point a, Point b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  const double t = len2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
 
 // Whether the drawn polyline follows the source stroke: it starts at the stroke's first point and
 // passes through each further point in turn, each within half a grid unit; points between them are
@@ -168,7 +142,9 @@ TEST(FntimportProgram, EveryDebianHersheyFontDrawsAsItsSource) {
           {.program = "CHRVIEW", .args = {name + ".chr", "-o", name + ".svg"}, .workDir = dir.path()});
       ASSERT_EQ(view.exitCode, 0) << view.err;
       EXPECT_EQ(view.err, "");
-      std::map<int, std::vector<Polyline>> drawn = DrawnCells(ReadText(dir / (name + ".svg")));
+      std::string others;
+      std::map<int, std::vector<Polyline>> drawn = chrview::CellPolylines(ReadText(dir / (name + ".svg")), &others);
+      EXPECT_EQ(others, "");
 
       std::map<int, std::int16_t> advances;
       auto font = dos::ByteReader::FromBytes(ReadBytes(dir / (name + ".chr")));

@@ -18,9 +18,15 @@ std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(static_cast<std:
 // arithmetic in range.
 constexpr double kFarthestGrid = 1'000'000;
 
+// Source units times the scale, rounded, halves to even. Fonts write decimals, which binary reals
+// hold only nearly: 1.35 + 2.7 is 4.050000000000001. A product within a billionth of a half is
+// taken as the half it stands for, so ties break as they do on paper.
 int Grid(double units, double scale) {
   if (std::isnan(units)) return static_cast<int>(kFarthestGrid);
-  return static_cast<int>(std::clamp(chr::RoundHalfEven(units * scale), -kFarthestGrid, kFarthestGrid));
+  double value = std::clamp(units * scale, -kFarthestGrid, kFarthestGrid);
+  const double half = std::round(value * 2) / 2;
+  if (std::abs(value - half) < 1e-9) value = half;
+  return static_cast<int>(chr::RoundHalfEven(value));
 }
 
 // Room for the shape bytes of one glyph, reused from glyph to glyph: a record's worth.

@@ -2,9 +2,13 @@
 // For tests: the renderer's compact path data ("M" then relative "l" pairs and "a" arcs) written out
 // with absolute points ("M x y L x y A r r 0 f s x y"), which is what a reader checks against.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fonttools/chrview/shape_renderer.h"
 
@@ -69,6 +73,37 @@ inline std::map<int, std::string> CellPaths(const std::string& svg) {
     pos = close;
   }
   return cells;
+}
+
+using Polyline = std::vector<Point>;
+
+// The glyph paths of a CHRVIEW sheet as polylines, one for every piece of path (each "M"), keyed
+// by the cell's code, in SVG coordinates (y downwards). Path data other than M and L (an arc) ends
+// its cell's polylines there and is listed in `others`.
+inline std::map<int, std::vector<Polyline>> CellPolylines(const std::string& svg, std::string* others = nullptr) {
+  std::map<int, std::vector<Polyline>> cells;
+  for (const auto& [code, absolute] : CellPaths(svg)) {
+    std::istringstream path(absolute);
+    std::vector<Polyline>& pieces = cells[code];
+    char op;
+    double x, y;
+    while (path >> op >> x >> y) {
+      if (op != 'M' && op != 'L') {
+        if (others) *others += "code " + std::to_string(code) + ": " + op + "\n";
+        break;
+      }
+      if (op == 'M') pieces.emplace_back();
+      pieces.back().push_back({x, y});
+    }
+  }
+  return cells;
+}
+
+// Distance of p from the segment a-b.
+inline double FromSegment(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  const double t = len2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 }  // namespace chrview
