@@ -343,3 +343,94 @@ TEST(FntimportProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// LibreCAD and SVG fonts take the code page's codes: what the summary says, a glyph too wide for
+// a record left out with a warning, faults naming the file, line and glyph.
+TEST(FntimportProgram, UnicodeFontsFillTheCodePageAndSayWhatTheyLack) {
+  TempDir dir;
+  WriteText(dir / "tiny.lff",
+            "# LetterSpacing: 3\n# WordSpacing: 6.75\n\n[0041] A\n0,0;2.5,9;5,0\n\n[00e4] a\n0,0;4,4\n\n"
+            "[0057] W\n0,0;40,9\n");
+  ProgramResult r = Fntimport(dir, {"tiny.lff"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(
+      r.out,
+      "FNTIMPORT: 3 of 217 codes of code page 1252 from tiny.lff in tiny.chr (scale 10; ascent 90, descent 0, "
+      "line feed 94 units); it lacks 33 U+0021, 34 U+0022, 35 U+0023, 36 U+0024, 37 U+0025, 38 U+0026, 39 U+0027, "
+      "40 U+0028 and 205 more\n");
+  EXPECT_EQ(r.err,
+            "FNTIMPORT: warning: glyph U+0057 (line 10, code 87) left out: an advance of 430 units, beyond the 327 a "
+            "record holds: use a smaller --scale or --spacing\n");
+  // The space (word spacing 6.75: 68 units, halves to even), A and a umlaut at their codes.
+  std::map<int, int> advances;
+  auto font = dos::ByteReader::FromBytes(ReadBytes(dir / "tiny.chr"));
+  ASSERT_TRUE(chr::CheckSignature(font));
+  chr::CharRecord record;
+  while (chr::ReadCharRecord(font, record).status == chr::ReadStatus::kRecord)
+    advances[record.charCode] = record.advance;
+  EXPECT_EQ(advances, (std::map<int, int>{{0, 0}, {10, 0}, {32, 6800}, {65, 8000}, {0xE4, 7000}}));
+
+  // Code page 437 puts the a umlaut at 132 and has characters from code 1 on.
+  r = Fntimport(dir, {"tiny.lff", "DOS", "--codepage", "437", "--first", "1", "--scale", "5"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('(')), "FNTIMPORT: 4 of 253 codes of code page 437 from tiny.lff in DOS.chr ");
+  EXPECT_EQ(r.err, "");
+
+  WriteText(dir / "tiny.svg",
+            "<svg><font horiz-adv-x=\"500\"><glyph unicode=\"\xC3\x9F\" horiz-adv-x=\"550\" d=\"M 0 0 L 0 700\"/>"
+            "</font></svg>\n");
+  r = Fntimport(dir, {"tiny.svg", "--codepage=latin1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find(';')),
+            "FNTIMPORT: 2 of 190 codes of code page latin1 from tiny.svg in tiny.chr (scale 0.12");
+}
+
+TEST(FntimportProgram, BrokenUnicodeFontsNameTheLineAndGlyphAndReplaceNothing) {
+  TempDir dir;
+  struct Case {
+    std::string file, text, message;
+  } cases[] = {
+      {"BAD.lff", "[0041] A\n0,0;1,1\n1,1;x\n",
+       "FNTIMPORT: BAD.lff, line 3, glyph U+0041: vertex 2, \"x\", is not x,y or x,y,Ab\n"
+       "Runtime error 106: invalid numeric format (BAD.lff, line 3, glyph U+0041)\n"},
+      {"BAD.svg", "<svg><font horiz-adv-x=\"1\">\n<glyph unicode=\"A\" d=\"M 0 0 A 1 1 0 0 0 2 2\"/></font></svg>",
+       "FNTIMPORT: BAD.svg, line 2, glyph U+0041: path data, character 7: \"A\" is not one of the commands a "
+       "single-line font is read with (M, L, H, V, C, Z)\n"
+       "Runtime error 106: invalid numeric format (BAD.svg, line 2, glyph U+0041)\n"},
+      {"BAD.svg", "<svg><font horiz-adv-x=\"1\">\n<glyph unicode=\"A\"></font></svg>",
+       "FNTIMPORT: BAD.svg, line 2: </font> closes <glyph>\n"
+       "Runtime error 106: invalid numeric format (BAD.svg, line 2)\n"},
+  };
+  for (const Case& c : cases) {
+    WriteText(dir / c.file, c.text);
+    WriteText(dir / "BAD.chr", "the older font");
+    ProgramResult r = Fntimport(dir, {c.file});
+    EXPECT_EQ(r.exitCode, 106);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadText(dir / "BAD.chr"), "the older font");
+    EXPECT_FALSE(fs::exists(dir / "BAD.chr.tmp"));
+  }
+
+  const std::string usage =
+      "Usage: FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing "
+      "UNITS] (FNTIMPORT --help tells more)\n";
+  struct UsageCase {
+    std::vector<std::string> args;
+    std::string first;
+  } usages[] = {
+      {{"font.ttf"}, "FNTIMPORT reads Hershey (.jhf), LibreCAD (.lff) and SVG (.svg) fonts, not \"font.ttf\""},
+      {{"x.jhf", "--codepage", "437"},
+       "--codepage is for LibreCAD and SVG fonts: a Hershey font's glyphs take codes in file order"},
+      {{"x.lff", "--codepage", "1253"}, "--codepage needs one of 437, 850, 1250, 1252, latin1, not \"1253\""},
+  };
+  for (const UsageCase& c : usages) {
+    ProgramResult r = Fntimport(dir, c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "FNTIMPORT: " + c.first + "\n" + usage);
+  }
+}
+
+}  // namespace

@@ -40,12 +40,23 @@ const fs::path kSources = fs::path(MORVIA_SOURCE_DIR) / "build" / "font-sources"
 const fs::path kLibreCadFonts = kSources / "librecad";
 const fs::path kInkscapeExtensions = kSources / "inkscape" / "extensions";
 
-#define SKIP_WITHOUT_SOURCES()                                                                                \
-  if (!fs::is_directory(kLibreCadFonts) || !fs::is_directory(kInkscapeExtensions)) {                          \
-    GTEST_SKIP() << kSources.string()                                                                         \
-                 << " is missing: scripts/fetch_font_sources.sh fetches Debian's librecad-data and inkscape " \
-                    "(scripts/test.sh runs it)";                                                              \
+// Why the tests of the open fonts cannot run here, or nothing.
+std::string WhyNotHere() {
+#ifdef _WIN32
+  return "under Wine these run natively only: tests/windows/font_pipeline.sh compares the Windows FNTIMPORT and "
+         "FNTEXPORT with the native ones byte for byte";
+#else
+  if (!fs::is_directory(kLibreCadFonts) || !fs::is_directory(kInkscapeExtensions)) {
+    return kSources.string() +
+           " is missing: scripts/fetch_font_sources.sh fetches Debian's librecad-data and inkscape (scripts/test.sh "
+           "runs it)";
   }
+  return {};
+#endif
+}
+
+#define SKIP_WITHOUT_SOURCES() \
+  if (const std::string why = WhyNotHere(); !why.empty()) GTEST_SKIP() << why
 
 ProgramResult Tool(const std::string& program, const TempDir& dir, std::vector<std::string> args) {
   return Run({.program = program, .args = std::move(args), .workDir = dir.path()});
@@ -441,9 +452,6 @@ TEST(OpenFontsProgram, AnExportedFontReadsBackAsTheSameDrawing) {
 // one path per character that draws, each the exported glyph, each at the advances before it.
 TEST(OpenFontsProgram, HersheyTextSetsATextInAnExportedFontGlyphForGlyph) {
   SKIP_WITHOUT_SOURCES();
-#ifdef _WIN32
-  GTEST_SKIP() << "Inkscape's extension runs under the Debian host's Python, not under Wine";
-#else
   if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3 to run Inkscape's Hershey Text";
   TempDir dir;
   ASSERT_EQ(Tool("FNTIMPORT", dir, {(kLibreCadFonts / "standard.lff").string(), "STANDARD"}).exitCode, 0);
@@ -496,7 +504,6 @@ TEST(OpenFontsProgram, HersheyTextSetsATextInAnExportedFontGlyphForGlyph) {
     x += glyphs[c].first * scale;
   }
   EXPECT_EQ(next, placed.size());
-#endif
 }
 
 }  // namespace

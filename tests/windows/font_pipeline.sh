@@ -3,7 +3,8 @@
 # linked statically (importing only Windows' own DLLs). FNTCONV.exe converts the sample digitized
 # font and starts SHPCOMP.exe beside it; FNTSPACE.exe, FNTLINE.exe and FNTSIZE.exe adjust the result
 # with MORVIA naming the sample installation as a Windows path; CHRVIEW.exe draws it; FNTIMPORT.exe
-# converts a Hershey font, drawn by CHRVIEW.exe too. Every file must come out byte for byte as the
+# converts a Hershey font (drawn by CHRVIEW.exe too), a LibreCAD and an SVG font, and FNTEXPORT.exe
+# exports one as an SVG font. Every file must come out byte for byte as the
 # same steps give with the native programs. Then MorviaWebHost.exe is started by hand: without its
 # framework library (there is none on Windows) it must end cleanly, with exit code 0.
 #
@@ -58,6 +59,12 @@ pipeline() {  # pipeline KIND DIR PROGRAM-PREFIX EXE-SUFFIX MORVIA
   MORVIA=$morvia run "$kind-fntline" "$dir" '0.5\n' "${prefix[@]}" "$bin/FNTLINE$suffix" USERFONT
   MORVIA=$morvia run "$kind-fntsize" "$dir" '100\n150\n' "${prefix[@]}" "$bin/FNTSIZE$suffix" USERFONT
   run "$kind-chrview" "$dir" '' "${prefix[@]}" "$bin/CHRVIEW$suffix" USERFONT.chr -o USERFONT.svg
+  # A LibreCAD font (arcs, a composed letter) and an SVG font (curves), imported; one exported.
+  printf '# LetterSpacing: 3\n# WordSpacing: 6.75\n\n[00C4] A umlaut\nC0041\n1,10;1,10.5\n\n[0041] A\n0,0;2.5,9;5,0\n1,3;4,3\n\n[0042] B\n0,0;0,9;0,4.5,A-1;0,0A-0.8\n' >"$dir/TINY.lff"
+  printf '<svg><font horiz-adv-x="500"><glyph unicode="S" d="M 500 600 C 300 800 0 700 100 400 C 200 100 600 300 400 0"/></font></svg>\n' >"$dir/TINY.svg"
+  run "$kind-lff" "$dir" '' "${prefix[@]}" "$bin/FNTIMPORT$suffix" TINY.lff TINYLFF.chr
+  run "$kind-svgfont" "$dir" '' "${prefix[@]}" "$bin/FNTIMPORT$suffix" TINY.svg TINYSVG.chr --codepage 850
+  run "$kind-fntexport" "$dir" '' "${prefix[@]}" "$bin/FNTEXPORT$suffix" TINYLFF.chr TINYLFF.svg
   if [ -f "$hershey" ]; then
     cp "$hershey" "$dir/ROWMANS.jhf"
     run "$kind-fntimport" "$dir" '' "${prefix[@]}" "$bin/FNTIMPORT$suffix" ROWMANS.jhf --scale 2.5 --spacing 2
@@ -78,7 +85,7 @@ fi
 pipeline native "$work/native" "" "" "$root/samples/install"
 pipeline windows "$work/windows" "$wine" ".exe" "$(winpath "$root/samples/install")"
 
-for file in SAMPLE.chr USERFONT.shp USERFONT.chr USERFONT.svg "${hershey_files[@]}"; do
+for file in SAMPLE.chr USERFONT.shp USERFONT.chr USERFONT.svg TINYLFF.chr TINYSVG.chr TINYLFF.svg "${hershey_files[@]}"; do
   cmp "$work/native/$file" "$work/windows/$file" || fail "$file differs between the native and the Windows programs"
 done
 # The tools found the installation and their messages in it (a missing message file shows
@@ -91,9 +98,9 @@ for tool in fntspace fntline fntsize; do
 done
 ! cmp -s "$work/windows-converted.chr" "$work/windows/USERFONT.chr" || fail "the adjustment tools left the font unchanged"
 # No temporary file is left beside the font.
-leftovers=$(cd "$work/windows" && ls | grep -v -x -E 'SAMPLE\.shp|SAMPLE\.chr|USERFONT\.(fnt|shp|chr|svg)|ROWMANS\.(jhf|chr|svg)' || true)
+leftovers=$(cd "$work/windows" && ls | grep -v -x -E 'SAMPLE\.shp|SAMPLE\.chr|USERFONT\.(fnt|shp|chr|svg)|TINY(\.lff|\.svg|LFF\.chr|SVG\.chr|LFF\.svg)|ROWMANS\.(jhf|chr|svg)' || true)
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
-echo "font tools: SHPCOMP, FNTCONV, FNTSPACE, FNTLINE, FNTSIZE, CHRVIEW${hershey_files:+, FNTIMPORT} agree byte for byte with the native build"
+echo "font tools: SHPCOMP, FNTCONV, FNTSPACE, FNTLINE, FNTSIZE, CHRVIEW, FNTIMPORT, FNTEXPORT agree byte for byte with the native build"
 
 # MorviaWebHost.exe by hand: no arguments, and as a render process without its library.
 for args in "" "--type=renderer --lang=fr-FR" "--type=gpu-process"; do
