@@ -246,39 +246,50 @@ std::string ReadWhole(const std::string& name, std::size_t largest, const std::f
   return text;
 }
 
-// The glyphs of a LibreCAD or SVG font in the code page's codes.
-MappedFont ConvertFromUnicode(const CommandLine& commandLine, const chr::CodePage& page) {
-  const ConvertOptions& options = commandLine.options;
-  // Curves become strokes within a quarter of a grid unit.
-  const double tolerance = 0.25 / options.scale;
+// The glyph of the space: no strokes, an advance.
+Glyph Space(double advance) {
   Glyph space;
   space.name = chr::CodePointName(' ');
-  auto wanted = [&](char32_t c) {
-    for (int code = options.firstCode; code <= kLastCode; ++code) {
-      if (page.chars[static_cast<std::size_t>(code)] == c && code != chr::kLineFeedCode) return true;
-    }
-    return false;
-  };
-  if (commandLine.format == SourceFormat::kLibreCad) {
-    const LffFont font =
-        ReadLff([&] { return dos::TextReader(dos::ByteReader::Open(commandLine.sourceName)); }, wanted);
-    space.advance = font.wordSpacing;
-    MappedFont mapped = ConvertMapped(
-        page, options,
-        [&](char32_t c, Glyph& out) {
-          if (!font.glyphs.contains(c)) return false;
-          LffOutline(font, c, tolerance, out);
-          return true;
-        },
-        space);
-    std::vector<std::string> faults;
-    for (const std::string& fault : font.passedOver) faults.push_back(commandLine.sourceName + ", " + fault);
-    mapped.warnings.insert(mapped.warnings.begin(), faults.begin(), faults.end());
-    return mapped;
+  space.advance = advance;
+  return space;
+}
+
+// Whether `c` is the character of a code the font fills.
+bool Wanted(const chr::CodePage& page, const ConvertOptions& options, char32_t c) {
+  for (int code = options.firstCode; code <= kLastCode; ++code) {
+    if (page.chars[static_cast<std::size_t>(code)] == c && code != chr::kLineFeedCode) return true;
   }
-  const std::string text = ReadWhole(commandLine.sourceName, kLargestSvgFont, [&] {
-    throw SourceError(1, "", "more than " + std::to_string(kLargestSvgFont >> 20) + " MB: no SVG font is that large");
-  });
+  return false;
+}
+
+std::string HeightText(const ImportedFont& font) {
+  return "ascent " + std::to_string(font.ascent) + ", descent " + std::to_string(font.descent) + ", line feed " +
+         std::to_string(font.lineFeed) + " units";
+}
+
+}  // namespace
+
+MappedFont ConvertLff(const std::function<dos::TextReader()>& open, const std::string& name, const chr::CodePage& page,
+                      const ConvertOptions& options) {
+  // Curves become strokes within a quarter of a grid unit.
+  const double tolerance = kGridTolerance / options.scale;
+  const LffFont font = ReadLff(open, [&](char32_t c) { return Wanted(page, options, c); });
+  MappedFont mapped = ConvertMapped(
+      page, options,
+      [&](char32_t c, Glyph& out) {
+        if (!font.glyphs.contains(c)) return false;
+        LffOutline(font, c, tolerance, out);
+        return true;
+      },
+      Space(font.wordSpacing));
+  std::vector<std::string> faults;
+  for (const std::string& fault : font.passedOver) faults.push_back(name + ", " + fault);
+  mapped.warnings.insert(mapped.warnings.begin(), faults.begin(), faults.end());
+  return mapped;
+}
+
+MappedFont ConvertSvgFont(std::string_view text, const chr::CodePage& page, const ConvertOptions& options) {
+  const double tolerance = kGridTolerance / options.scale;
   const SvgFont font = ReadSvgFont(text);
   // Every glyph is read, so a font is written only from a file that is whole.
   Glyph outline;
@@ -289,8 +300,7 @@ MappedFont ConvertFromUnicode(const CommandLine& commandLine, const chr::CodePag
       // said when its code is filled, if it has one
     }
   }
-  const auto spaceGlyph = font.glyphs.find(' ');
-  space.advance = spaceGlyph != font.glyphs.end() ? spaceGlyph->second.advance : font.defaultAdvance;
+  const auto space = font.glyphs.find(' ');
   return ConvertMapped(
       page, options,
       [&](char32_t c, Glyph& out) {
@@ -299,15 +309,8 @@ MappedFont ConvertFromUnicode(const CommandLine& commandLine, const chr::CodePag
         SvgOutline(it->second, chr::CodePointName(c), tolerance, out);
         return true;
       },
-      space);
+      Space(space != font.glyphs.end() ? space->second.advance : font.defaultAdvance));
 }
-
-std::string HeightText(const ImportedFont& font) {
-  return "ascent " + std::to_string(font.ascent) + ", descent " + std::to_string(font.descent) + ", line feed " +
-         std::to_string(font.lineFeed) + " units";
-}
-
-}  // namespace
 
 int FntimportMain(const std::vector<std::string>& args) {
   CommandLine commandLine;
@@ -340,7 +343,16 @@ int FntimportMain(const std::vector<std::string>& args) {
       dos::TextReader input(dos::ByteReader::Open(commandLine.sourceName));
       hershey = ConvertFont(input, options);
     } else {
-      mapped = ConvertFromUnicode(commandLine, page);
+      const std::string& name = commandLine.sourceName;
+      if (commandLine.format == SourceFormat::kLibreCad) {
+        mapped = ConvertLff([&] { return dos::TextReader(dos::ByteReader::Open(name)); }, name, page, options);
+      } else {
+        const std::string text = ReadWhole(name, kLargestSvgFont, [&] {
+          throw SourceError(1, "",
+                            "more than " + std::to_string(kLargestSvgFont >> 20) + " MB: no SVG font is that large");
+        });
+        mapped = ConvertSvgFont(text, page, options);
+      }
     }
   } catch (const SourceError& e) {
     std::string where = commandLine.sourceName + ", line " + std::to_string(e.line());

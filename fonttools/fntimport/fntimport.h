@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fonttools/fntimport/font_converter.h"
@@ -53,6 +55,17 @@ struct MappedFont : ImportedFont {
 // code 32's.
 MappedFont ConvertMapped(const chr::CodePage& page, const ConvertOptions& options,
                          const std::function<bool(char32_t, Glyph&)>& glyph, const Glyph& space);
+
+// Curves are drawn as strokes within this many grid units of the true curve.
+inline constexpr double kGridTolerance = 0.25;
+
+// A LibreCAD font in the code page's codes; `open` gives the file from its start (see ReadLff),
+// `name` names it in the warnings. Throws SourceError for what cannot be read.
+MappedFont ConvertLff(const std::function<dos::TextReader()>& open, const std::string& name, const chr::CodePage& page,
+                      const ConvertOptions& options);
+// An SVG font, from the file's whole text, in the code page's codes. Every glyph is read. Throws
+// SourceError for what cannot be read.
+MappedFont ConvertSvgFont(std::string_view text, const chr::CodePage& page, const ConvertOptions& options);
 
 // The FNTIMPORT program. Returns the exit code: 0 when the font was written, kUsageError for a wrong
 // command line (with the reason and the usage on stderr). A source that cannot be read as a font of

@@ -253,6 +253,9 @@ ImportedFont FontBuilder::Finish() {
   font.descent = -lowest_;
   const int height = font.ascent + font.descent;
   font.lineFeed = height + static_cast<int>(chr::RoundHalfEven(height * static_cast<double>(kLineGapPer127) / 127));
+  // Glyphs reaching absurdly far (far beyond the 255 units the header holds, which is warned of)
+  // could ask for a line feed longer than its record holds: it goes as far as one can.
+  font.lineFeed = std::min(font.lineFeed, kLongestLineFeed);
   font.records[0] = {chr::kFontHeaderCode,
                      0,
                      {static_cast<std::uint8_t>(std::min(font.ascent, 255)),

@@ -35,6 +35,9 @@ inline constexpr int kBaselineY = 9;
 inline constexpr int kLastCode = 254;
 // What FNTCONV's line feed adds to its 127-unit cell: 6 units.
 inline constexpr int kLineGapPer127 = 6;
+// The longest move down a line feed record holds: its pen up, list and end bytes, and pairs of at
+// most 127 units each.
+inline constexpr int kLongestLineFeed = static_cast<int>((chr::kMaxWrittenShapeBytes - 5) / 2) * 127;
 
 struct ConvertOptions {
   double scale = 4;  // grid units per source unit

@@ -227,3 +227,25 @@ TEST(ConvertFont, AFileWithoutGlyphsIsNoFont) {
 
 }  // namespace
 }  // namespace fntimport
+
+namespace fntimport {
+namespace {
+
+// A point far out (a stroke of one point draws nothing, but counts for the extents) asks for a line
+// feed longer than a record holds: it goes as far as one can.
+TEST(FontBuilder, TheLineFeedNeverOutgrowsItsRecord) {
+  const ConvertOptions options{.scale = 1};
+  FontBuilder builder(options);
+  fntimport::Glyph glyph;
+  glyph.points = {{0, 1e7, true}, {0, 0, true}, {10, 0, false}};
+  glyph.advance = 10;
+  builder.Add(glyph, 65);
+  const ImportedFont font = builder.Finish();
+  EXPECT_EQ(font.ascent, 1'000'000);
+  EXPECT_EQ(font.lineFeed, kLongestLineFeed);
+  EXPECT_EQ(font.records[1].shapeBytes.size(), chr::kMaxWrittenShapeBytes - 1);
+  EXPECT_EQ(font.records[0].shapeBytes[0], 255);  // the header holds at most 255
+}
+
+}  // namespace
+}  // namespace fntimport
