@@ -21,12 +21,14 @@ constexpr double kFarthestGrid = 1'000'000;
 // Source units times the scale, rounded, halves to even. Fonts write decimals, which binary reals
 // hold only nearly: 1.35 + 2.7 is 4.050000000000001. A product within a billionth of a half is
 // taken as the half it stands for, so ties break as they do on paper.
-int Grid(double units, double scale) {
-  if (std::isnan(units)) return static_cast<int>(kFarthestGrid);
-  double value = std::clamp(units * scale, -kFarthestGrid, kFarthestGrid);
-  const double half = std::round(value * 2) / 2;
-  if (std::abs(value - half) < 1e-9) value = half;
-  return static_cast<int>(chr::RoundHalfEven(value));
+inline int Grid(double units, double scale) {
+  const double value = units * scale;
+  if (!(std::abs(value) < kFarthestGrid))
+    return value < 0 ? static_cast<int>(-kFarthestGrid) : static_cast<int>(kFarthestGrid);
+  double rounded = chr::RoundHalfEven(value);
+  const double off = value - rounded;
+  if (std::abs(std::abs(off) - 0.5) < 1e-9) rounded = chr::RoundHalfEven(rounded + (off > 0 ? 0.5 : -0.5));
+  return static_cast<int>(rounded);
 }
 
 // Room for the shape bytes of one glyph, reused from glyph to glyph: a record's worth.
@@ -113,10 +115,10 @@ struct GridPoint {
   bool operator==(const GridPoint&) const = default;
 };
 
-// The pen commands of the strokes of `glyph`. Returns where the pen ends.
-GridPoint AppendStrokes(const Glyph& glyph, double scale, ShapeWriter& bytes) {
-  auto gridPoint = [&](const GlyphPoint& p) { return GridPoint{Grid(p.x, scale), Grid(p.y, scale)}; };
-
+// The pen commands of the strokes of `glyph`, with `grid` taking a point to the grid. Returns
+// where the pen ends.
+template <typename GridFn>
+GridPoint AppendStrokes(const Glyph& glyph, GridFn gridPoint, ShapeWriter& bytes) {
   // Strokes that meet end to start make one path: CHRVIEW and the product draw it with the pen
   // down throughout, and it needs no pen commands between them. A path is opened as a
   // displacement list (9) and closed with its 0,0 pair, or made a single displacement (8) when it
@@ -175,7 +177,22 @@ GridPoint AppendStrokes(const Glyph& glyph, double scale, ShapeWriter& bytes) {
 // SourceError for a glyph that does not fit a record.
 int GlyphShape(const Glyph& glyph, const ConvertOptions& options, ShapeBuffer& buffer) {
   ShapeWriter bytes(buffer);
-  const GridPoint pen = AppendStrokes(glyph, options.scale, bytes);
+  // Whole units at a whole scale (a Hershey font at the default 4): a grid point is an exact product.
+  const int factor = static_cast<int>(options.scale);
+  const double scale = options.scale;
+  const GridPoint pen = glyph.wholeUnits && scale == factor
+                            ? AppendStrokes(
+                                  glyph,
+                                  [&](const GlyphPoint& p) {
+                                    return GridPoint{static_cast<int>(p.x) * factor, static_cast<int>(p.y) * factor};
+                                  },
+                                  bytes)
+                            : AppendStrokes(
+                                  glyph,
+                                  [&](const GlyphPoint& p) {
+                                    return GridPoint{Grid(p.x, scale), Grid(p.y, scale)};
+                                  },
+                                  bytes);
   const int width = Grid(glyph.advance, options.scale) + options.spacing;
   if (width * 100 < -32768 || width * 100 > 32767) {
     throw GlyphLeftOut(glyph.line, glyph.name,
@@ -207,6 +224,7 @@ void HersheyOutline(const HersheyGlyph& glyph, Glyph& out) {
   out.name = glyph.number;
   out.line = glyph.line;
   out.advance = glyph.right - glyph.left;
+  out.wholeUnits = true;
   out.points.clear();
   for (const HersheyPoint& p : glyph.points)
     out.points.push_back({double(p.x - glyph.left), double(kBaselineY - p.y), p.startsStroke});
@@ -238,11 +256,13 @@ void FontBuilder::Check(const Glyph& glyph) {
 
 void FontBuilder::Add(const Glyph& glyph, std::uint8_t code) {
   font_.records.push_back(GlyphRecord(glyph, code, options_));
+  double highest = 0, lowest = 0;  // the extents in source units, then on the grid: the scale is above 0
   for (const GlyphPoint& p : glyph.points) {
-    const int y = Grid(p.y, options_.scale);
-    highest_ = std::max(highest_, y);
-    lowest_ = std::min(lowest_, y);
+    highest = std::max(highest, p.y);
+    lowest = std::min(lowest, p.y);
   }
+  highest_ = std::max(highest_, Grid(highest, options_.scale));
+  lowest_ = std::min(lowest_, Grid(lowest, options_.scale));
   if (font_.glyphsWritten++ == 0) font_.firstCode = code;
   font_.lastCode = code;
 }

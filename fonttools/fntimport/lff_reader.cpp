@@ -35,17 +35,29 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-// "x,y;x,y,Ab;..." into `stroke` (when given). Returns an empty string, or what is wrong.
+// A number into `value` when `Keep`, else only checked.
+template <bool Keep>
+inline bool Number(const char*& p, const char* end, double& value) {
+  if constexpr (Keep) {
+    return ParseSourceNumber(p, end, value);
+  } else {
+    return SkipSourceNumber(p, end);
+  }
+}
+
+// "x,y;x,y,Ab;..." into `stroke` (when `Keep`; else only checked). Returns an empty string, or what
+// is wrong.
+template <bool Keep>
 std::string ParseStroke(std::string_view text, std::vector<LffVertex>* stroke) {
   const char* p = text.data();
   const char* end = p + text.size();
   for (int vertex = 1;; ++vertex) {
     LffVertex v;
     const char* start = p;
-    bool ok = ParseSourceNumber(p, end, v.x) && p < end && *p == ',' && ParseSourceNumber(++p, end, v.y);
+    bool ok = Number<Keep>(p, end, v.x) && p < end && *p == ',' && Number<Keep>(++p, end, v.y);
     if (ok && p < end && (*p == ',' || *p == 'A')) {
       if (*p == ',') ++p;
-      ok = p < end && *p == 'A' && ParseSourceNumber(++p, end, v.bulge);
+      ok = p < end && *p == 'A' && Number<Keep>(++p, end, v.bulge);
     }
     if (!ok || (p < end && *p != ';')) {
       const char* stop = start;
@@ -53,7 +65,7 @@ std::string ParseStroke(std::string_view text, std::vector<LffVertex>* stroke) {
       return "vertex " + std::to_string(vertex) + ", \"" + std::string(start, std::min<std::size_t>(stop - start, 40)) +
              "\", is not x,y or x,y,Ab";
     }
-    if (stroke) stroke->push_back(v);
+    if constexpr (Keep) stroke->push_back(v);
     if (p == end) return {};
     ++p;                      // the ";"
     if (p == end) return {};  // a ";" closing the line
@@ -132,9 +144,8 @@ class LffPass {
       }
       return;
     }
-    std::vector<LffVertex>* stroke = nullptr;
-    if (glyph_) stroke = &glyph_->strokes.emplace_back();
-    const std::string wrong = ParseStroke(line, stroke);
+    const std::string wrong =
+        glyph_ ? ParseStroke<true>(line, &glyph_->strokes.emplace_back()) : ParseStroke<false>(line, nullptr);
     if (!wrong.empty()) Fault(wrong, glyph_ == nullptr);
   }
 

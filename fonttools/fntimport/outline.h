@@ -24,6 +24,7 @@ struct Glyph {
   int line = 0;      // where its source starts, from 1
   std::vector<GlyphPoint> points;
   double advance = 0;  // source units
+  bool wholeUnits = false;  // every coordinate is a whole number (a Hershey glyph's are)
 };
 
 // Builds the strokes of a glyph, drawing arcs and cubic curves as straight strokes that stay within
