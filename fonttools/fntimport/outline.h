@@ -23,7 +23,7 @@ struct Glyph {
   std::string name;  // for messages: the Hershey glyph number, or "U+00C4"
   int line = 0;      // where its source starts, from 1
   std::vector<GlyphPoint> points;
-  double advance = 0;  // source units
+  double advance = 0;       // source units
   bool wholeUnits = false;  // every coordinate is a whole number (a Hershey glyph's are)
 };
 
