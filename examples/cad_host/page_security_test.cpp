@@ -192,9 +192,11 @@ TEST(PageSecurity, ThePageReadsTheOneFileTheHostSends) {
       RunHost(dir, {"--pages=" + testing_support::SamplePages(), "viewer/index.html",
                     "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
                     "send TCefV8HandlerThreeJsFrame.loadSceneFromDisk \"" + model + "\" b:true",
+                    // The page's word that the fetch has its answer: an event after it.
                     "js viewer.pending.then(() => fetch('app://disk" + (dir / "models" / "private.txt").string() +
-                        "')).then(r => console.log('page-chosen path:', r.status), e => console.log('failed', e))",
-                    "send TCefV8HandlerThreeJsFrame.requestSceneImage", "wait 1"});
+                        "')).then(r => console.log('page-chosen path:', r.status), e => console.log('failed', e))"
+                        ".then(() => ThreeJsViewerDlgEvents.OnRefreshSceneClick())",
+                    "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "console log: scene: 6 meshes, 68 triangles\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "console log: page-chosen path: 404\n")) << r.out;
