@@ -5,7 +5,7 @@
 #   glyphs). Every glyph is read, checked and converted, as for any file; the font keeps the first
 #   223 (codes 32 to 254), and the warning about the rest is not shown.
 # - A LibreCAD font file (Debian's LibreCAD fonts one after another, fetched by
-#   scripts/fetch_font_sources.sh: some 60,000 glyphs, most of them CJK). Every line is read and
+#   scripts/fetch_font_sources.sh, up to the first glyph past the size). Every line is read and
 #   checked; the glyphs of code page 1252 and those they are composed of are converted, read again
 #   where the first read passed them over.
 # Uses the release build.
@@ -31,12 +31,12 @@ tool_us=$(best_us "$bin/bin/FNTIMPORT" BENCH.jhf 2>/dev/null)
 ratio_report "FNTIMPORT, Hershey, $(grep -c '^ *[0-9]' BENCH.jhf) glyphs" "$(stat -c %s BENCH.jhf)" "$cp_us" "$tool_us" 4
 
 if [ -f "$lff/standard.lff" ]; then
-  : >BENCH.lff
+  # The fonts one after another, ended at the first glyph past the size.
   for f in "$lff"/*.lff; do
-    [ "$(stat -c %s BENCH.lff)" -lt "$size" ] || break
-    cat "$f" >>BENCH.lff
-    echo >>BENCH.lff
-  done
+    cat "$f"
+    echo
+  done >ALL.lff
+  awk -v max="$size" '{ n += length($0) + 1 } n > max && /^\[/ { exit } { print }' ALL.lff >BENCH.lff
   cp_us=$(best_us cp BENCH.lff COPY.lff)
   tool_us=$(best_us "$bin/bin/FNTIMPORT" BENCH.lff 2>/dev/null)
   echo

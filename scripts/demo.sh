@@ -3,7 +3,9 @@
 # builds the font tools, compiles the sample shape text, converts the sample digitized font into
 # shape text and on into a vector font, then widens that font, changes its line spacing and its
 # size with the sample installation (answers given on standard input), and draws the result; then
-# converts Debian's Hershey stroke fonts with FNTIMPORT and draws them. Then the web host: the
+# converts Debian's Hershey stroke fonts with FNTIMPORT and draws them, imports a LibreCAD font
+# with umlauts into code page 1252, exports it as a single-line SVG font with FNTEXPORT and draws a
+# German text in it. Then the web host: the
 # stand-in CAD application opens the sample welcome and 3D viewer pages in the browser engine
 # (WebKitGTK; a virtual display when there is none), whose web processes run MorviaWebHost's render
 # side, and exchanges messages and native events with them.
@@ -11,6 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/setup.sh hershey-fonts-data
+# LibreCAD's fonts (and Inkscape's), unpacked into build/font-sources/.
+bash scripts/fetch_font_sources.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 bin=$PWD/build/release/bin
@@ -66,6 +70,20 @@ echo "== FNTIMPORT HERSHEY.jhf (five fonts in one), CHRVIEW HERSHEY.chr -o hersh
 "$bin/FNTIMPORT" HERSHEY.jhf
 "$bin/CHRVIEW" HERSHEY.chr -o hershey-sheet.svg
 echo "   $work/hershey-sheet.svg"
+
+librecad=$root/build/font-sources/librecad
+if [ -f "$librecad/standard.lff" ]; then
+  echo "== FNTIMPORT standard.lff STANDARD (LibreCAD's ISO 3098 font, code page 1252: umlauts and sharp s)"
+  "$bin/FNTIMPORT" "$librecad/standard.lff" STANDARD
+  echo "== FNTEXPORT STANDARD.chr (a single-line SVG font, for pen plotters and Inkscape's Hershey Text)"
+  "$bin/FNTEXPORT" STANDARD.chr
+  sed -n '5,8p' STANDARD.svg | cut -c1-120
+  # The text in the font's own code page, 1252, as the CAD product would hand it over.
+  "$bin/CHRVIEW" STANDARD.chr --text "$(printf 'Z\xfcrich \xc4pfel\n\xd6l \xdcbel \xdf')" -o STANDARD-text.svg
+  echo "   $work/STANDARD.svg, $work/STANDARD-text.svg"
+else
+  echo "== LibreCAD's fonts could not be fetched (scripts/fetch_font_sources.sh): FNTIMPORT of a LibreCAD font left out"
+fi
 
 echo
 cd "$root"
