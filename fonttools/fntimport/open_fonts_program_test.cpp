@@ -101,7 +101,12 @@ struct Piece {
   }
 };
 
-Piece Line(Point a, Point b) { return {a, b}; }
+Piece Line(Point a, Point b) {
+  Piece piece;
+  piece.a = a;
+  piece.b = b;
+  return piece;
+}
 
 // An arc from a to b of bulge tan(sweep / 4): its centre lies off the chord's middle by half the
 // chord over tan(sweep / 2), to the left for a counter-clockwise arc.
@@ -109,7 +114,8 @@ Piece Arc(Point a, Point b, double bulge) {
   const double sweep = 4 * std::atan(bulge);
   const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
   const double off = (chord / 2) / std::tan(sweep / 2);
-  Piece piece{a, b, true};
+  Piece piece = Line(a, b);
+  piece.arc = true;
   piece.centre = {(a.x + b.x) / 2 - off * dy / chord, (a.y + b.y) / 2 + off * dx / chord};
   piece.radius = std::hypot(a.x - piece.centre.x, a.y - piece.centre.y);
   piece.sweep = sweep;
