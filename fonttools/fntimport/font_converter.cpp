@@ -225,9 +225,11 @@ void HersheyOutline(const HersheyGlyph& glyph, Glyph& out) {
   out.line = glyph.line;
   out.advance = glyph.right - glyph.left;
   out.wholeUnits = true;
-  out.points.clear();
-  for (const HersheyPoint& p : glyph.points)
-    out.points.push_back({double(p.x - glyph.left), double(kBaselineY - p.y), p.startsStroke});
+  out.points.resize(glyph.points.size());
+  GlyphPoint* to = out.points.data();
+  for (const HersheyPoint& p : glyph.points) {
+    *to++ = {static_cast<double>(p.x - glyph.left), static_cast<double>(kBaselineY - p.y), p.startsStroke};
+  }
 }
 
 chr::CharRecord GlyphRecord(const Glyph& glyph, std::uint8_t code, const ConvertOptions& options) {
