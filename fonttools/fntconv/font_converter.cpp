@@ -78,13 +78,44 @@ struct FntLine {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// The digitizer's usual real, read in one pass: an optional sign, up to 15 digits with an optional
+// point, ended by a blank or the line's end. The value is then mantissa / 10^k, correctly rounded.
+// False (with nothing consumed) for anything else, which ParseReal reads the long way.
+inline bool ParseUsualReal(const char*& p, const char* end, double& value) {
+  const char* q = p;
+  const bool negative = *q == '-';
+  if (*q == '-' || *q == '+') ++q;
+  std::uint64_t mantissa = 0;
+  const char* digits = q;
+  while (q < end && static_cast<unsigned char>(*q - '0') < 10)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+  std::ptrdiff_t count = q - digits, fraction = 0;
+  if (q < end && *q == '.') {
+    const char* fractionStart = ++q;
+    while (q < end && static_cast<unsigned char>(*q - '0') < 10)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+    fraction = q - fractionStart;
+    count += fraction;
+  }
+  if (count == 0 || count > 15 || (q < end && !IsBlank(*q))) return false;
+  value = static_cast<double>(mantissa) / kExactPowersOfTen[fraction];
+  if (negative) value = -value;
+  p = q;
+  return true;
+}
+
 // Splits a line into its name field and four reals; false when the reals cannot be read.
 bool ParseLine(std::string_view line, FntLine& out) {
   out.name = line.substr(0, std::min(line.size(), kNameWidth));
-  std::string_view rest = line.substr(out.name.size());
+  const char* p = line.data() + out.name.size();
+  const char* const end = line.data() + line.size();
   for (double* v : {&out.x1, &out.y1, &out.x2, &out.y2}) {
-    while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+    while (p < end && IsBlank(*p)) ++p;
+    if (p == end) return false;
+    if (ParseUsualReal(p, end, *v)) continue;
+    std::string_view rest(p, static_cast<std::size_t>(end - p));
     if (!ParseReal(rest, *v)) return false;
+    p = rest.data();
   }
   return true;
 }
@@ -123,22 +154,28 @@ class ShapeTextWriter {
     // A 0,0 pair would close the displacement list early: a stroke of no length draws nothing
     // and is left out.
     if (dx == 0 && dy == 0) return;
-    chr::ForEachDisplacementStep(dx, dy, [&](int sx, int sy, bool) {
-      // Formatted whole and written once: paths are most of a converted font.
-      char buf[32];
-      char* p = std::to_chars(buf, buf + 8, sx).ptr;
-      *p++ = ',';
-      p = std::to_chars(p, p + 8, sy).ptr;
-      const std::string_view tail = column_ > 100 ? "),\n(" : "),(";
-      p = std::copy(tail.begin(), tail.end(), p);
-      column_ = column_ > 100 ? 20 : column_;
-      column_ += 10;
-      out_.Write(std::string_view(buf, static_cast<std::size_t>(p - buf)));
-    });
+    if (std::abs(dx) <= chr::kLargestDisplacement && std::abs(dy) <= chr::kLargestDisplacement) {
+      Pair(dx, dy);  // almost every stroke
+      return;
+    }
+    chr::ForEachDisplacementStep(dx, dy, [&](int sx, int sy, bool) { Pair(sx, sy); });
   }
   void ClosePath() { *this << "0,0),\n"; }
 
  private:
+  // Formatted whole and written once: paths are most of a converted font.
+  void Pair(int sx, int sy) {
+    char buf[32];
+    char* p = std::to_chars(buf, buf + 8, sx).ptr;
+    *p++ = ',';
+    p = std::to_chars(p, p + 8, sy).ptr;
+    const std::string_view tail = column_ > 100 ? "),\n(" : "),(";
+    p = std::copy(tail.begin(), tail.end(), p);
+    column_ = column_ > 100 ? 20 : column_;
+    column_ += 10;
+    out_.Write(std::string_view(buf, static_cast<std::size_t>(p - buf)));
+  }
+
   dos::ByteWriter& out_;
   int column_ = 20;
 };
