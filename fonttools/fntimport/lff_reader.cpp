@@ -144,9 +144,16 @@ class LffPass {
       }
       return;
     }
-    const std::string wrong =
-        glyph_ ? ParseStroke<true>(line, &glyph_->strokes.emplace_back()) : ParseStroke<false>(line, nullptr);
+    // A glyph's vertices are kept up to kMostPoints: beyond that it is only checked, and left out.
+    const bool keep = glyph_ && !glyph_->tooLong;
+    std::vector<LffVertex>* stroke = keep ? &glyph_->strokes.emplace_back() : nullptr;
+    const std::string wrong = keep ? ParseStroke<true>(line, stroke) : ParseStroke<false>(line, nullptr);
     if (!wrong.empty()) Fault(wrong, glyph_ == nullptr);
+    if (keep && (glyph_->vertices += stroke->size()) > kMostPoints) {
+      glyph_->tooLong = true;
+      glyph_->strokes.clear();
+      glyph_->strokes.shrink_to_fit();
+    }
   }
 
   void Header(std::string_view line) {
@@ -199,6 +206,11 @@ class LffPass {
 
 void Draw(const LffFont& font, char32_t code, StrokeBuilder& strokes, std::vector<char32_t>& drawing) {
   const LffGlyph& glyph = font.glyphs.at(code);
+  if (glyph.tooLong) {
+    throw GlyphLeftOut(font.glyphs.at(drawing.empty() ? code : drawing[0]).line,
+                       chr::CodePointName(drawing.empty() ? code : drawing[0]),
+                       "more than " + std::to_string(kMostPoints) + " points to draw");
+  }
   drawing.push_back(code);
   auto leftOut = [&](const std::string& what) {
     throw GlyphLeftOut(font.glyphs.at(drawing[0]).line, chr::CodePointName(drawing[0]), what);

@@ -40,6 +40,8 @@ struct LffGlyph {
   int line = 0;
   std::vector<char32_t> references;  // in the order written
   std::vector<std::vector<LffVertex>> strokes;
+  std::size_t vertices = 0;  // in the strokes kept
+  bool tooLong = false;      // more than kMostPoints vertices: checked to its end, not kept, left out
 };
 
 struct LffFont {

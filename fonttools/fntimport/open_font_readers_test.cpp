@@ -181,6 +181,30 @@ TEST(LffReader, GlyphsComposedOfWhatIsMissingOrOfThemselvesAreLeftOut) {
   EXPECT_EQ(glyph.points.size(), 2u);
 }
 
+// A glyph of more vertices than any record could draw from is not held in memory: it is checked to
+// its end and left out (and so is one composed of it).
+TEST(LffReader, AGlyphTooLongToHoldIsLeftOut) {
+  std::string text = "[0041] A\n";
+  const std::string stroke = "0,0;1,1;2,2;3,3;4,4;5,5;6,6;7,7\n";
+  for (std::size_t i = 0; i <= kMostPoints / 8; ++i) text += stroke;
+  text += "\n[00C4] A umlaut\nC0041\n\n[0042] B\n0,0;1,1\n";
+  const LffFont font = ReadLffText(text, All);
+  EXPECT_TRUE(font.glyphs.at(0x41).tooLong);
+  EXPECT_TRUE(font.glyphs.at(0x41).strokes.empty());
+  Glyph glyph;
+  for (char32_t code : {U'A', U'\u00C4'}) {
+    try {
+      LffOutline(font, code, 0.01, glyph);
+      ADD_FAILURE() << "no error";
+    } catch (const GlyphLeftOut& e) {
+      EXPECT_EQ(std::string(e.what()), "more than 1048576 points to draw");
+      EXPECT_EQ(e.glyph(), chr::CodePointName(code));
+    }
+  }
+  LffOutline(font, 'B', 0.01, glyph);
+  EXPECT_EQ(glyph.points.size(), 2u);
+}
+
 const std::string kSvg =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" >\n"
