@@ -59,6 +59,10 @@ void SyncNativeFile(std::FILE* file, const std::string& name) {
   if (::fsync(::fileno(file)) != 0 && errno != EINVAL) throw RuntimeError(kWriteError, name);
 }
 
+bool SeekNativeFile(std::FILE* file, std::uint64_t offset) {
+  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 void StartWriteback(std::FILE* file, std::uint64_t offset, std::uint64_t length) {
   // Only a hint: the data goes to the disk in the background; Sync() still waits for all of it.
   if (std::fflush(file) == 0) {

@@ -67,6 +67,12 @@ void SyncNativeFile(std::FILE* file, const std::string& name) {
   if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle)) throw RuntimeError(kWriteError, name);
 }
 
+bool SeekNativeFile(std::FILE* file, std::uint64_t offset) {
+  // A pipe does not refuse a seek on Windows: only a disk file counts as seekable.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) return false;
+  return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
 void StartWriteback(std::FILE*, std::uint64_t, std::uint64_t) {
   // Windows has no hint to start writing back early; FlushFileBuffers at the end writes it all.
 }

@@ -77,6 +77,27 @@ std::size_t ByteReader::Read(std::uint8_t* dest, std::size_t count) {
   return done;
 }
 
+bool ByteReader::CanSeek() {
+  if (!file_) return true;
+  // The system's file position is where the buffered bytes end.
+  return SeekNativeFile(file_, consumedBefore_ + static_cast<std::uint64_t>(end_ - data_.data()));
+}
+
+void ByteReader::Seek(std::uint64_t position) {
+  const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - data_.data());
+  if (position >= consumedBefore_ && position <= consumedBefore_ + buffered) {
+    pos_ = data_.data() + (position - consumedBefore_);
+    return;
+  }
+  if (!file_) {
+    pos_ = end_;
+    return;
+  }
+  if (!SeekNativeFile(file_, position)) throw RuntimeError(kReadError, name_);
+  consumedBefore_ = position;
+  pos_ = end_ = data_.data();
+}
+
 // ---- TextReader ----
 
 bool TextReader::AtEnd() {

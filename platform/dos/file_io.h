@@ -45,6 +45,11 @@ class ByteReader {
   }
   void Consume(std::size_t count) { pos_ += count; }
   std::uint64_t position() const { return consumedBefore_ + static_cast<std::uint64_t>(pos_ - data_.data()); }
+  // True when Seek can go back: a file on disk or bytes in memory, not a pipe.
+  bool CanSeek();
+  // Continues reading at `position` (past the end: at the end). Within the buffered bytes no data
+  // is read again. Only where CanSeek(); a failing seek throws RuntimeError.
+  void Seek(std::uint64_t position);
   const std::string& name() const { return name_; }
   void Close();
 

@@ -9,6 +9,8 @@ namespace dos {
 
 std::FILE* OpenNativeFile(const std::string& path, bool forWriting, const std::string& reportName);
 void SyncNativeFile(std::FILE* file, const std::string& name);
+// Moves `file` to `offset` bytes from its start; false when it cannot (a pipe).
+bool SeekNativeFile(std::FILE* file, std::uint64_t offset);
 // Asks the system to start writing `length` bytes from `offset` to the disk; only a hint.
 void StartWriteback(std::FILE* file, std::uint64_t offset, std::uint64_t length);
 

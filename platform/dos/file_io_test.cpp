@@ -92,6 +92,45 @@ TEST(ByteReader, BackslashesAreFolderSeparators) {
   EXPECT_EQ(reader.name(), dir.path().string() + "\\sub\\f.txt");  // reports name what the user gave
 }
 
+TEST(ByteReader, SeekGoesBackAndForthWithinAndPastTheBuffer) {
+  TempDir dir;
+  std::string text(200'000, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 23);
+  WriteText(dir / "big.bin", text);
+  auto file = ByteReader::Open((dir / "big.bin").string());
+  auto memory = ByteReader::FromBytes(std::vector<std::uint8_t>(text.begin(), text.end()));
+  for (ByteReader* reader : {&file, &memory}) {
+    ASSERT_TRUE(reader->CanSeek());
+    std::uint8_t b = 0;
+    // Within the first block, past it, back before it, the very end and beyond.
+    for (std::uint64_t at : {std::uint64_t{10}, std::uint64_t{3}, std::uint64_t{150'000}, std::uint64_t{65'536},
+                             std::uint64_t{0}, std::uint64_t{199'999}}) {
+      reader->Seek(at);
+      EXPECT_EQ(reader->position(), at);
+      ASSERT_TRUE(reader->ReadByte(b)) << at;
+      EXPECT_EQ(b, static_cast<std::uint8_t>(text[at])) << at;
+    }
+    EXPECT_TRUE(reader->AtEnd());
+    reader->Seek(300'000);
+    EXPECT_FALSE(reader->ReadByte(b));
+  }
+}
+
+#ifndef _WIN32
+TEST(ByteReader, APipeCannotSeek) {
+  TempDir dir;
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo) << "data"; });
+  auto reader = ByteReader::Open(fifo);
+  EXPECT_FALSE(reader.CanSeek());
+  std::uint8_t b = 0;
+  ASSERT_TRUE(reader.ReadByte(b));
+  EXPECT_EQ(b, 'd');
+  writer.join();
+}
+#endif
+
 TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
   TempDir dir;
   auto target = (dir / "font.chr").string();
