@@ -70,8 +70,7 @@ int ChrviewMain(const std::vector<std::string>& args) {
   for (std::size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
 
   FontView font;
-  dos::ByteReader in = dos::ByteReader::Open(fontPath);
-  const bool isFont = LoadFont(in, font);
+  const bool isFont = LoadFont(dos::ByteReader::Open(fontPath), font);
   ProblemList problems;
   if (isFont) {
     // The picture goes out as it is drawn; a file takes its name only once it is complete.

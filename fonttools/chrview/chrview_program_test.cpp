@@ -124,6 +124,39 @@ TEST(ChrviewProgram, BadFontsAreNamedAndWhatCanBeDrawnIsDrawn) {
   EXPECT_NE(svg.find("<path d=\"M0 0l4 0 0 -4\"/>"), std::string::npos);  // what there is of 66
 }
 
+// A font that cannot be read twice (a pipe) draws the same as the file, damage and all.
+TEST(ChrviewProgram, AFontFromAPipeDrawsAsFromTheFile) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes;
+  auto w = dos::ByteWriter::ToMemory(&bytes);
+  chr::WriteSignature(w);
+  chr::WriteCharRecord(w, {0, 0, {12, 4, 0, 0}});
+  chr::WriteCharRecord(w, {10, 0, {2, 8, 0, 0xF0, 0}});
+  chr::WriteCharRecord(w, {66, 300, {0x24, 0x10, 0}});
+  chr::WriteCharRecord(w, {65, 400, {0x40, 7, 66, 0x4C, 7, 67, 0}});
+  chr::WriteCharRecord(w, {67, 200, {0x14, 0x18, 0x1C, 0}});
+  w.Close();
+  bytes.resize(bytes.size() - 1);
+  testing_support::WriteBytes(dir / "CUT.chr", bytes);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--text", "AB\nCA"}}) {
+    std::vector<std::string> fromFile = {"CUT.chr"}, fromPipe = {"/dev/stdin"};
+    fromFile.insert(fromFile.end(), args.begin(), args.end());
+    fromPipe.insert(fromPipe.end(), args.begin(), args.end());
+    const ProgramResult file = Chrview(dir, fromFile);
+    const ProgramResult pipe = testing_support::Run({.program = "CHRVIEW",
+                                                     .args = fromPipe,
+                                                     .input = std::string(bytes.begin(), bytes.end()),
+                                                     .workDir = dir.path()});
+    EXPECT_EQ(file.exitCode, 1);
+    EXPECT_EQ(pipe.exitCode, 1);
+    EXPECT_EQ(pipe.out, file.out);
+    // 65 at the origin, with 66 and what there is of 67 drawn in it.
+    EXPECT_NE(file.out.find("M0 0l4 0 0 -2 1 0 0 4 0 -1 -1 0 0 1\""), std::string::npos) << file.out;
+    EXPECT_EQ(file.err, "CHRVIEW: CUT.chr: the font ends inside character 67 (drawn as far as it goes)\n");
+    EXPECT_EQ(pipe.err, "CHRVIEW: /dev/stdin: the font ends inside character 67 (drawn as far as it goes)\n");
+  }
+}
+
 // Subshapes 33 to 40 each call the next six times over 2990 vectors in 41: a 3 KB font that is
 // billions of strokes drawn out (tens of gigabytes of SVG for character 33 alone). Each character
 // stops at the cap, named on standard error, and the run stays small and quick.

@@ -43,35 +43,104 @@ std::string Header(double x, double y, double width, double height, double strok
 
 }  // namespace
 
-const chr::CharRecord* FontView::Find(std::uint8_t code) const {
-  if (!IsDrawable(code) || firstOf[code] == kNone) return nullptr;
-  return &records[firstOf[code]];
+std::shared_ptr<const chr::CharRecord> FontView::Find(std::uint8_t code) const {
+  if (!Has(code)) return nullptr;
+  if (cache_[code]) return cache_[code];
+  auto record = std::make_shared<chr::CharRecord>();
+  // A record cut off inside its header keeps the advance read before it, as the index has it.
+  record->advance = index_[code].advance;
+  in_->Seek(index_[code].offset);
+  chr::ReadCharRecord(*in_, *record);
+  if (cachedBytes_ + record->shapeBytes.size() > kCacheBytes) {
+    cache_ = {};  // records still drawn stay alive with their holders
+    cachedBytes_ = 0;
+  }
+  cachedBytes_ += record->shapeBytes.size();
+  cache_[code] = record;
+  return record;
 }
 
-bool LoadFont(dos::ByteReader& in, FontView& font) {
+void FontView::ForEachRecord(const std::function<void(const chr::CharRecord&)>& visit) const {
+  chr::CharRecord record;
+  std::uint64_t at = firstRecord_;
+  for (std::size_t i = 0; i < records_; ++i) {
+    in_->Seek(at);  // a subshape may have been read from elsewhere in between
+    const chr::ReadResult r = chr::ReadCharRecord(*in_, record);
+    if (r.status == chr::ReadStatus::kEndOfFile) break;
+    at = in_->position();
+    visit(record);
+    if (r.status != chr::ReadStatus::kRecord) break;
+  }
+}
+
+namespace {
+
+// Passes over up to `count` bytes; returns how many there were.
+std::size_t Skip(dos::ByteReader& in, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const std::span<const std::uint8_t> ahead = in.Peek();
+    if (ahead.empty()) break;
+    const std::size_t n = std::min(count - done, ahead.size());
+    in.Consume(n);
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace
+
+bool LoadFont(dos::ByteReader in, FontView& font) {
   if (!chr::CheckSignature(in)) {
     font.damage.push_back("not a font file (no \"Zorvane font file\" signature)");
     return false;
   }
-  chr::CharRecord record;
+  if (!in.CanSeek()) {
+    std::vector<std::uint8_t> rest;
+    for (std::span<const std::uint8_t> ahead; !(ahead = in.Peek()).empty(); in.Consume(ahead.size())) {
+      rest.insert(rest.end(), ahead.begin(), ahead.end());
+    }
+    in = dos::ByteReader::FromBytes(std::move(rest), in.name());
+  }
+  font.firstRecord_ = in.position();
+  // Only the record headers are read here. A record cut off inside its header keeps the advance
+  // of the record before it, as a reader reusing its record finds it.
+  std::int16_t advance = 0;
   for (;;) {
-    chr::ReadResult r = chr::ReadCharRecord(in, record);
-    if (r.status == chr::ReadStatus::kEndOfFile) break;
-    if (r.status == chr::ReadStatus::kTruncated) {
-      font.damage.push_back("the font ends inside character " + std::to_string(record.charCode) +
-                            " (drawn as far as it goes)");
-      font.records.push_back(record);
+    const std::uint64_t at = in.position();
+    std::uint8_t header[chr::kRecordHeaderSize];
+    const std::size_t got = in.Read(header, chr::kRecordHeaderSize);
+    if (got == 0) break;
+    const std::uint8_t code = header[0];
+    bool cut = got < chr::kRecordHeaderSize;
+    if (!cut) {
+      const std::size_t count = header[1] | (header[2] << 8);
+      advance = static_cast<std::int16_t>(static_cast<std::uint16_t>(header[3] | (header[4] << 8)));
+      std::size_t have = 0;
+      if (font.records_ == 0 && code == chr::kFontHeaderCode) {
+        std::uint8_t sizes[2];
+        have = in.Read(sizes, std::min<std::size_t>(count, 2));
+        if (have == 2) {
+          font.hasHeader = true;
+          font.ascent = sizes[0];
+          font.descent = sizes[1];
+        }
+      }
+      have += Skip(in, count - have);
+      cut = have < count;
+    }
+    ++font.records_;
+    if (FontView::IsDrawable(code)) {
+      ++font.drawableRecords;
+      font.widestAdvance = std::max<int>(font.widestAdvance, advance);
+    }
+    if (!font.index_[code].present) font.index_[code] = {at, advance, true};
+    if (cut) {
+      font.damage.push_back("the font ends inside character " + std::to_string(code) + " (drawn as far as it goes)");
       break;
     }
-    font.records.push_back(record);
   }
-  for (std::size_t i = font.records.size(); i-- > 0;) font.firstOf[font.records[i].charCode] = i;
-  if (!font.records.empty() && font.records.front().charCode == chr::kFontHeaderCode &&
-      font.records.front().shapeBytes.size() >= 2) {
-    font.hasHeader = true;
-    font.ascent = font.records.front().shapeBytes[0];
-    font.descent = font.records.front().shapeBytes[1];
-  }
+  font.in_.emplace(std::move(in));
   return true;
 }
 
@@ -84,28 +153,25 @@ void ProblemList::Add(const std::string& message) {
 }
 
 void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink) {
-  std::vector<const chr::CharRecord*> drawn;
-  for (const chr::CharRecord& r : font.records) {
-    if (FontView::IsDrawable(r.charCode)) drawn.push_back(&r);
-  }
   // A font without its header gets a cell of 10 units above and 3 below the baseline.
   const double ascent = font.hasHeader && font.ascent + font.descent > 0 ? font.ascent : 10;
   const double descent = font.hasHeader && font.ascent + font.descent > 0 ? font.descent : 3;
   const double height = ascent + descent;
-  double widest = 0;
-  for (const chr::CharRecord* r : drawn) widest = std::max(widest, r->advance / 100.0);
+  const double widest = font.widestAdvance / 100.0;
   const double pad = height * 0.15, label = height * 0.3;
   const double cellW = std::max(widest, height) + 2 * pad, cellH = label + height + 2 * pad;
-  const int columns = std::clamp(static_cast<int>(drawn.size()), 1, kColumns);
-  const int rows = std::max(1, static_cast<int>((drawn.size() + kColumns - 1) / kColumns));
+  const std::size_t count = font.drawableRecords;
+  const int columns = std::clamp(static_cast<int>(count), 1, kColumns);
+  const int rows = std::max(1, static_cast<int>((count + kColumns - 1) / kColumns));
 
   sink(Header(0, 0, columns * cellW, rows * cellH, height * 0.03));
   ShapeRenderer renderer([&](std::uint8_t code) { return font.Find(code); });
   std::vector<Problem> found;
   std::string svg, path;
-  for (std::size_t i = 0; i < drawn.size(); ++i) {
+  std::size_t i = 0;
+  font.ForEachRecord([&](const chr::CharRecord& r) {
+    if (!FontView::IsDrawable(r.charCode)) return;
     svg.clear();
-    const chr::CharRecord& r = *drawn[i];
     const double left = static_cast<double>(i % kColumns) * cellW, top = static_cast<double>(i / kColumns) * cellH;
     svg += "<g transform=\"translate(" + Num(left) + " " + Num(top) + ")\">";
     svg += "<rect width=\"" + Num(cellW) + "\" height=\"" + Num(cellH) + "\"/>";
@@ -128,7 +194,8 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
     sink(svg);
     sink(path);
     sink("\"/></g></g>\n");
-  }
+    ++i;
+  });
   sink("</svg>\n");
 }
 
@@ -151,7 +218,7 @@ void DrawText(const FontView& font, const std::string& text, ProblemList& proble
   std::string path;
   // The line-feed character's movement, measured by drawing it from the origin.
   Point lineFeed{0, -(ascent + descent)};
-  if (const chr::CharRecord* lf = font.Find(chr::kLineFeedCode)) {
+  if (const auto lf = font.Find(chr::kLineFeedCode)) {
     lineFeed = renderer.Render(*lf, {0, 0}, path, found);
     problems.Add(found);
   } else if (text.find('\n') != std::string::npos) {
@@ -170,16 +237,16 @@ void DrawText(const FontView& font, const std::string& text, ProblemList& proble
         pen = {lineStart, pen.y + lineFeed.y};
         continue;
       }
-      const chr::CharRecord* r = font.Find(static_cast<std::uint8_t>(c));
-      draw(static_cast<std::uint8_t>(c), r, pen);
-      if (r) pen.x += r->advance / 100.0;
+      const auto code = static_cast<std::uint8_t>(c);
+      draw(code, pen);
+      if (font.Has(code)) pen.x += font.AdvanceOf(code) / 100.0;
     }
     return lineStart;
   };
   double right = 0, lowest = 0, highest = 0;
-  const double lineStart = set([&](std::uint8_t, const chr::CharRecord* r, Point pen) {
-    if (!r) return;
-    right = std::max(right, pen.x + r->advance / 100.0);
+  const double lineStart = set([&](std::uint8_t code, Point pen) {
+    if (!font.Has(code)) return;
+    right = std::max(right, pen.x + font.AdvanceOf(code) / 100.0);
     lowest = std::min(lowest, pen.y);
     highest = std::max(highest, pen.y);
   });
@@ -187,7 +254,8 @@ void DrawText(const FontView& font, const std::string& text, ProblemList& proble
   const double top = -(highest + ascent) - pad, left = std::min(0.0, lineStart) - pad;
   const double height = (highest + ascent) - (lowest - descent) + 2 * pad;
   sink(Header(left, top, right - left + pad, height, (ascent + descent) * 0.03));
-  set([&](std::uint8_t code, const chr::CharRecord* r, Point pen) {
+  set([&](std::uint8_t code, Point pen) {
+    const auto r = font.Find(code);
     if (!r) {
       problems.Add("character " + std::to_string(code) + " is not in the font (left out)");
       return;

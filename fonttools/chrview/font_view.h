@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <set>
 #include <string>
@@ -16,30 +18,54 @@
 
 namespace chrview {
 
-struct FontView {
-  std::vector<chr::CharRecord> records;  // in file order, the header record included
-  bool hasHeader = false;                // the first record is the font header (code 0)
+// A font read from its file as it is drawn. Opening it reads the record headers once; the records
+// themselves are not kept: an index holds where each code's first record lies, and a record is read
+// back from the file when it is drawn or called as a subshape (the last few stay in a small cache).
+// Memory does not grow with the font.
+class FontView {
+ public:
+  bool hasHeader = false;  // the first record is the font header (code 0)
   int ascent = 0;
   int descent = 0;
   std::vector<std::string> damage;  // why the font could not be read whole
-  // The position in `records` of the first drawable record of each code (kNone when there is none),
-  // filled by LoadFont: every subshape call looks a code up, so a lookup must not walk the font.
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::array<std::size_t, 256> firstOf = [] {
-    std::array<std::size_t, 256> none;
-    none.fill(kNone);
-    return none;
-  }();
+  std::size_t drawableRecords = 0;  // records with a drawable code, as the sheet draws them
+  int widestAdvance = 0;            // the largest advance of those, 1/100 shape units (0 at least)
 
   // Codes 0 and 255 hold data, not pen commands: they are never drawn.
   static bool IsDrawable(std::uint8_t code) { return code != chr::kFontHeaderCode && code != chr::kUninterpretedCode; }
   // The first drawable record of `code`, as a reader walking the font finds it; null when none.
-  const chr::CharRecord* Find(std::uint8_t code) const;
+  // The record stays valid as long as the pointer is held.
+  std::shared_ptr<const chr::CharRecord> Find(std::uint8_t code) const;
+  // Whether `code` has a drawable record, and the advance of the first (read from the index).
+  bool Has(std::uint8_t code) const { return IsDrawable(code) && index_[code].present; }
+  std::int16_t AdvanceOf(std::uint8_t code) const { return index_[code].advance; }
+  // Calls `visit` with every record in file order, the header record included; a record cut off
+  // by the end of the file comes last, with what could be read of it. The record passed is reused
+  // from call to call.
+  void ForEachRecord(const std::function<void(const chr::CharRecord&)>& visit) const;
+
+ private:
+  friend bool LoadFont(dos::ByteReader in, FontView& font);
+  struct Entry {
+    std::uint64_t offset = 0;  // where the record starts in the reader
+    std::int16_t advance = 0;
+    bool present = false;
+  };
+  static constexpr std::size_t kCacheBytes = 1 << 20;
+
+  mutable std::optional<dos::ByteReader> in_;
+  std::uint64_t firstRecord_ = 0;
+  std::size_t records_ = 0;
+  std::array<Entry, 256> index_{};
+  mutable std::array<std::shared_ptr<const chr::CharRecord>, 256> cache_{};
+  mutable std::size_t cachedBytes_ = 0;
 };
 
-// Reads a font into an empty FontView. False (with the reason in `damage`) when it is not a font at
-// all; a font cut off inside a record keeps what could be read of that record.
-bool LoadFont(dos::ByteReader& in, FontView& font);
+// Opens a font for drawing into an empty FontView, which keeps `in` to read the records from.
+// False (with the reason in `damage`) when it is not a font at all; a font cut off inside a record
+// keeps what could be read of that record. A reader that cannot seek (a pipe) is read into memory
+// first.
+bool LoadFont(dos::ByteReader in, FontView& font);
 
 // Problems met while drawing, each listed once, in the order first met.
 class ProblemList {
@@ -64,6 +90,7 @@ inline constexpr double kMaxPictureWidth = 1600;
 
 // The sheet: every drawable record in a grid of 16 columns, each cell labelled with its code (and
 // the character where it is printable), the origin and the advance marked.
+// The font is read once more as the sheet is drawn.
 void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink);
 // `text` laid out from the origin: each character drawn at the pen position and advanced by its
 // advance; at a line break the pen goes back to the start of the line and then moves as the

@@ -286,7 +286,7 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
       case chr::kSubshape: {
         std::uint8_t code;
         if (!take(code)) return cutOff(byte);
-        const chr::CharRecord* sub = lookup_ ? lookup_(code) : nullptr;
+        const std::shared_ptr<const chr::CharRecord> sub = lookup_ ? lookup_(code) : nullptr;
         if (!sub) {
           s.Report("subshape " + std::to_string(code) + " is not in the font (skipped)");
         } else if (depth >= kMaxSubshapeDepth) {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ struct Problem {
 
 class ShapeRenderer {
  public:
-  // The record a subshape code refers to, or null when the font has none to draw.
-  using Lookup = std::function<const chr::CharRecord*(std::uint8_t code)>;
+  // The record a subshape code refers to, or null when the font has none to draw. The renderer
+  // holds it while it draws it.
+  using Lookup = std::function<std::shared_ptr<const chr::CharRecord>(std::uint8_t code)>;
   explicit ShapeRenderer(Lookup lookup);
   // Draws arcs as straight lines that stay within `tolerance` shape units of the arc, for a reader
   // that takes lines only; 0 (the default) draws them as SVG arcs.

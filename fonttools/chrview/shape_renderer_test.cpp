@@ -22,11 +22,11 @@ struct Drawn {
 
 // Draws `bytes` as character 65 of a font that also holds `others`.
 Drawn Draw(const Bytes& bytes, const std::map<std::uint8_t, Bytes>& others = {}) {
-  std::map<std::uint8_t, chr::CharRecord> font;
-  for (const auto& [code, b] : others) font[code] = {code, 0, b};
-  ShapeRenderer renderer([&](std::uint8_t code) -> const chr::CharRecord* {
+  std::map<std::uint8_t, std::shared_ptr<const chr::CharRecord>> font;
+  for (const auto& [code, b] : others) font[code] = std::make_shared<chr::CharRecord>(chr::CharRecord{code, 0, b});
+  ShapeRenderer renderer([&](std::uint8_t code) -> std::shared_ptr<const chr::CharRecord> {
     auto it = font.find(code);
-    return it == font.end() ? nullptr : &it->second;
+    return it == font.end() ? nullptr : it->second;
   });
   Drawn d;
   std::vector<Problem> problems;
@@ -164,9 +164,8 @@ FontView Font(const std::vector<chr::CharRecord>& records) {
   chr::WriteSignature(w);
   for (const auto& r : records) chr::WriteCharRecord(w, r);
   w.Close();
-  auto in = dos::ByteReader::FromBytes(bytes);
   FontView font;
-  EXPECT_TRUE(LoadFont(in, font));
+  EXPECT_TRUE(LoadFont(dos::ByteReader::FromBytes(bytes), font));
   return font;
 }
 
@@ -245,6 +244,39 @@ TEST(FontView, PicturesAreFourPixelsAUnitUpToAScreensWidth) {
   EXPECT_NEAR(PictureSize(cases[1].svg)[0], 16 * 35.1, 0.001);  // the drawing itself keeps its size
 }
 
+// Subshapes are read back from the font when called, through a cache of about a megabyte: a
+// character calling more than that keeps drawing the records it is inside of while the cache is
+// emptied under it.
+TEST(FontView, SubshapesAreReadBackPastWhatTheCacheHolds) {
+  // 50 to 59 each draw one unit east; 40 to 47 each call the next, then draw one unit north. Every
+  // record is padded to 60000 bytes after its end of shape.
+  // (The innermost, 47, is drawn 8 deep, as deep as subshapes go.)
+  auto padded = [](Bytes bytes) {
+    bytes.resize(60'000, 0);
+    return bytes;
+  };
+  std::vector<chr::CharRecord> records = {{0, 0, {20, 7, 0, 0}}};
+  Bytes calls;
+  for (std::uint8_t code = 50; code < 60; ++code) {
+    records.push_back({code, 100, padded({0x10, 0})});
+    calls.insert(calls.end(), {7, code});
+  }
+  for (std::uint8_t code = 40; code < 47; ++code) records.push_back({code, 100, padded({7, code + 1, 0x14, 0})});
+  records.push_back({47, 100, padded({0x14, 0})});
+  calls.insert(calls.end(), {7, 40, 0});
+  records.push_back({65, 800, calls});
+  FontView font = Font(records);
+  for (int pass = 0; pass < 2; ++pass) {  // the second time from what the first left in the cache
+    ShapeRenderer renderer([&](std::uint8_t code) { return font.Find(code); });
+    std::string path;
+    std::vector<Problem> problems;
+    EXPECT_EQ(renderer.Render(*font.Find(65), {0, 0}, path, problems), (Point{10, 8})) << pass;
+    EXPECT_TRUE(problems.empty()) << problems[0].what;
+  }
+  EXPECT_EQ(font.Find(47)->shapeBytes.size(), 60'000u);
+  EXPECT_EQ(font.drawableRecords, 19u);
+}
+
 TEST(FontView, CutOffFontKeepsWhatCouldBeRead) {
   std::vector<std::uint8_t> bytes;
   auto w = dos::ByteWriter::ToMemory(&bytes);
@@ -253,11 +285,13 @@ TEST(FontView, CutOffFontKeepsWhatCouldBeRead) {
   chr::WriteCharRecord(w, {66, 100, {0x10, 0x14, 0x18, 0}});
   w.Close();
   bytes.resize(bytes.size() - 2);
-  auto in = dos::ByteReader::FromBytes(bytes);
   FontView font;
-  ASSERT_TRUE(LoadFont(in, font));
-  ASSERT_EQ(font.records.size(), 2u);
-  EXPECT_EQ(font.records[1].shapeBytes, (Bytes{0x10, 0x14}));
+  ASSERT_TRUE(LoadFont(dos::ByteReader::FromBytes(bytes), font));
+  std::vector<chr::CharRecord> records;
+  font.ForEachRecord([&](const chr::CharRecord& r) { records.push_back(r); });
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].shapeBytes, (Bytes{0x10, 0x14}));
+  EXPECT_EQ(font.Find(66)->shapeBytes, (Bytes{0x10, 0x14}));
   EXPECT_EQ(font.damage, std::vector<std::string>{"the font ends inside character 66 (drawn as far as it goes)"});
 }
 

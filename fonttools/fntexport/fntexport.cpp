@@ -149,7 +149,7 @@ std::string SvgFont(const chrview::FontView& font, const std::string& family, co
   double spaceAdvance = -1;
   double highest = 0, lowest = 0;  // of the drawing, for a font without a header
   for (int code = 1; code <= 254; ++code) {
-    const chr::CharRecord* record = font.Find(static_cast<std::uint8_t>(code));
+    const std::shared_ptr<const chr::CharRecord> record = font.Find(static_cast<std::uint8_t>(code));
     if (!record || code == chr::kLineFeedCode) continue;
     const char32_t c = page.chars[static_cast<std::size_t>(code)];
     if (c == 0) {
@@ -220,10 +220,7 @@ int FntexportMain(const std::vector<std::string>& args) {
       *chr::FindCodePage(commandLine.codePage.empty() ? chr::kDefaultCodePage : commandLine.codePage);
 
   chrview::FontView font;
-  {
-    dos::ByteReader in = dos::ByteReader::Open(commandLine.chrName);
-    chrview::LoadFont(in, font);
-  }
+  chrview::LoadFont(dos::ByteReader::Open(commandLine.chrName), font);
   if (!font.damage.empty()) {
     std::fflush(stdout);
     for (const std::string& d : font.damage)
