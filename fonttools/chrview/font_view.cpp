@@ -1,6 +1,7 @@
 #include "fonttools/chrview/font_view.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace chrview {
@@ -15,13 +16,13 @@ std::string Num(double v) {
   return s;
 }
 
-std::string Escape(char c) {
+std::string_view Escape(const char& c) {
   switch (c) {
     case '&': return "&amp;";
     case '<': return "&lt;";
     case '>': return "&gt;";
     case '"': return "&quot;";
-    default: return std::string(1, c);
+    default: return std::string_view(&c, 1);
   }
 }
 
@@ -167,33 +168,66 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
   sink(Header(0, 0, columns * cellW, rows * cellH, height * 0.03));
   ShapeRenderer renderer([&](std::uint8_t code) { return font.Find(code); });
   std::vector<Problem> found;
-  std::string svg, path;
+  std::string svg;
   std::size_t i = 0;
+  // Each cell is written straight into one piece: numbers, the glyph's path and all.
+  auto num = [&svg](double v) { AppendNumber(svg, v); };
+  auto put = [&svg](std::string_view text) { svg.append(text); };
   font.ForEachRecord([&](const chr::CharRecord& r) {
     if (!FontView::IsDrawable(r.charCode)) return;
     svg.clear();
     const double left = static_cast<double>(i % kColumns) * cellW, top = static_cast<double>(i / kColumns) * cellH;
-    svg += "<g transform=\"translate(" + Num(left) + " " + Num(top) + ")\">";
-    svg += "<rect width=\"" + Num(cellW) + "\" height=\"" + Num(cellH) + "\"/>";
-    std::string caption = std::to_string(r.charCode);
-    if (r.charCode >= 33 && r.charCode <= 126) caption += " " + Escape(static_cast<char>(r.charCode));
-    svg += "<text x=\"" + Num(pad) + "\" y=\"" + Num(label) + "\" font-size=\"" + Num(label * 0.8) + "\">" + caption +
-           "</text>";
+    put("<g transform=\"translate(");
+    num(left);
+    put(" ");
+    num(top);
+    put(")\"><rect width=\"");
+    num(cellW);
+    put("\" height=\"");
+    num(cellH);
+    put("\"/><text x=\"");
+    num(pad);
+    put("\" y=\"");
+    num(label);
+    put("\" font-size=\"");
+    num(label * 0.8);
+    put("\">");
+    char code[4];
+    put(std::string_view(code, static_cast<std::size_t>(std::to_chars(code, code + 4, r.charCode).ptr - code)));
+    if (r.charCode >= 33 && r.charCode <= 126) {
+      const char printable = static_cast<char>(r.charCode);
+      put(" ");
+      put(Escape(printable));
+    }
     // The glyph's own coordinates: origin on the baseline, y negated.
-    svg += "<g transform=\"translate(" + Num(pad) + " " + Num(label + pad + ascent) + ")\">";
+    put("</text><g transform=\"translate(");
+    num(pad);
+    put(" ");
+    num(label + pad + ascent);
+    put(")\">");
     const double mark = height * 0.06, advance = r.advance / 100.0;
-    svg += "<line class=\"origin\" x1=\"" + Num(-mark) + "\" y1=\"0\" x2=\"" + Num(mark) + "\" y2=\"0\"/>";
-    svg += "<line class=\"origin\" x1=\"0\" y1=\"" + Num(-mark) + "\" x2=\"0\" y2=\"" + Num(mark) + "\"/>";
-    svg += "<line class=\"advance\" x1=\"" + Num(advance) + "\" y1=\"" + Num(descent) + "\" x2=\"" + Num(advance) +
-           "\" y2=\"" + Num(-ascent) + "\"/>";
-    path.clear();
+    put("<line class=\"origin\" x1=\"");
+    num(-mark);
+    put("\" y1=\"0\" x2=\"");
+    num(mark);
+    put("\" y2=\"0\"/><line class=\"origin\" x1=\"0\" y1=\"");
+    num(-mark);
+    put("\" x2=\"0\" y2=\"");
+    num(mark);
+    put("\"/><line class=\"advance\" x1=\"");
+    num(advance);
+    put("\" y1=\"");
+    num(descent);
+    put("\" x2=\"");
+    num(advance);
+    put("\" y2=\"");
+    num(-ascent);
+    put("\"/><path d=\"");
     found.clear();
-    renderer.Render(r, {0, 0}, path, found);
+    renderer.Render(r, {0, 0}, svg, found);
     problems.Add(found);
-    svg += "<path d=\"";
+    put("\"/></g></g>\n");
     sink(svg);
-    sink(path);
-    sink("\"/></g></g>\n");
     ++i;
   });
   sink("</svg>\n");
@@ -260,14 +294,14 @@ void DrawText(const FontView& font, const std::string& text, ProblemList& proble
       problems.Add("character " + std::to_string(code) + " is not in the font (left out)");
       return;
     }
-    path.clear();
+    constexpr std::string_view kOpen = "<path d=\"";
+    path.assign(kOpen);
     found.clear();
     renderer.Render(*r, pen, path, found);
     problems.Add(found);
-    if (path.empty()) return;
-    sink("<path d=\"");
+    if (path.size() == kOpen.size()) return;  // nothing drawn
+    path.append("\"/>\n");
     sink(path);
-    sink("\"/>\n");
   });
   sink("</svg>\n");
 }

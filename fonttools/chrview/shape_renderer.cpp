@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <set>
 
@@ -18,19 +19,40 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 void AppendNumber(std::string& out, double value) {
   double rounded = std::round(value * 1000.0) / 1000.0;
   if (rounded == 0) rounded = 0;  // no "-0"
-  char buf[40];
+  char buf[400];                  // the largest double has 309 digits
   auto end = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 3).ptr;
   while (end > buf && end[-1] == '0') --end;
   if (end > buf && end[-1] == '.') --end;
   out.append(buf, end);
 }
 
+// Writes thousandths as a number: at most three decimals, no trailing zeros. `p` must have room
+// for 24 characters.
+char* PutMillis(char* p, std::int64_t m) {
+  if (m < 0) {
+    *p++ = '-';
+    m = -m;
+  }
+  p = std::to_chars(p, p + 20, m / 1000).ptr;
+  if (int frac = static_cast<int>(m % 1000); frac != 0) {
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + frac / 100);
+    if (frac % 100 != 0) *p++ = static_cast<char>('0' + frac / 10 % 10);
+    if (frac % 10 != 0) *p++ = static_cast<char>('0' + frac % 10);
+  }
+  return p;
+}
+
 // Writes path data compactly: each piece of line starts with an absolute "M", then relative "l"
 // pairs (the letter once, as SVG allows). Deltas are taken between points rounded to thousandths,
-// so rounding never adds up along a path.
+// so rounding never adds up along a path. The string is written in place past its end and cut to
+// what was written when the writer goes.
 class PathWriter {
  public:
-  explicit PathWriter(std::string& out) : out_(out) {}
+  explicit PathWriter(std::string& out) : out_(out), start_(out.size()), used_(out.size()) {}
+  ~PathWriter() { out_.resize(used_); }
+  PathWriter(const PathWriter&) = delete;
+  PathWriter& operator=(const PathWriter&) = delete;
 
   bool At(Point p) const {
     if (!open_) return false;
@@ -42,7 +64,9 @@ class PathWriter {
   void VectorFrom(Point from, std::uint8_t byte) {
     struct Entry {
       std::int64_t dx, dy;
-      std::string text;  // " dx dy"
+      double fx, fy;  // dx and dy in units
+      char text[24];  // " dx dy"
+      std::size_t size;
     };
     static const std::array<Entry, 256> kTable = [] {
       std::array<Entry, 256> table{};
@@ -52,29 +76,28 @@ class PathWriter {
         Entry& e = table[static_cast<std::size_t>(b)];
         e.dx = std::llround(len * chr::DirectionDx(d) * 1000);
         e.dy = std::llround(len * chr::DirectionDy(d) * 1000);
-        std::string scratch;
-        PathWriter w(scratch);
-        w.last_ = 'l';
-        w.out_.clear();
-        w.out_.push_back(' ');
-        w.AppendMillis(e.dx);
-        w.out_.push_back(' ');
-        w.AppendMillis(-e.dy);
-        e.text = scratch;
+        e.fx = e.dx / 1000.0;
+        e.fy = e.dy / 1000.0;
+        char* p = e.text;
+        *p++ = ' ';
+        p = PutMillis(p, e.dx);
+        *p++ = ' ';
+        p = PutMillis(p, -e.dy);
+        e.size = static_cast<std::size_t>(p - e.text);
       }
       return table;
     }();
     const Entry& e = kTable[byte];
-    if (last_ == 'l') {
-      out_.append(e.text);
-    } else {
-      out_.push_back('l');
-      out_.append(e.text, 1);
-    }
+    char* p = Room(sizeof e.text + 1);
+    if (last_ != 'l') *p++ = 'l';
+    // The whole entry is copied (a fixed size is quicker) and only its text counted.
+    std::memcpy(p, last_ == 'l' ? e.text : e.text + 1, sizeof e.text - 1);
+    p += last_ == 'l' ? e.size : e.size - 1;
+    Done(p);
     x_ += e.dx;
     y_ += e.dy;
-    xd_ = from.x + e.dx / 1000.0;
-    yd_ = from.y + e.dy / 1000.0;
+    xd_ = from.x + e.fx;
+    yd_ = from.y + e.fy;
     last_ = 'l';
   }
   void MoveTo(Point p) {
@@ -82,32 +105,38 @@ class PathWriter {
     y_ = Millis(p.y);
     xd_ = p.x;
     yd_ = p.y;
-    out_.append(out_.empty() ? "M" : " M");
-    AppendMillis(x_);
-    out_.push_back(' ');
-    AppendMillis(-y_);
+    char* q = Room(64);
+    if (used_ != start_) *q++ = ' ';
+    *q++ = 'M';
+    q = PutMillis(q, x_);
+    *q++ = ' ';
+    Done(PutMillis(q, -y_));
     open_ = true;
     last_ = 'M';
   }
   void LineTo(Point p) {
-    out_.append(last_ == 'l' ? " " : "l");
+    *Room(1) = last_ == 'l' ? ' ' : 'l';
+    ++used_;
     EndAt(p, 'l');
   }
   void ArcTo(double radius, bool clockwise, Point p) {
-    out_.append("a");
-    AppendMillis(Millis(radius));
-    out_.push_back(' ');
-    AppendMillis(Millis(radius));
+    char* q = Room(64);
+    *q++ = 'a';
+    q = PutMillis(q, Millis(radius));
+    *q++ = ' ';
+    q = PutMillis(q, Millis(radius));
     // y is negated on the page: a counter-clockwise arc turns the other way there.
-    out_.append(clockwise ? " 0 0 1 " : " 0 0 0 ");
+    std::memcpy(q, clockwise ? " 0 0 1 " : " 0 0 0 ", 7);
+    Done(q + 7);
     EndAt(p, 'a');
   }
   // The end point `p` of a `command`, relative to the pen, which then stands there.
   void EndAt(Point p, char command) {
     const std::int64_t x = Millis(p.x), y = Millis(p.y);
-    AppendMillis(x - x_);
-    out_.push_back(' ');
-    AppendMillis(-(y - y_));
+    char* q = Room(64);
+    q = PutMillis(q, x - x_);
+    *q++ = ' ';
+    Done(PutMillis(q, -(y - y_)));
     x_ = x;
     y_ = y;
     xd_ = p.x;
@@ -117,24 +146,15 @@ class PathWriter {
 
  private:
   static std::int64_t Millis(double v) { return std::llround(v * 1000.0); }
-  void AppendMillis(std::int64_t m) {
-    char buf[32];
-    char* p = buf;
-    if (m < 0) {
-      *p++ = '-';
-      m = -m;
-    }
-    p = std::to_chars(p, buf + sizeof buf, m / 1000).ptr;
-    if (int frac = static_cast<int>(m % 1000); frac != 0) {
-      *p++ = '.';
-      *p++ = static_cast<char>('0' + frac / 100);
-      if (frac % 100 != 0) *p++ = static_cast<char>('0' + frac / 10 % 10);
-      if (frac % 10 != 0) *p++ = static_cast<char>('0' + frac % 10);
-    }
-    out_.append(buf, p);
+  // Where `n` more characters can be written.
+  char* Room(std::size_t n) {
+    if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+    return out_.data() + used_;
   }
+  void Done(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
 
   std::string& out_;
+  std::size_t start_, used_;  // where this path starts in out_, and how much of out_ is written
   bool open_ = false;
   std::int64_t x_ = 0, y_ = 0;  // the path's current point, in thousandths
   double xd_ = 0, yd_ = 0;      // the same point as last drawn to

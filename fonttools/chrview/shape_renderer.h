@@ -52,7 +52,8 @@ class ShapeRenderer {
   // that takes lines only; 0 (the default) draws them as SVG arcs.
   void SetArcTolerance(double tolerance) { arcTolerance_ = tolerance; }
 
-  // Draws `record` with its origin at `origin` and appends the path data to `path`. Returns where
+  // Draws `record` with its origin at `origin` and appends its path data to `path` (from its first
+  // "M", whatever `path` holds before; nothing when nothing is drawn). Returns where
   // the pen ends. Problems are appended to `problems`, each once; whatever can be drawn is drawn.
   // The work and the path data are bounded by kMaxCommandBytes, whatever the font holds.
   Point Render(const chr::CharRecord& record, Point origin, std::string& path, std::vector<Problem>& problems);

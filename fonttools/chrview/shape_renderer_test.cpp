@@ -149,8 +149,14 @@ TEST(AppendNumber, ShortAndStable) {
   struct Case {
     double v;
     const char* text;
-  } cases[] = {
-      {0, "0"}, {-0.0, "0"}, {1, "1"}, {-2.5, "-2.5"}, {1.0 / 3, "0.333"}, {-0.0001, "0"}, {1234.5678, "1234.568"}};
+  } cases[] = {{0, "0"},
+               {-0.0, "0"},
+               {1, "1"},
+               {-2.5, "-2.5"},
+               {1.0 / 3, "0.333"},
+               {-0.0001, "0"},
+               {1234.5678, "1234.568"},
+               {1e40, "10000000000000000303786028427003666890752"}};  // a scale multiplied up: all its digits
   for (const auto& c : cases) {
     std::string s;
     AppendNumber(s, c.v);
