@@ -228,7 +228,12 @@ void ShapeRenderer::Arc(State& s, double radius, double a1, double a2, bool cloc
     // A chord of angle a lies radius (1 - cos(a / 2)) from the arc at most.
     const double step = radius > arcTolerance_ ? 2 * std::acos(1 - arcTolerance_ / radius) : std::numbers::pi;
     const int lines = static_cast<int>(std::clamp(std::ceil(sweep / step), 1.0, 256.0));
-    for (int i = 1; i <= lines; ++i) DrawTo(s, at(a1 + direction * sweep * i / lines));
+    // Each line counts as a byte of pen commands: arcs in subshapes called over and over cannot
+    // multiply a small font into unbounded lines.
+    for (int i = 1; i <= lines; ++i) {
+      if (i > 1 && (++s.commandBytes, s.UsedUp())) return;
+      DrawTo(s, at(a1 + direction * sweep * i / lines));
+    }
     return;
   }
   // SVG cannot draw a whole circle in one arc: pieces of at most half a turn.

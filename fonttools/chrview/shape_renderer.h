@@ -49,7 +49,8 @@ class ShapeRenderer {
   using Lookup = std::function<std::shared_ptr<const chr::CharRecord>(std::uint8_t code)>;
   explicit ShapeRenderer(Lookup lookup);
   // Draws arcs as straight lines that stay within `tolerance` shape units of the arc, for a reader
-  // that takes lines only; 0 (the default) draws them as SVG arcs.
+  // that takes lines only; 0 (the default) draws them as SVG arcs. Each line after an arc's first
+  // counts against kMaxCommandBytes as a byte of pen commands would.
   void SetArcTolerance(double tolerance) { arcTolerance_ = tolerance; }
 
   // Draws `record` with its origin at `origin` and appends its path data to `path` (from its first

@@ -139,63 +139,76 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
   return {};
 }
 
-std::string SvgFont(const chrview::FontView& font, const std::string& family, const chr::CodePage& page,
-                    ExportSummary& summary) {
+void WriteSvgFont(const chrview::FontView& font, const std::string& family, const chr::CodePage& page,
+                  dos::ByteWriter& out, ExportSummary& summary) {
   chrview::ShapeRenderer renderer([&](std::uint8_t code) { return font.Find(code); });
   renderer.SetArcTolerance(kArcTolerance);
   chrview::ProblemList problems;
-
-  std::string glyphs;
-  double spaceAdvance = -1;
-  double highest = 0, lowest = 0;  // of the drawing, for a font without a header
+  // The codes written, with their characters.
+  std::vector<std::pair<int, char32_t>> codes;
   for (int code = 1; code <= 254; ++code) {
-    const std::shared_ptr<const chr::CharRecord> record = font.Find(static_cast<std::uint8_t>(code));
-    if (!record || code == chr::kLineFeedCode) continue;
+    if (code == chr::kLineFeedCode || !font.Find(static_cast<std::uint8_t>(code))) continue;
     const char32_t c = page.chars[static_cast<std::size_t>(code)];
     if (c == 0) {
       summary.withoutCharacter.push_back(code);
-      continue;
+    } else {
+      codes.emplace_back(code, c);
     }
+  }
+  auto draw = [&](const chr::CharRecord& record, double& highest, double& lowest) {
     std::string compact;
     std::vector<chrview::Problem> met;
-    renderer.Render(*record, {0, 0}, compact, met);
+    renderer.Render(record, {0, 0}, compact, met);
     problems.Add(met);
-    const std::string d = UpwardPath(compact, highest, lowest);
-    const double advance = record->advance / 100.0;
-    if (c == ' ') spaceAdvance = advance;
-    glyphs += "<glyph unicode=\"";
-    AppendEscaped(glyphs, chr::Utf8(c));
-    glyphs += "\" glyph-name=\"" + GlyphName(c) + "\" horiz-adv-x=\"";
-    AppendNumber(glyphs, advance);
-    glyphs += "\"";
-    if (!d.empty()) glyphs += " d=\"" + d + "\"";
-    glyphs += "/>\n";
-    ++summary.glyphs;
-  }
-  summary.problems = problems.messages();
+    return UpwardPath(compact, highest, lowest);
+  };
 
+  // The head needs the font's height: its header's, or for a font without one what the drawing
+  // reaches (drawn once more for it).
+  double highest = 0, lowest = 0;
+  if (!font.hasHeader) {
+    for (const auto& [code, c] : codes) draw(*font.Find(static_cast<std::uint8_t>(code)), highest, lowest);
+  }
   const int ascent = font.hasHeader ? font.ascent : static_cast<int>(std::ceil(highest));
   const int descent = font.hasHeader ? font.descent : static_cast<int>(std::ceil(-lowest));
   summary.unitsPerEm = std::max(ascent + descent, 1);
-  const double defaultAdvance = spaceAdvance >= 0 ? spaceAdvance : summary.unitsPerEm / 2.0;
+  const std::shared_ptr<const chr::CharRecord> space = font.Find(' ');
+  const bool spaceWritten = space && page.chars[' '] == U' ';
+  const double defaultAdvance = spaceWritten ? space->advance / 100.0 : summary.unitsPerEm / 2.0;
 
-  std::string out =
+  std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n"
       "<defs>\n"
       "<font id=\"";
-  AppendEscaped(out, family);
-  out += "\" horiz-adv-x=\"";
-  AppendNumber(out, defaultAdvance);
-  out += "\">\n<font-face font-family=\"";
-  AppendEscaped(out, family);
-  out += "\" units-per-em=\"" + std::to_string(summary.unitsPerEm) + "\" ascent=\"" + std::to_string(ascent) +
-         "\" descent=\"" + std::to_string(-descent) + "\"/>\n<missing-glyph horiz-adv-x=\"";
-  AppendNumber(out, defaultAdvance);
-  out += "\"/>\n";
-  out += glyphs;
-  out += "</font>\n</defs>\n</svg>\n";
-  return out;
+  AppendEscaped(text, family);
+  text += "\" horiz-adv-x=\"";
+  AppendNumber(text, defaultAdvance);
+  text += "\">\n<font-face font-family=\"";
+  AppendEscaped(text, family);
+  text += "\" units-per-em=\"" + std::to_string(summary.unitsPerEm) + "\" ascent=\"" + std::to_string(ascent) +
+          "\" descent=\"" + std::to_string(-descent) + "\"/>\n<missing-glyph horiz-adv-x=\"";
+  AppendNumber(text, defaultAdvance);
+  text += "\"/>\n";
+  out.Write(text);
+
+  // The glyphs, each written as it is drawn.
+  problems = {};
+  for (const auto& [code, c] : codes) {
+    const std::shared_ptr<const chr::CharRecord> record = font.Find(static_cast<std::uint8_t>(code));
+    const std::string d = draw(*record, highest, lowest);
+    text = "<glyph unicode=\"";
+    AppendEscaped(text, chr::Utf8(c));
+    text += "\" glyph-name=\"" + GlyphName(c) + "\" horiz-adv-x=\"";
+    AppendNumber(text, record->advance / 100.0);
+    text += "\"";
+    if (!d.empty()) text += " d=\"" + d + "\"";
+    text += "/>\n";
+    out.Write(text);
+    ++summary.glyphs;
+  }
+  out.Write(std::string_view("</font>\n</defs>\n</svg>\n"));
+  summary.problems = problems.messages();
 }
 
 int FntexportMain(const std::vector<std::string>& args) {
@@ -231,10 +244,10 @@ int FntexportMain(const std::vector<std::string>& args) {
   const std::string& chrName = commandLine.chrName;
   const std::size_t ownName = chrName.find_last_of("/\\:") + 1;
   const std::string family = dos::CutAtExtension(chrName.substr(ownName));
-  const std::string svg = SvgFont(font, family, page, summary);
   {
+    // Written as it is drawn, under a temporary name, then put in the place of an older file.
     dos::ReplacingFile out(commandLine.svgName);
-    out.writer().Write(svg);
+    WriteSvgFont(font, family, page, out.writer(), summary);
     out.Commit();
   }
   std::printf("FNTEXPORT: %d glyphs of %s in %s (code page %s; units-per-em %d, ascent %d, descent %d)\n",

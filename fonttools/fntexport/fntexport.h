@@ -7,6 +7,7 @@
 
 #include "fonttools/chrview/font_view.h"
 #include "fonttools/format/code_page.h"
+#include "platform/dos/file_io.h"
 
 namespace fntexport {
 
@@ -36,8 +37,9 @@ struct ExportSummary {
 // feed that has a character in `page`, with unicode, glyph-name, horiz-adv-x and d of M and L
 // commands only, y upward, drawn as CHRVIEW draws the character (subshapes expanded, arcs as lines
 // within kArcTolerance).
-std::string SvgFont(const chrview::FontView& font, const std::string& family, const chr::CodePage& page,
-                    ExportSummary& summary);
+// It goes to `out` as it is drawn: memory does not grow with the font.
+void WriteSvgFont(const chrview::FontView& font, const std::string& family, const chr::CodePage& page,
+                  dos::ByteWriter& out, ExportSummary& summary);
 
 // The FNTEXPORT program: 0 when the SVG font was written, kUsageError for a wrong command line; a
 // file that is no font or is cut off gives a line on stderr and throws RuntimeError 106, file

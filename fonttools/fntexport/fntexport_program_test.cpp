@@ -2,6 +2,7 @@
 // SVG font drawn as CHRVIEW draws it; code pages; broken fonts and wrong command lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -164,6 +165,33 @@ TEST(FntexportProgram, TheCodePageNamesEachGlyph) {
   EXPECT_EQ(glyphs[0].name, "uni263A");
   EXPECT_EQ(glyphs[0].d, "M 0 0 L 40 40");
   EXPECT_EQ(glyphs[3].unicode, chr::Utf8(0xE4));
+}
+
+// Subshapes calling subshapes of whole circles would draw millions of lines for one character: the
+// lines an arc is drawn with count against the cap on a character's pen commands, so the file stays
+// small and says where a character was cut.
+TEST(FntexportProgram, ArcsInNestedSubshapesCannotMultiplyWithoutBound) {
+  TempDir dir;
+  std::string text = "*0,4,header\n(20,7,0,0)\n*66,5,circle\n1,10,(100,000),0\n";
+  for (int code = 67; code <= 71; ++code) {
+    text += "*" + std::to_string(code == 71 ? 65 : code) + ",17,calls\n";
+    for (int i = 0; i < 8; ++i) text += "7," + std::to_string(code - 1) + ",";
+    text += "0\n";
+  }
+  WriteText(dir / "NEST.shp", text);
+  ASSERT_EQ(Tool("SHPCOMP", dir, {"NEST"}).exitCode, 0);
+  ProgramResult r = Tool("FNTEXPORT", dir, {"NEST"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("more than 100000 bytes of pen commands, subshapes included (drawn up to there)"),
+            std::string::npos)
+      << r.err;
+  const std::vector<ExportedGlyph> glyphs = Glyphs(ReadText(dir / "NEST.svg"));
+  ASSERT_EQ(glyphs.size(), 6u);  // A to F
+  EXPECT_EQ(glyphs[0].unicode, "A");
+  const std::size_t lines = static_cast<std::size_t>(std::count(glyphs[0].d.begin(), glyphs[0].d.end(), 'L'));
+  EXPECT_GT(lines, 50'000u);
+  EXPECT_LE(lines, 100'000u + 256u);
+  EXPECT_LT(fs::file_size(dir / "NEST.svg"), 10'000'000u);
 }
 
 TEST(FntexportProgram, BrokenFontsAndWrongCommandLinesWriteNothing) {
