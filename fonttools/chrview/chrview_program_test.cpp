@@ -126,6 +126,9 @@ TEST(ChrviewProgram, BadFontsAreNamedAndWhatCanBeDrawnIsDrawn) {
 
 // A font that cannot be read twice (a pipe) draws the same as the file, damage and all.
 TEST(ChrviewProgram, AFontFromAPipeDrawsAsFromTheFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/stdin to name a pipe by";
+#endif
   TempDir dir;
   std::vector<std::uint8_t> bytes;
   auto w = dos::ByteWriter::ToMemory(&bytes);

@@ -267,7 +267,8 @@ TEST(FontView, SubshapesAreReadBackPastWhatTheCacheHolds) {
     records.push_back({code, 100, padded({0x10, 0})});
     calls.insert(calls.end(), {7, code});
   }
-  for (std::uint8_t code = 40; code < 47; ++code) records.push_back({code, 100, padded({7, code + 1, 0x14, 0})});
+  for (std::uint8_t code = 40; code < 47; ++code)
+    records.push_back({code, 100, padded({7, static_cast<std::uint8_t>(code + 1), 0x14, 0})});
   records.push_back({47, 100, padded({0x14, 0})});
   calls.insert(calls.end(), {7, 40, 0});
   records.push_back({65, 800, calls});
