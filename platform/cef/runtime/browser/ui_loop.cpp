@@ -68,6 +68,12 @@ void UiLoop::RunFirstDue() {
   task = nullptr;  // released here, outside the lock: its captures may post
 }
 
+bool UiLoop::WantsTurn() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!running_.empty() && !g_main_loop_is_running(running_.back())) return true;
+  return !tasks_.empty() && tasks_.begin()->first <= Clock::now();
+}
+
 void UiLoop::Run() {
   GMainLoop* loop = g_main_loop_new(context_, FALSE);
   {

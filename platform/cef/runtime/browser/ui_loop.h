@@ -27,6 +27,10 @@ class UiLoop {
   void DoWork();
   // Drops every queued task (the framework shuts down). Tasks are released outside the lock.
   void Clear();
+  // For a source of lower priority that works through a batch: true when the loop should have its
+  // turn back before the batch's next item, because a task is due or the innermost Run was asked
+  // to end.
+  bool WantsTurn();
 
   struct Source;  // the queue's place in the main context
 

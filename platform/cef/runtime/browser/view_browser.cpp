@@ -99,9 +99,10 @@ gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReaso
   return TRUE;
 }
 
-// What the page sends is handed to the client one message per turn of the UI loop, so that the
-// host's own tasks (a timeout) come between them however fast the page sends. The page is told a
-// message was taken only once the client has had it: it holds back what is not yet taken.
+// What the page sends is handed to the client through the browser's inbox, in batches of a few
+// milliseconds' work at most, so that the host's own tasks (a timeout) come between them however
+// fast the page sends. The page is told a message was taken only once the client has had it: it
+// holds back what is not yet taken.
 gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* browser = static_cast<ViewBrowser*>(data);
   int level = 0, line = 0;
@@ -263,7 +264,18 @@ void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefPro
   });
 }
 
-ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client) : client_(std::move(client)), frame_(new ViewFrame(this)) {}
+// Below the UI loop's tasks and the engine's own events, and a turn of the loop at a time: a host's
+// timer is not held up by a page that sends faster than the host takes its messages. Within a turn,
+// as many as a few milliseconds allow, so that a page sending without waiting is not held to one
+// message per turn; a task of the host's that comes due (or a message loop asked to end) ends the
+// turn at once, as a turn per message did.
+constexpr int kInboxPriority = G_PRIORITY_DEFAULT + 10;
+constexpr gint64 kInboxTurnUs = 4000;
+
+ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client)
+    : client_(std::move(client)),
+      frame_(new ViewFrame(this)),
+      inbox_(kInboxPriority, kInboxTurnUs, [] { return UiLoop::Get().WantsTurn(); }) {}
 
 CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const std::string& url, int width, int height) {
   // A page without the sub-process module would run without the application's render side.
@@ -368,38 +380,12 @@ void ViewBrowser::PostToClient(std::function<void(ViewBrowser&)> task) {
   });
 }
 
-// Below the UI loop's tasks and the engine's own events: a host's timer is not held up by a page
-// that sends faster than the host takes its messages.
-constexpr int kInboxPriority = G_PRIORITY_DEFAULT + 10;
-
 void ViewBrowser::Deliver(std::function<void(ViewBrowser&)> item) {
   if (!view_) return;
-  inbox_.push_back(std::move(item));
-  if (inboxSource_) return;
-  inboxSource_ = g_idle_source_new();
-  g_source_set_priority(inboxSource_, kInboxPriority);
-  g_source_set_callback(inboxSource_, DeliverOne, this, nullptr);
-  g_source_attach(inboxSource_, g_main_context_default());
-}
-
-gboolean ViewBrowser::DeliverOne(gpointer data) {
-  CefRefPtr<ViewBrowser> self(static_cast<ViewBrowser*>(data));
-  if (!self->inbox_.empty() && self->view_ && self->client_) {
-    std::function<void(ViewBrowser&)> item = std::move(self->inbox_.front());
-    self->inbox_.pop_front();
-    item(*self);
-  }
-  if (!self->inbox_.empty() && self->inboxSource_) return G_SOURCE_CONTINUE;
-  self->StopDelivering();
-  return G_SOURCE_REMOVE;
-}
-
-void ViewBrowser::StopDelivering() {
-  if (GSource* source = std::exchange(inboxSource_, nullptr)) {
-    g_source_destroy(source);
-    g_source_unref(source);
-  }
-  inbox_.clear();
+  // Each item holds its browser: the client may close it, and let it go, from any item.
+  inbox_.Push([self = CefRefPtr<ViewBrowser>(this), item = std::move(item)] {
+    if (self->view_ && self->client_) item(*self);
+  });
 }
 
 void ViewBrowser::SendToPage(const std::function<WebKitUserMessage*()>& pack, size_t size, const std::string& name) {
@@ -516,7 +502,7 @@ void ViewBrowser::CloseBrowser(bool) {
   CloseDevTools();
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
-  StopDelivering();
+  inbox_.Clear();
   observers_.clear();
   if (CefRefPtr<CefLifeSpanHandler> h = client_ ? client_->GetLifeSpanHandler() : nullptr) h->OnBeforeClose(this);
   view_ = nullptr;

@@ -5,7 +5,6 @@
 
 #include <glib.h>
 
-#include <deque>
 #include <map>
 #include <set>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/cef/cef_client.h"
+#include "platform/cef/runtime/browser/inbox.h"
 #include "platform/cef/runtime/common/gref.h"
 #include "platform/cef/runtime/common/user_message.h"
 
@@ -112,8 +112,8 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   std::string Url() const;
   // Runs `task` on the UI thread while the browser is open and has a client.
   void PostToClient(std::function<void(ViewBrowser&)> task);
-  // On the UI thread: what the page sent, for the client, one item per turn of the UI loop and
-  // behind the host's own tasks (see OnUserMessage).
+  // On the UI thread: what the page sent, for the client, in order, in batches that leave the UI
+  // loop's timers and the host's own tasks their turns (see OnUserMessage).
   void Deliver(std::function<void(ViewBrowser&)> item);
   // On the UI thread: a process message (`pack` makes it, null when it cannot; `size` bytes in its
   // wire form) and a script for the page. The message goes only while the main frame shows one of
@@ -139,8 +139,6 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
  private:
   ViewBrowser(CefRefPtr<CefClient> client);
   void Connect();
-  static gboolean DeliverOne(gpointer browser);
-  void StopDelivering();
 
   int id_ = 0;
   CefRefPtr<CefClient> client_;
@@ -148,13 +146,12 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
-  std::deque<std::function<void(ViewBrowser&)>> inbox_;
+  Inbox inbox_;
   std::set<std::string> refusedFrames_;
   std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;
   bool refusedLoad_ = false;
-  bool inspectorShown_ = false;     // the frames whose refused events have been reported
-  GSource* inboxSource_ = nullptr;  // attached while the inbox has items
+  bool inspectorShown_ = false;  // the frames whose refused events have been reported
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };
 
