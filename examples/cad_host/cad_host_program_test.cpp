@@ -578,6 +578,32 @@ TEST(CadHost, AudioAndVideoFromAppUrlsPlayAndSeek) {
                         "console log: audio error ", "console log: audio error "});
 }
 
+// A page that raises thousands of events without waiting, with console lines among them: the host
+// takes them many at a time, and every one arrives, once, in the order the page sent them.
+TEST(CadHost, EventsSentWithoutWaitingArriveInTheirOrder) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<script>var welcomeDlgEvents = {OnListItemFileClick: null};</script>");
+  constexpr int kEvents = 5000;
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
+                                  "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                                  "js for (let i = 0; i < " + std::to_string(kEvents) +
+                                      "; i++) { if (i % 1000 == 0) console.log('at', i);"
+                                      " welcomeDlgEvents.OnListItemFileClick(String(i)); }",
+                                  "wait " + std::to_string(kEvents)});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string expected, seen;
+  for (int i = 0; i < kEvents; ++i) {
+    if (i % 1000 == 0) expected += "console log: at " + std::to_string(i) + "\n";
+    expected += "event ICefNativeEventsWelcomeDialog.OnListItemFileClick(string \"" + std::to_string(i) + "\")\n";
+  }
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("event ") || line.starts_with("console log: at ")) seen += line + "\n";
+  EXPECT_EQ(seen, expected);
+}
+
 // An event larger than the backlog a page may leave untaken still arrives whole when the host keeps
 // up; one above the limit of a message throws in the page, and the host hears at once why.
 TEST(CadHost, ALargeEventArrivesWholeAndOneAboveTheLimitThrows) {
