@@ -16,10 +16,18 @@ namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 }
 
+char* PutMillis(char* p, std::int64_t m);
+
 void AppendNumber(std::string& out, double value) {
+  // Up to about 2^53 thousandths a double holds every thousandth exactly: the number is written
+  // from its rounded thousandths as an integer, which is much quicker than formatting a double.
+  if (std::fabs(value) < 1e12) {
+    char buf[24];
+    out.append(buf, PutMillis(buf, std::llround(value * 1000.0)));
+    return;
+  }
   double rounded = std::round(value * 1000.0) / 1000.0;
-  if (rounded == 0) rounded = 0;  // no "-0"
-  char buf[400];                  // the largest double has 309 digits
+  char buf[400];  // the largest double has 309 digits
   auto end = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 3).ptr;
   while (end > buf && end[-1] == '0') --end;
   if (end > buf && end[-1] == '.') --end;
@@ -59,12 +67,13 @@ class PathWriter {
     if (p.x == xd_ && p.y == yd_) return true;  // where the last piece ended, exactly
     return Millis(p.x) == x_ && Millis(p.y) == y_;
   }
-  // A vector byte at scale 1 drawn on from where the path stands: its text and its exact move
-  // come from a table made once (most of a font is such bytes).
-  void VectorFrom(Point from, std::uint8_t byte) {
+  // Vector bytes at scale 1 drawn on from where the path stands, one after another from `p` up to
+  // `end` (which the caller has checked hold only vector bytes); `pen` moves with them. Their text
+  // and exact moves come from a table made once: most of a font is such runs.
+  void VectorRun(Point& pen, const std::uint8_t* p, const std::uint8_t* end) {
     struct Entry {
       std::int64_t dx, dy;
-      double fx, fy;  // dx and dy in units
+      double fx, fy;  // dx and dy in units (halves, so exact)
       char text[24];  // " dx dy"
       std::size_t size;
     };
@@ -78,26 +87,38 @@ class PathWriter {
         e.dy = std::llround(len * chr::DirectionDy(d) * 1000);
         e.fx = e.dx / 1000.0;
         e.fy = e.dy / 1000.0;
-        char* p = e.text;
-        *p++ = ' ';
-        p = PutMillis(p, e.dx);
-        *p++ = ' ';
-        p = PutMillis(p, -e.dy);
-        e.size = static_cast<std::size_t>(p - e.text);
+        char* q = e.text;
+        *q++ = ' ';
+        q = PutMillis(q, e.dx);
+        *q++ = ' ';
+        q = PutMillis(q, -e.dy);
+        e.size = static_cast<std::size_t>(q - e.text);
       }
       return table;
     }();
-    const Entry& e = kTable[byte];
-    char* p = Room(sizeof e.text + 1);
-    if (last_ != 'l') *p++ = 'l';
-    // The whole entry is copied (a fixed size is quicker) and only its text counted.
-    std::memcpy(p, last_ == 'l' ? e.text : e.text + 1, sizeof e.text - 1);
-    p += last_ == 'l' ? e.size : e.size - 1;
-    Done(p);
-    x_ += e.dx;
-    y_ += e.dy;
-    xd_ = from.x + e.fx;
-    yd_ = from.y + e.fy;
+    if (p == end) return;
+    char* q = Room(static_cast<std::size_t>(end - p) * sizeof(Entry::text) + 1);
+    // The first pair after another command needs the letter, not the blank its text starts with.
+    if (last_ != 'l') *q++ = 'l';
+    bool blank = last_ == 'l';
+    std::int64_t x = x_, y = y_;
+    double px = pen.x, py = pen.y;
+    for (; p < end; ++p) {
+      const Entry& e = kTable[*p];
+      // The whole entry is copied (a fixed size is quicker) and only its text counted.
+      std::memcpy(q, blank ? e.text : e.text + 1, sizeof e.text - 1);
+      q += blank ? e.size : e.size - 1;
+      blank = true;
+      x += e.dx;
+      y += e.dy;
+      px += e.fx;
+      py += e.fy;
+    }
+    Done(q);
+    x_ = x;
+    y_ = y;
+    xd_ = pen.x = px;
+    yd_ = pen.y = py;
     last_ = 'l';
   }
   void MoveTo(Point p) {
@@ -265,14 +286,17 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
     const std::uint8_t byte = bytes[i++];
     ++s.commandBytes;
     if (chr::IsVectorByte(byte)) {
-      const int d = chr::VectorDirection(byte);
-      const double length = chr::VectorLength(byte) * s.scale;
-      const Point to{s.pos.x + length * chr::DirectionDx(d), s.pos.y + length * chr::DirectionDy(d)};
       if (s.penDown && s.scale == 1.0 && s.path->At(s.pos)) {
-        s.path->VectorFrom(s.pos, byte);
-        s.pos = to;
+        // The run of vector bytes from here, within what the cap leaves (this byte is counted).
+        const std::size_t room = kMaxCommandBytes - std::min(kMaxCommandBytes, s.commandBytes);
+        const std::size_t first = i - 1, limit = std::min(n, i + room);
+        while (i < limit && chr::IsVectorByte(bytes[i])) ++i;
+        s.commandBytes += i - first - 1;
+        s.path->VectorRun(s.pos, bytes.data() + first, bytes.data() + i);
       } else {
-        DrawTo(s, to);
+        const int d = chr::VectorDirection(byte);
+        const double length = chr::VectorLength(byte) * s.scale;
+        DrawTo(s, {s.pos.x + length * chr::DirectionDx(d), s.pos.y + length * chr::DirectionDy(d)});
       }
       continue;
     }

@@ -121,6 +121,12 @@ TEST(ShapeRenderer, WorkPerCharacterIsCapped) {
   Drawn over = Draw(callBytes, {{66, leaf}});
   EXPECT_EQ(over.end.x, 98.0 * calls);
   EXPECT_EQ(over.problems, std::vector<std::string>{capped});
+  // A run of vectors is cut at the cap's very byte: 100 bytes are left for a run of 150.
+  callBytes.resize(2 * (calls - 1));
+  callBytes.insert(callBytes.end(), 150, 0x10);
+  Drawn run = Draw(callBytes, {{66, leaf}});
+  EXPECT_EQ(run.end.x, 98.0 * (calls - 1) + 100);
+  EXPECT_EQ(run.problems, std::vector<std::string>{capped});
 
   // A displacement list is cut between its pairs: two calls of a list of 30000 pairs (60005 bytes
   // a call with the call itself) leave 39995 bytes for the second list, 3 of them for the call and
