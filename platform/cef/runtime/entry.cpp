@@ -14,6 +14,8 @@
 #include "platform/cef/runtime/common/wire.h"
 #include "platform/cef/runtime/renderer/engine.h"
 #include "platform/cef/runtime/renderer/render_process.h"
+#include "platform/cef/runtime/renderer/v8_context.h"
+#include "platform/cef/runtime/renderer/v8_value.h"
 
 namespace cefrt {
 namespace {

@@ -1,6 +1,8 @@
 // The runtime is laid out by process: common/ (every process) includes neither browser/ nor
 // renderer/, which never include each other; only the library's exports beside them bind all three.
-// And no unit (a header with its sources) reaches itself through what it includes.
+// And no unit (a header with its sources) reaches itself through what it includes. The JavaScript
+// engine and the API objects it keeps count as one unit: the engine lets go of its contexts and
+// values at exit and they call on it, so their headers, one a class, cannot stand apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,13 +44,15 @@ std::string PartOf(const std::string& file) {
   return slash == std::string::npos ? "" : file.substr(0, slash);
 }
 
-// The unit a file belongs to: engine.h, engine.cpp and an engine-posix.cpp are "renderer/engine".
+// The unit a file belongs to: engine.h, engine.cpp and an engine-posix.cpp are "renderer/engine",
+// and so are the engine's contexts and values (v8_context, v8_value).
 std::string UnitOf(const std::string& file) {
   std::string unit = file.substr(0, file.rfind('.'));
   for (const char* platform : {"-posix", "-win32"}) {
     size_t at = unit.rfind(platform);
     if (at != std::string::npos && at + std::char_traits<char>::length(platform) == unit.size()) unit.erase(at);
   }
+  if (unit == "renderer/v8_context" || unit == "renderer/v8_value") return "renderer/engine";
   return unit;
 }
 

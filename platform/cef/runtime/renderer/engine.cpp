@@ -10,6 +10,8 @@
 
 #include "platform/cef/runtime/common/js_text.h"
 #include "platform/cef/runtime/renderer/native_rewrite.h"
+#include "platform/cef/runtime/renderer/v8_context.h"
+#include "platform/cef/runtime/renderer/v8_value.h"
 
 namespace cefrt {
 namespace {
@@ -85,9 +87,9 @@ constexpr bool kSanitized = false;
 #endif
 
 Engine* currentEngine = nullptr;
-std::once_flag g_engine_once;
-std::atomic<void (*)()> g_release_at_exit{nullptr};
-JSCVirtualMachine* g_shared_vm = nullptr;  // set before the engine starts; see UseVirtualMachine
+std::once_flag engineOnce;
+std::atomic<void (*)()> releaseAtExit{nullptr};
+JSCVirtualMachine* sharedVm = nullptr;  // set before the engine starts; see UseVirtualMachine
 
 GRef<JSCValue> Evaluate(JSCContext* context, const char* code) {
   return GRef<JSCValue>::Adopt(jsc_context_evaluate(context, code, -1));
@@ -163,30 +165,8 @@ JSCValue* BindNative(GPtrArray* args, gpointer) {
 
 }  // namespace
 
-CefRefPtr<CefV8Exception> TakeException(JSCContext* context) {
-  JSCException* pending = context ? jsc_context_get_exception(context) : nullptr;
-  if (!pending) return nullptr;
-  GRef<JSCException> exception(pending);
-  jsc_context_clear_exception(context);
-  // Errors read as Error.prototype.toString would show them ("TypeError: x"); anything else thrown
-  // as its string form.
-  const char* name = jsc_exception_get_name(exception.get());
-  const char* message = jsc_exception_get_message(exception.get());
-  std::string text;
-  if (name && message) {
-    text = !*name ? message : !*message ? name : std::string(name) + ": " + message;
-  } else if (char* shown = jsc_exception_to_string(exception.get())) {
-    text = shown;
-    g_free(shown);
-  }
-  const char* file = jsc_exception_get_source_uri(exception.get());
-  int line = static_cast<int>(jsc_exception_get_line_number(exception.get()));
-  jsc_context_clear_exception(context);  // reading the error's properties may have thrown again
-  return new Exception(text, file ? file : "", line);
-}
-
 Engine* Engine::Get() {
-  std::call_once(g_engine_once, [] {
+  std::call_once(engineOnce, [] {
     auto* engine = new Engine();
     if (engine->Start()) currentEngine = engine;  // a failed start leaves no engine, once and for all
   });
@@ -195,10 +175,10 @@ Engine* Engine::Get() {
 
 Engine* Engine::Existing() { return currentEngine && currentEngine->OnEngineThread() ? currentEngine : nullptr; }
 
-void Engine::ReleaseAtExit(void (*release)()) { g_release_at_exit.store(release); }
+void Engine::ReleaseAtExit(void (*release)()) { releaseAtExit.store(release); }
 
 void Engine::UseVirtualMachine(JSCVirtualMachine* vm) {
-  if (!currentEngine && vm) g_shared_vm = JSC_VIRTUAL_MACHINE(g_object_ref(vm));
+  if (!currentEngine && vm) sharedVm = JSC_VIRTUAL_MACHINE(g_object_ref(vm));
 }
 
 // The engine lives until the process ends, as tests and processes may create contexts until then.
@@ -208,7 +188,7 @@ void Engine::UseVirtualMachine(JSCVirtualMachine* vm) {
 void Engine::ShutDownAtExit() {
   Engine* engine = currentEngine;
   if (!engine || !engine->OnEngineThread()) return;  // exit from another thread: leave it be
-  if (void (*release)() = g_release_at_exit.load()) release();
+  if (void (*release)() = releaseAtExit.load()) release();
   engine->ForgetExtensions();
   engine->stack_.clear();
   for (Value* v = engine->values_; v;) {
@@ -237,7 +217,7 @@ bool Engine::Start() {
     jsc_options_set_boolean("useConcurrentJIT", FALSE);
     jsc_options_set_uint("numberOfGCMarkers", 1);
   }
-  vm_ = g_shared_vm ? GRef<JSCVirtualMachine>(g_shared_vm) : GRef<JSCVirtualMachine>::Adopt(jsc_virtual_machine_new());
+  vm_ = sharedVm ? GRef<JSCVirtualMachine>(sharedVm) : GRef<JSCVirtualMachine>::Adopt(jsc_virtual_machine_new());
   if (!vm_) return false;
   system_ = GRef<JSCContext>::Adopt(jsc_context_new_with_virtual_machine(vm_.get()));
   if (!system_) return false;
@@ -424,52 +404,6 @@ void Engine::CollectGarbage() {
   static const CollectNow collect = FindCollector();
   // The stack is cleared of stale references first, so only what is really held survives.
   if (collect) collect(system_.get(), true);
-}
-
-Context::Context(Engine* engine, GRef<JSCContext> context, CefFrame* frame)
-    : engine_(engine), context_(std::move(context)), frame_(frame) {
-  global_ = GRef<JSCValue>::Adopt(jsc_context_get_global_object(context_.get()));
-  helpers_ = engine_->MakeHelpers(context_.get());
-  engine_->Track(this);
-}
-
-Context::~Context() {
-  if (engine_) engine_->Untrack(this);
-}
-
-void Context::LetGo() {
-  helpers_ = {};
-  global_.reset();
-  context_.reset();
-  engine_ = nullptr;
-}
-
-CefRefPtr<CefV8Value> Context::GetGlobal() {
-  if (!engine_ || !engine_->OnEngineThread()) return nullptr;
-  return Value::Make(engine_, global_);
-}
-
-bool Context::Enter() { return engine_ && engine_->OnEngineThread() && engine_->Enter(this); }
-bool Context::Exit() { return engine_ && engine_->OnEngineThread() && engine_->Exit(this); }
-
-bool Context::Eval(const CefString& code, const CefString& script_url, int start_line, CefRefPtr<CefV8Value>& retval,
-                   CefRefPtr<CefV8Exception>& exception) {
-  retval = nullptr;
-  exception = nullptr;
-  if (!engine_ || !engine_->OnEngineThread() || !context_) return false;
-  JSCContext* jsc = context_.get();
-  // The engine reads malformed UTF-8 as no script at all; a page's stray bytes become U+FFFD.
-  const std::string& text = code.ToString();
-  std::string repaired;
-  if (!IsWellFormedUtf8(text)) repaired = RepairUtf8(text);
-  const std::string& source = repaired.empty() ? text : repaired;
-  jsc_context_clear_exception(jsc);
-  auto result = GRef<JSCValue>::Adopt(jsc_context_evaluate_with_source_uri(
-      jsc, source.data(), static_cast<gssize>(source.size()), RepairUtf8(script_url.ToString()).c_str(),
-      start_line > 0 ? unsigned(start_line) : 1u));
-  if ((exception = TakeException(jsc))) return false;
-  retval = Value::Make(engine_, std::move(result));
-  return retval != nullptr;
 }
 
 }  // namespace cefrt

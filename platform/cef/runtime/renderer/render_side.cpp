@@ -1,6 +1,7 @@
 #include "platform/cef/runtime/renderer/render_side.h"
 
 #include "platform/cef/runtime/common/wire.h"
+#include "platform/cef/runtime/renderer/engine.h"
 
 namespace cefrt {
 

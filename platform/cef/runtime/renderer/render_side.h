@@ -1,12 +1,15 @@
 #pragma once
 // A render process's browsers and frames, and where their messages to the browser go.
+//
+// Tests: the bridges' tests in webhost/bridge/ and platform/cef/v8_test.cpp, through the test
+// support (cef_test_support.h), which runs a render side in the test's own process.
 
 #include <functional>
 #include <vector>
 
 #include "platform/cef/cef_app.h"
 #include "platform/cef/cef_test_support.h"
-#include "platform/cef/runtime/renderer/engine.h"
+#include "platform/cef/runtime/renderer/v8_context.h"
 
 namespace cefrt {
 

@@ -1,9 +1,11 @@
+#include "platform/cef/runtime/renderer/v8_value.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/cef/runtime/common/js_text.h"
-#include "platform/cef/runtime/renderer/engine.h"
+#include "platform/cef/runtime/renderer/v8_context.h"
 
 namespace cefrt {
 namespace {

@@ -21,6 +21,8 @@
 #include "platform/cef/runtime/common/user_message.h"
 #include "platform/cef/runtime/renderer/engine.h"
 #include "platform/cef/runtime/renderer/render_side.h"
+#include "platform/cef/runtime/renderer/v8_context.h"
+#include "platform/cef/runtime/renderer/v8_value.h"
 
 namespace cefrt {
 namespace {
