@@ -1,9 +1,13 @@
 #include "platform/cef/runtime/browser/devtools.h"
 
 #include <jsc/jsc.h>
+#include <webkit/webkit.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "platform/cef/runtime/browser/view_browser.h"
 #include "platform/cef/runtime/common/gref.h"
 #include "platform/cef/runtime/common/js_text.h"
 
@@ -22,6 +26,71 @@ std::string Text(JSCValue* value) {
   g_free(text);
   return out;
 }
+
+struct DevToolsJob {
+  CefRefPtr<ViewBrowser> browser;
+  int id;
+};
+
+// The engine's error as the job's answer, when the engine did not do it; true then.
+bool AnsweredFailure(const DevToolsJob& job, bool done, GError* error, const char* otherwise) {
+  if (done) return false;
+  job.browser->AnswerDevTools(job.id, false, DevToolsError(error ? error->message : otherwise));
+  if (error) g_error_free(error);
+  return true;
+}
+
+void OnEvaluatedForDevTools(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<DevToolsJob> job(static_cast<DevToolsJob*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (AnsweredFailure(*job, value != nullptr, error, "evaluation failed")) return;
+  const char* type = jsc_value_is_undefined(value) ? "undefined"
+                     : jsc_value_is_number(value)  ? "number"
+                     : jsc_value_is_string(value)  ? "string"
+                     : jsc_value_is_boolean(value) ? "boolean"
+                                                   : "object";
+  std::string answer = std::string("{\"result\":{\"type\":\"") + type + "\"";
+  if (!jsc_value_is_undefined(value)) {
+    char* json = jsc_value_to_json(value, 0);
+    answer += std::string(",\"value\":") + (json ? json : "null");
+    g_free(json);
+  }
+  answer += "}}";
+  g_object_unref(value);
+  job->browser->AnswerDevTools(job->id, true, answer);
+}
+
+void OnSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<DevToolsJob> job(static_cast<DevToolsJob*>(data));
+  GError* error = nullptr;
+  GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (AnsweredFailure(*job, texture != nullptr, error, "no snapshot")) return;
+  GBytes* png = gdk_texture_save_to_png_bytes(texture);
+  g_object_unref(texture);
+  gsize size = 0;
+  const guchar* bytes = static_cast<const guchar*>(g_bytes_get_data(png, &size));
+  gchar* base64 = g_base64_encode(bytes, size);
+  g_bytes_unref(png);
+  job->browser->AnswerDevTools(job->id, true, std::string("{\"data\":\"") + base64 + "\"}");
+  g_free(base64);
+}
+
+class Registration : public CefRegistration {
+ public:
+  Registration(CefRefPtr<ViewBrowser> browser, CefDevToolsMessageObserver* observer)
+      : browser_(std::move(browser)), observer_(observer) {}
+  ~Registration() override {
+    CefRefPtr<ViewBrowser> browser = browser_;
+    CefDevToolsMessageObserver* observer = observer_;
+    OnUiThread([browser, observer] { browser->RemoveDevToolsObserver(observer); });
+  }
+
+ private:
+  CefRefPtr<ViewBrowser> browser_;
+  CefDevToolsMessageObserver* observer_;  // compared, never called through
+  IMPLEMENT_REFCOUNTING(Registration);
+};
 
 }  // namespace
 
@@ -63,6 +132,45 @@ std::string JsonString(std::string_view text) {
 
 std::string DevToolsError(std::string_view message) {
   return "{\"code\":-32000,\"message\":" + JsonString(message) + "}";
+}
+
+bool ViewBrowser::SendDevToolsMessage(const void* message, size_t message_size) {
+  DevToolsCall call;
+  if (!message || !ParseDevToolsMessage(std::string_view(static_cast<const char*>(message), message_size), call))
+    return false;
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self, call] {
+    if (!self->view_) return;
+    if (call.method == "Runtime.evaluate") {
+      webkit_web_view_evaluate_javascript(self->view_, call.expression.data(),
+                                          static_cast<gssize>(call.expression.size()), nullptr, nullptr, nullptr,
+                                          OnEvaluatedForDevTools, new DevToolsJob{self, call.id});
+    } else if (call.method == "Page.captureScreenshot") {
+      webkit_web_view_get_snapshot(self->view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                   OnSnapshot, new DevToolsJob{self, call.id});
+    } else {
+      self->AnswerDevTools(call.id, false, DevToolsError("'" + call.method + "' wasn't found"));
+    }
+  });
+  return true;
+}
+
+CefRefPtr<CefRegistration> ViewBrowser::AddDevToolsMessageObserver(CefRefPtr<CefDevToolsMessageObserver> observer) {
+  if (!observer) return nullptr;
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self, observer] {
+    if (self->view_) self->observers_.push_back(observer);
+  });
+  return new Registration(this, observer.get());
+}
+
+void ViewBrowser::RemoveDevToolsObserver(CefDevToolsMessageObserver* observer) {
+  std::erase_if(observers_, [observer](const auto& o) { return o.get() == observer; });
+}
+
+void ViewBrowser::AnswerDevTools(int id, bool success, const std::string& result) {
+  std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers = observers_;
+  for (auto& o : observers) o->OnDevToolsMethodResult(this, id, success, result.data(), result.size());
 }
 
 }  // namespace cefrt

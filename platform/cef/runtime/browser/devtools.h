@@ -1,5 +1,7 @@
 #pragma once
 // The DevTools protocol messages a host sends a browser: taken apart, and answers put together.
+// devtools.cpp also holds the browser's side of the protocol (ViewBrowser::SendDevToolsMessage and
+// the observers that hear its answers).
 
 #include <string>
 #include <string_view>

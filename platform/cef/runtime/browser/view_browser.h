@@ -2,6 +2,9 @@
 // A browser on the web engine: a WebKitWebView in a window of its own, its page in one of the
 // engine's web processes. Made, used and closed on the UI thread; what other threads ask of it
 // (messages, scripts) is posted there. The view's signals become the client's callbacks.
+//
+// Tests: end to end through the example host on real pages (examples/cad_host/*_test.cpp, under a
+// virtual display).
 
 #include <glib.h>
 
@@ -154,6 +157,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   bool inspectorShown_ = false;  // the frames whose refused events have been reported
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };
+
+// Runs `task` on the UI thread: at once when called there, posted otherwise.
+void OnUiThread(std::function<void()> task);
 
 // Closes the browsers left open (the framework shuts down).
 void CloseAllViewBrowsers();
