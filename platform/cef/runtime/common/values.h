@@ -1,5 +1,8 @@
 #pragma once
 // Binary values, lists and process messages as the runtime holds them.
+//
+// Tests: platform/cef/values_test.cpp (through the API and the wire form) and
+// runtime/common/user_message_test.cpp (between processes).
 
 #include <memory>
 #include <variant>
