@@ -170,7 +170,18 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
   std::vector<Problem> found;
   std::string svg;
   std::size_t i = 0;
-  // Each cell is written straight into one piece: numbers, the glyph's path and all.
+  // What every cell has in common is written once; each cell is then written straight into one
+  // piece from these, its place, code, advance and path.
+  const double mark = height * 0.06;
+  const std::string box = ")\"><rect width=\"" + Num(cellW) + "\" height=\"" + Num(cellH) + "\"/><text x=\"" +
+                          Num(pad) + "\" y=\"" + Num(label) + "\" font-size=\"" + Num(label * 0.8) + "\">";
+  // The glyph's own coordinates: origin on the baseline, y negated.
+  const std::string marks = "</text><g transform=\"translate(" + Num(pad) + " " + Num(label + pad + ascent) +
+                            ")\"><line class=\"origin\" x1=\"" + Num(-mark) + "\" y1=\"0\" x2=\"" + Num(mark) +
+                            "\" y2=\"0\"/><line class=\"origin\" x1=\"0\" y1=\"" + Num(-mark) + "\" x2=\"0\" y2=\"" +
+                            Num(mark) + "\"/><line class=\"advance\" x1=\"";
+  const std::string advanceMiddle = "\" y1=\"" + Num(descent) + "\" x2=\"";
+  const std::string advanceEnd = "\" y2=\"" + Num(-ascent) + "\"/><path d=\"";
   auto num = [&svg](double v) { AppendNumber(svg, v); };
   auto put = [&svg](std::string_view text) { svg.append(text); };
   font.ForEachRecord([&](const chr::CharRecord& r) {
@@ -181,17 +192,7 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
     num(left);
     put(" ");
     num(top);
-    put(")\"><rect width=\"");
-    num(cellW);
-    put("\" height=\"");
-    num(cellH);
-    put("\"/><text x=\"");
-    num(pad);
-    put("\" y=\"");
-    num(label);
-    put("\" font-size=\"");
-    num(label * 0.8);
-    put("\">");
+    put(box);
     char code[4];
     put(std::string_view(code, static_cast<std::size_t>(std::to_chars(code, code + 4, r.charCode).ptr - code)));
     if (r.charCode >= 33 && r.charCode <= 126) {
@@ -199,30 +200,12 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
       put(" ");
       put(Escape(printable));
     }
-    // The glyph's own coordinates: origin on the baseline, y negated.
-    put("</text><g transform=\"translate(");
-    num(pad);
-    put(" ");
-    num(label + pad + ascent);
-    put(")\">");
-    const double mark = height * 0.06, advance = r.advance / 100.0;
-    put("<line class=\"origin\" x1=\"");
-    num(-mark);
-    put("\" y1=\"0\" x2=\"");
-    num(mark);
-    put("\" y2=\"0\"/><line class=\"origin\" x1=\"0\" y1=\"");
-    num(-mark);
-    put("\" x2=\"0\" y2=\"");
-    num(mark);
-    put("\"/><line class=\"advance\" x1=\"");
+    put(marks);
+    const double advance = r.advance / 100.0;
     num(advance);
-    put("\" y1=\"");
-    num(descent);
-    put("\" x2=\"");
+    put(advanceMiddle);
     num(advance);
-    put("\" y2=\"");
-    num(-ascent);
-    put("\"/><path d=\"");
+    put(advanceEnd);
     found.clear();
     renderer.Render(r, {0, 0}, svg, found);
     problems.Add(found);

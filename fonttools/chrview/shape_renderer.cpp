@@ -67,10 +67,10 @@ class PathWriter {
     if (p.x == xd_ && p.y == yd_) return true;  // where the last piece ended, exactly
     return Millis(p.x) == x_ && Millis(p.y) == y_;
   }
-  // Vector bytes at scale 1 drawn on from where the path stands, one after another from `p` up to
-  // `end` (which the caller has checked hold only vector bytes); `pen` moves with them. Their text
-  // and exact moves come from a table made once: most of a font is such runs.
-  void VectorRun(Point& pen, const std::uint8_t* p, const std::uint8_t* end) {
+  // Vector bytes at scale 1 drawn on from where the path stands, from `p` (a vector byte) up to
+  // `limit` or the first byte that is not a vector; returns where it stopped, and `pen` moves with
+  // them. Their text and exact moves come from a table made once: most of a font is such runs.
+  const std::uint8_t* VectorRun(Point& pen, const std::uint8_t* p, const std::uint8_t* limit) {
     struct Entry {
       std::int64_t dx, dy;
       double fx, fy;  // dx and dy in units (halves, so exact)
@@ -96,30 +96,42 @@ class PathWriter {
       }
       return table;
     }();
-    if (p == end) return;
-    char* q = Room(static_cast<std::size_t>(end - p) * sizeof(Entry::text) + 1);
-    // The first pair after another command needs the letter, not the blank its text starts with.
-    if (last_ != 'l') *q++ = 'l';
-    bool blank = last_ == 'l';
+    constexpr std::ptrdiff_t kChunk = 32;  // bytes drawn between checks of the room left
     std::int64_t x = x_, y = y_;
     double px = pen.x, py = pen.y;
-    for (; p < end; ++p) {
-      const Entry& e = kTable[*p];
-      // The whole entry is copied (a fixed size is quicker) and only its text counted.
-      std::memcpy(q, blank ? e.text : e.text + 1, sizeof e.text - 1);
-      q += blank ? e.size : e.size - 1;
-      blank = true;
+    auto add = [&](const Entry& e) {
       x += e.dx;
       y += e.dy;
       px += e.fx;
       py += e.fy;
+    };
+    char* q = Room(kChunk * sizeof(Entry::text) + 1);
+    if (last_ != 'l') {
+      // The first pair after another command takes the letter in place of its blank.
+      const Entry& e = kTable[*p++];
+      *q++ = 'l';
+      std::memcpy(q, e.text + 1, sizeof e.text - 1);
+      q += e.size - 1;
+      add(e);
     }
-    Done(q);
+    for (;;) {
+      for (const std::uint8_t* end = p + std::min(kChunk, limit - p); p < end && chr::IsVectorByte(*p); ++p) {
+        const Entry& e = kTable[*p];
+        // The whole entry is copied (a fixed size is quicker) and only its text counted.
+        std::memcpy(q, e.text, sizeof e.text - 1);
+        q += e.size;
+        add(e);
+      }
+      Done(q);
+      if (p == limit || !chr::IsVectorByte(*p)) break;
+      q = Room(kChunk * sizeof(Entry::text) + 1);
+    }
     x_ = x;
     y_ = y;
     xd_ = pen.x = px;
     yd_ = pen.y = py;
     last_ = 'l';
+    return p;
   }
   void MoveTo(Point p) {
     x_ = Millis(p.x);
@@ -289,10 +301,10 @@ void ShapeRenderer::Run(const std::vector<std::uint8_t>& bytes, State& s, int de
       if (s.penDown && s.scale == 1.0 && s.path->At(s.pos)) {
         // The run of vector bytes from here, within what the cap leaves (this byte is counted).
         const std::size_t room = kMaxCommandBytes - std::min(kMaxCommandBytes, s.commandBytes);
-        const std::size_t first = i - 1, limit = std::min(n, i + room);
-        while (i < limit && chr::IsVectorByte(bytes[i])) ++i;
-        s.commandBytes += i - first - 1;
-        s.path->VectorRun(s.pos, bytes.data() + first, bytes.data() + i);
+        const std::uint8_t* stop = s.path->VectorRun(s.pos, bytes.data() + i - 1, bytes.data() + std::min(n, i + room));
+        const auto next = static_cast<std::size_t>(stop - bytes.data());
+        s.commandBytes += next - i;
+        i = next;
       } else {
         const int d = chr::VectorDirection(byte);
         const double length = chr::VectorLength(byte) * s.scale;
