@@ -289,67 +289,6 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
   return false;
 }
 
-std::string JsonQuote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-bool DataUrlBytes(const std::string& url, std::string& bytes) {
-  const size_t comma = url.find(',');
-  if (url.rfind("data:", 0) != 0 || comma == std::string::npos || comma < 12 ||
-      url.compare(comma - 7, 7, ";base64") != 0)
-    return false;
-  return DecodeBase64(url.substr(comma + 1), bytes);
-}
-
-bool DecodeBase64(const std::string& text, std::string& bytes) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string body = text;
-  while (!body.empty() && body.back() == '=') body.pop_back();
-  if (body.size() % 4 == 1 || text.size() - body.size() > 2) return false;
-  bytes.clear();
-  bytes.reserve(body.size() / 4 * 3 + 2);
-  unsigned bits = 0;
-  int count = 0;
-  for (char c : body) {
-    int v = value(c);
-    if (v < 0) return false;
-    bits = (bits << 6) | static_cast<unsigned>(v);
-    if (++count == 4) {
-      bytes += static_cast<char>((bits >> 16) & 0xFF);
-      bytes += static_cast<char>((bits >> 8) & 0xFF);
-      bytes += static_cast<char>(bits & 0xFF);
-      bits = 0;
-      count = 0;
-    }
-  }
-  if (count == 2) bytes += static_cast<char>((bits >> 4) & 0xFF);
-  if (count == 3) {
-    bytes += static_cast<char>((bits >> 10) & 0xFF);
-    bytes += static_cast<char>((bits >> 2) & 0xFF);
-  }
-  return true;
-}
-
 bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& token, std::string& error) {
   long long n = 0;
   if (token == "null") return list->SetNull(index);

@@ -70,13 +70,6 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
 // valid entry or its file cannot be read. Needs the framework library (for the values).
 bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& token, std::string& error);
 
-// `text` as a JSON string literal.
-std::string JsonQuote(const std::string& text);
-// The bytes of base64 `text` (RFC 4648, padding optional); false for anything else.
-bool DecodeBase64(const std::string& text, std::string& bytes);
-// The bytes of a "data:[MIME];base64,..." URL; false for anything else.
-bool DataUrlBytes(const std::string& url, std::string& bytes);
-
 // "NAME(string \"a\", int 7, bool true)": a message with its entries and their kinds; a string of
 // more than 200 characters as its first 80 and its length.
 std::string DescribeMessage(CefRefPtr<CefProcessMessage> message);
