@@ -13,6 +13,7 @@
 #include "platform/cefcomponent/cef_application.h"
 #include "platform/desktop/desktop.h"
 #include "webhost/bridge/MvCefRenderProcessHandler.h"
+#include "webhost/scheme/MvCefAppSchemeHandler.h"
 
 namespace bridge_test {
 

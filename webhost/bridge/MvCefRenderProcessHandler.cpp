@@ -5,15 +5,16 @@
 #include "platform/os/os.h"
 #include "webhost/bridge/MvCefUtils.h"
 #include "webhost/bridge/bridge_registry.h"
+#include "webhost/bridge/page_calls.h"
 
 void RegisterBridgeExtension(const TNativeEventsInfo& nativeEvents, CefRefPtr<CefV8Handler> handler) {
   const TNativeEventsInfo info = GetNativeEventsInfo(nativeEvents);
-  if (!CefRegisterExtensionChecked("v8/" + info.Name, BuildExtensionCode(info), handler))
-    desktop::ShowMessageBox("Error Register Extenstion: " + info.Name);
+  if (!CefRegisterExtensionChecked("v8/" + info.name, BuildExtensionCode(info), handler))
+    desktop::ShowMessageBox("Error Register Extenstion: " + info.name);
 }
 
 void RegisterBridgeExtensions() {
-  for (const TBridgeInfo* bridge : Bridges()) RegisterBridgeExtension(*bridge->NativeEvents, bridge->NewHandler());
+  for (const TBridgeInfo* bridge : Bridges()) RegisterBridgeExtension(*bridge->nativeEvents, bridge->newHandler());
 }
 
 void RouteBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, CefProcessId,
@@ -23,15 +24,9 @@ void RouteBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, Cef
   const std::string name = message->GetName();
   const std::string target = GetMessageTarget(name);
   for (const TBridgeInfo* bridge : Bridges()) {
-    if (!os::SameTextIgnoringCase(target, bridge->ClassName)) continue;
+    if (!os::SameTextIgnoringCase(target, bridge->className)) continue;
     handled = HandleBridgeMessage(*bridge, browser, message);
     return;
   }
   desktop::ShowMessageBox("Unhandled Message : " + name);
-}
-
-void RegisterAppScheme(CefRawPtr<CefSchemeRegistrar> registrar) {
-  // Standard, secure, CORS-enabled and fetch-enabled.
-  registrar->AddCustomScheme("app", CEF_SCHEME_OPTION_STANDARD | CEF_SCHEME_OPTION_SECURE |
-                                        CEF_SCHEME_OPTION_CORS_ENABLED | CEF_SCHEME_OPTION_FETCH_ENABLED);
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The render process's side of the framework events: the bridges' extensions, the "app" scheme and
-// the routing of browser messages to the bridges.
+// The render process's side of the framework events: the bridges' extensions and the routing of
+// browser messages to the bridges.
 
 #include "platform/cef/cef_app.h"
 #include "platform/cef/cef_process_message.h"
-#include "webhost/bridge/MvCefV8HandlerBase.h"
+#include "webhost/bridge/bridge_info.h"
 
 // Registers the extension "v8/<interface name>" with the text built from `nativeEvents` and
 // `handler` (which the framework keeps). A refusal is shown to the user as
@@ -19,5 +19,3 @@ void RegisterBridgeExtensions();
 // bridge is shown as "Unhandled Message : <name>"; one without a browser or arguments is dropped.
 void RouteBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefProcessId sourceProcess,
                          CefRefPtr<CefProcessMessage> message, bool& handled);
-// OnRegCustomSchemes: "app" as a standard, secure, CORS-enabled and fetch-enabled scheme.
-void RegisterAppScheme(CefRawPtr<CefSchemeRegistrar> registrar);

@@ -9,26 +9,26 @@ constexpr const char* kNativeEventsParent = "ICefNativeEvents";
 }
 
 TNativeEventsInfo GetNativeEventsInfo(const TNativeEventsInfo& nativeEvents) {
-  if (nativeEvents.ParentName != kNativeEventsParent) return {};
+  if (nativeEvents.parentName != kNativeEventsParent) return {};
   return nativeEvents;
 }
 
 std::string GetNativeEventsName(const TNativeEventsInfo& nativeEvents) {
   // Only the name is needed: no copy of the events.
-  return nativeEvents.ParentName == kNativeEventsParent ? nativeEvents.Name : std::string();
+  return nativeEvents.parentName == kNativeEventsParent ? nativeEvents.name : std::string();
 }
 
 std::string BuildExtensionCode(const TNativeEventsInfo& info) {
-  std::string code = "var " + info.Name + " = {}; (function() { ";
-  for (const TNativeEventInfo& event : info.Events) {
+  std::string code = "var " + info.name + " = {}; (function() { ";
+  for (const TNativeEventInfo& event : info.events) {
     std::string params;
-    for (const TNativeEventParam& param : event.Params) {
+    for (const TNativeEventParam& param : event.params) {
       if (!params.empty()) params += ", ";
-      params += param.Name;
+      params += param.name;
     }
-    code += info.Name + "." + event.Name + " = function(" + params + ") { ";
-    code += "   native function " + event.Name + "(); ";
-    code += "   return " + event.Name + "(" + params + "); };";
+    code += info.name + "." + event.name + " = function(" + params + ") { ";
+    code += "   native function " + event.name + "(); ";
+    code += "   return " + event.name + "(" + params + "); };";
     code += " ";
   }
   code += "})(); ";

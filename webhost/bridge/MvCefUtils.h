@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "webhost/bridge/MvCefV8HandlerBase.h"
+#include "webhost/bridge/bridge_info.h"
 
 // The description of `nativeEvents` when its direct parent is ICefNativeEvents (the name compared
 // with letter case); otherwise the empty description, so that nothing else reaches a page.

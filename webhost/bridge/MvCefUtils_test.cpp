@@ -51,13 +51,13 @@ TEST(NativeEventsInfo, OnlyDirectChildrenOfTheMarkerAreDescribed) {
   TNativeEventsInfo wrongCase{"ICefNativeEventsX", "icefnativeevents", {{"OnX", {}}}};
   for (const TNativeEventsInfo& info : {indirect, wrongCase}) {
     TNativeEventsInfo got = GetNativeEventsInfo(info);
-    EXPECT_EQ(got.Name, "") << info.Name;
-    EXPECT_TRUE(got.Events.empty()) << info.Name;
-    EXPECT_EQ(GetNativeEventsName(info), "") << info.Name;
+    EXPECT_EQ(got.name, "") << info.name;
+    EXPECT_TRUE(got.events.empty()) << info.name;
+    EXPECT_EQ(GetNativeEventsName(info), "") << info.name;
   }
   EXPECT_EQ(GetNativeEventsName(ICefNativeEventsThreeJsFrame), "ICefNativeEventsThreeJsFrame");
-  EXPECT_EQ(GetNativeEventsInfo(ICefNativeEventsWelcomeDialog).Events.size(), 11u);
-  EXPECT_TRUE(ICefNativeEvents.Events.empty());
+  EXPECT_EQ(GetNativeEventsInfo(ICefNativeEventsWelcomeDialog).events.size(), 11u);
+  EXPECT_TRUE(ICefNativeEvents.events.empty());
 }
 
 TEST(MessageNames, TargetAndFunction) {

@@ -1,6 +1,5 @@
-// What both bridges share, seen from a page: native calls becoming process messages, page calls
-// from browser messages, and the binding of the page's event object. The welcome dialog's and the
-// 3D viewer's interfaces serve as the vehicles.
+// The page-to-host direction both bridges share, seen from a page: native calls becoming process
+// messages. The welcome dialog's interface serves as the vehicle.
 #include "webhost/bridge/MvCefV8HandlerBase.h"
 
 #include "webhost/bridge/MvCefV8HandlerWelcomeDialog.h"
@@ -119,71 +118,6 @@ TEST_F(NativeEvents, ArgumentsAreAppendedAfterExistingEntries) {
                     message);
   frame->GetV8Context()->Exit();
   EXPECT_EQ(bridge_test::Describe(message), "m[string \"first\", int 3, null, bool false]");
-}
-
-using PageCalls = BridgeRenderer;
-
-TEST_F(PageCalls, OnlyAGlobalFunctionIsCalledAndItsExceptionStaysInThePage) {
-  Start(bridge_test::RecordingFunctions({"DoFilePreview"}) +
-        "var LoadNewsFrame = 'not a function';\n"
-        "function DoFile3dPreview(name) { calls.push(['3d', name]); throw new Error('page fault'); }\n");
-  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.LoadNewsFrame",
-                              [](CefRefPtr<CefListValue> l) { l->SetString(0, "https://news"); })));
-  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.DoFile3dPreview",
-                              [](CefRefPtr<CefListValue> l) { l->SetString(0, "a.dwg"); })));
-  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.showLoadingProgress")));  // not defined by the page
-  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.DoFilePreview",
-                              [](CefRefPtr<CefListValue> l) { l->SetString(0, "b.dwg"); })));
-  EXPECT_EQ(Json("calls"), R"([["3d","a.dwg"],["DoFilePreview",true,"b.dwg"]])");
-  EXPECT_EQ(Json("LoadNewsFrame"), R"("not a function")");
-}
-
-TEST_F(PageCalls, TheMainFrameIsCalledWhicheverFrameTheMessageNames) {
-  const std::string script = bridge_test::RecordingFunctions({"DoFilePreview"});
-  Start(script);
-  CefRefPtr<CefFrame> news = CefTestCreateSubFrame(browser, "news");
-  Run(news, script);
-  EXPECT_TRUE(CefTestDeliverMessage(
-      browser,
-      Message("TCefV8HandlerWelcomeDialog.DoFilePreview", [](CefRefPtr<CefListValue> l) { l->SetString(0, "x"); }),
-      news));
-  EXPECT_EQ(Json("calls"), R"([["DoFilePreview",true,"x"]])");
-  CefRefPtr<CefV8Value> subCalls;
-  CefRefPtr<CefV8Exception> exception;
-  ASSERT_TRUE(news->GetV8Context()->Eval("calls.length", "t.js", 1, subCalls, exception));
-  EXPECT_EQ(subCalls->GetIntValue(), 0);
-}
-
-using Binding = BridgeRenderer;
-
-TEST_F(Binding, ThePageKeysChooseTheEventsAndUnknownKeysBecomeUndefined) {
-  Start("var welcomeDlgEvents = { OnBtnNewFileClick: null, OnListItemFileDblClick: 1, NoSuchEvent: () => 1 };");
-  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg")));
-  EXPECT_EQ(Json("[welcomeDlgEvents.OnBtnNewFileClick === ICefNativeEventsWelcomeDialog.OnBtnNewFileClick,"
-                 " 'NoSuchEvent' in welcomeDlgEvents, typeof welcomeDlgEvents.NoSuchEvent,"
-                 " Object.keys(welcomeDlgEvents), typeof welcomeDlgEvents.OnBtnQuitProgramClick]"),
-            R"([true,true,"undefined",["OnBtnNewFileClick","OnListItemFileDblClick","NoSuchEvent"],"undefined"])");
-  Run(frame, "welcomeDlgEvents.OnListItemFileDblClick('house.dwg');");
-  EXPECT_EQ(Sent(), Strings{"ICefNativeEventsWelcomeDialog.OnListItemFileDblClick[string \"house.dwg\"]"});
-}
-
-TEST_F(Binding, APageWithoutAnEventObjectGetsNothing) {
-  Start("var ThreeJsViewerDlgEvents = 42;");
-  EXPECT_TRUE(Deliver(Message("TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
-                              [](CefRefPtr<CefListValue> l) { l->SetInt(0, 1); })));
-  EXPECT_TRUE(Deliver(Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm")));
-  EXPECT_EQ(Json("[typeof welcomeDlgEvents, ThreeJsViewerDlgEvents]"), R"(["undefined",42])");
-}
-
-TEST_F(Binding, OnlyTheMainFramesObjectIsBound) {
-  const std::string script = "var ThreeJsViewerDlgEvents = { OnToggleDevTools: 0 };";
-  Start(script);
-  CefRefPtr<CefFrame> viewer = CefTestCreateSubFrame(browser, "viewer");
-  Run(viewer, script);
-  EXPECT_TRUE(
-      CefTestDeliverMessage(browser, Message("TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm"), viewer));
-  EXPECT_EQ(Json("typeof ThreeJsViewerDlgEvents.OnToggleDevTools"), R"("function")");
-  Run(viewer, "if (ThreeJsViewerDlgEvents.OnToggleDevTools !== 0) throw new Error('sub-frame bound');");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "webhost/bridge/MvCefV8HandlerThreeJsFrame.h"
 
+#include "webhost/bridge/page_calls.h"
+
 const TNativeEventsInfo ICefNativeEventsThreeJsFrame{
     "ICefNativeEventsThreeJsFrame",
     "ICefNativeEvents",
@@ -68,7 +70,7 @@ const TBridgeInfo ThreeJsFrameBridge{
     [] { return CefRefPtr<CefV8Handler>(new TCefV8HandlerThreeJsFrame); },
 };
 
-std::string TCefV8HandlerThreeJsFrame::WebExtName() { return ThreeJsFrameBridge.WebExtName; }
+std::string TCefV8HandlerThreeJsFrame::WebExtName() { return ThreeJsFrameBridge.webExtName; }
 
 bool TCefV8HandlerThreeJsFrame::HandleBrowserMessage(CefRefPtr<CefBrowser> browser,
                                                      CefRefPtr<CefProcessMessage> message) {

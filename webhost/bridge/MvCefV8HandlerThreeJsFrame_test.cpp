@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/support/bridge_test_fixture.h"
+#include "webhost/bridge/page_calls.h"
 
 namespace {
 
@@ -26,24 +27,6 @@ CefRefPtr<CefListValue> Names(std::initializer_list<const char*> names) {
 }
 
 CefRefPtr<CefBinaryValue> Bytes(const std::string& bytes) { return CefBinaryValue::Create(bytes.data(), bytes.size()); }
-
-TEST(SceneFileExtension, AfterTheLastPointWhenNoSeparatorFollows) {
-  struct Case {
-    std::string path, extension;
-  } cases[] = {
-      {"C:\\models\\house.OBJ", "OBJ"},
-      {"C:\\models.old\\house", ""},
-      {"C:\\models\\house.", ""},
-      {"house.tar.gz", "gz"},
-      {"/srv/models.v2/house", "v2/house"},  // "/" is no separator on this path
-      {"C:house", ""},
-      {"C:.glb", "glb"},
-      {"x.glb:stream", ""},
-      {".gltf", "gltf"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SceneFileExtension(c.path), c.extension) << c.path;
-}
 
 using ThreeJsFrame = BridgeRenderer;
 

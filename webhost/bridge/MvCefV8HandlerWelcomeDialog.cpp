@@ -1,5 +1,7 @@
 #include "webhost/bridge/MvCefV8HandlerWelcomeDialog.h"
 
+#include "webhost/bridge/page_calls.h"
+
 const TNativeEventsInfo ICefNativeEventsWelcomeDialog{
     "ICefNativeEventsWelcomeDialog",
     "ICefNativeEvents",
@@ -40,7 +42,7 @@ const TBridgeInfo WelcomeDialogBridge{
     [] { return CefRefPtr<CefV8Handler>(new TCefV8HandlerWelcomeDialog); },
 };
 
-std::string TCefV8HandlerWelcomeDialog::WebExtName() { return WelcomeDialogBridge.WebExtName; }
+std::string TCefV8HandlerWelcomeDialog::WebExtName() { return WelcomeDialogBridge.webExtName; }
 
 bool TCefV8HandlerWelcomeDialog::HandleBrowserMessage(CefRefPtr<CefBrowser> browser,
                                                       CefRefPtr<CefProcessMessage> message) {

@@ -4,6 +4,6 @@
 
 #include <vector>
 
-#include "webhost/bridge/MvCefV8HandlerBase.h"
+#include "webhost/bridge/bridge_info.h"
 
 const std::vector<const TBridgeInfo*>& Bridges();

@@ -22,26 +22,26 @@ std::string Entries(size_t declared) {
 }
 
 const TBrowserFunction* Binding(const TBridgeInfo& bridge) {
-  for (const TBrowserFunction& f : bridge.Functions)
-    if (f.BindsEvents) return &f;
+  for (const TBrowserFunction& f : bridge.functions)
+    if (f.bindsEvents) return &f;
   return nullptr;
 }
 
 TEST_F(Registry, EveryEventOfEveryBridgeReachesTheBrowserUnderItsName) {
   Start();
   for (const TBridgeInfo* bridge : Bridges()) {
-    SCOPED_TRACE(bridge->ClassName);
-    const std::string object = bridge->WebExtName, extension = bridge->NativeEvents->Name;
+    SCOPED_TRACE(bridge->className);
+    const std::string object = bridge->webExtName, extension = bridge->nativeEvents->name;
     Run(frame,
         "var " + object + " = {}; for (const key of Object.keys(" + extension + ")) " + object + "[key] = null;");
     const TBrowserFunction* binding = Binding(*bridge);
     ASSERT_NE(binding, nullptr) << "a bridge binds its page's event object";
-    ASSERT_TRUE(Deliver(Message(std::string(bridge->ClassName) + "." + binding->Name)));
+    ASSERT_TRUE(Deliver(Message(std::string(bridge->className) + "." + binding->name)));
     Sent();  // what came before
     Run(frame, "for (const key of Object.keys(" + object + ")) " + object + "[key]('a', 2, 'c');");
     std::vector<std::string> expected;
-    for (const TNativeEventInfo& event : bridge->NativeEvents->Events)
-      expected.push_back(extension + "." + event.Name + "[" + Entries(event.Params.size()) + "]");
+    for (const TNativeEventInfo& event : bridge->nativeEvents->events)
+      expected.push_back(extension + "." + event.name + "[" + Entries(event.params.size()) + "]");
     EXPECT_EQ(Sent(), expected);
   }
 }

@@ -34,39 +34,39 @@ std::string EventObjectType(std::string_view webExtName) {
 
 }  // namespace
 
-std::string TypesFileName(const TBridgeInfo& bridge) { return std::string(bridge.ClassName) + ".d.ts"; }
+std::string TypesFileName(const TBridgeInfo& bridge) { return std::string(bridge.className) + ".d.ts"; }
 
 std::string TypeDeclarations(const TBridgeInfo& bridge) {
-  const TNativeEventsInfo& events = *bridge.NativeEvents;
-  const std::string pageType = std::string(bridge.ClassName) + "Page";
+  const TNativeEventsInfo& events = *bridge.nativeEvents;
+  const std::string pageType = std::string(bridge.className) + "Page";
   std::string out;
-  out += "// The " + std::string(bridge.ClassName) + " bridge, for its page's scripts. Generated from the web\n";
+  out += "// The " + std::string(bridge.className) + " bridge, for its page's scripts. Generated from the web\n";
   out += "// host's bridge registry by bridge_types: do not edit.\n\n";
 
-  out += "/** The native events the page raises: the extension object \"" + events.Name + "\". */\n";
-  out += "interface " + events.Name + " {\n";
-  for (const TNativeEventInfo& event : events.Events) {
-    out += "  " + event.Name + "(";
-    for (size_t i = 0; i < event.Params.size(); ++i)
-      out += (i ? ", " : "") + event.Params[i].Name + ": " + EventParamType(event.Params[i].TypeName);
+  out += "/** The native events the page raises: the extension object \"" + events.name + "\". */\n";
+  out += "interface " + events.name + " {\n";
+  for (const TNativeEventInfo& event : events.events) {
+    out += "  " + event.name + "(";
+    for (size_t i = 0; i < event.params.size(); ++i)
+      out += (i ? ", " : "") + event.params[i].name + ": " + EventParamType(event.params[i].typeName);
     out += "): void;\n";
   }
-  out += "}\ndeclare const " + events.Name + ": " + events.Name + ";\n\n";
+  out += "}\ndeclare const " + events.name + ": " + events.name + ";\n\n";
 
-  out += "/**\n * The page's event object \"" + std::string(bridge.WebExtName) +
+  out += "/**\n * The page's event object \"" + std::string(bridge.webExtName) +
          "\": its keys name the events the page raises. Each is null\n"
          " * until the host binds it to the extension object's member of the same key.\n */\n";
-  out += "type " + EventObjectType(bridge.WebExtName) + " = { [Event in keyof " + events.Name + "]?: " + events.Name +
+  out += "type " + EventObjectType(bridge.webExtName) + " = { [Event in keyof " + events.name + "]?: " + events.name +
          "[Event] | null };\n\n";
 
   out +=
-      "/** The page functions the host calls (its messages \"" + std::string(bridge.ClassName) + ".<function>\"). */\n";
+      "/** The page functions the host calls (its messages \"" + std::string(bridge.className) + ".<function>\"). */\n";
   out += "interface " + pageType + " {\n";
-  for (const TBrowserFunction& function : bridge.Functions) {
-    if (function.BindsEvents) continue;
-    out += "  " + std::string(function.Name) + "(";
-    for (size_t i = 0; i < function.Args.size(); ++i)
-      out += std::string(i ? ", " : "") + function.Args[i].Name + ": " + PageArgType(function.Args[i].Kind);
+  for (const TBrowserFunction& function : bridge.functions) {
+    if (function.bindsEvents) continue;
+    out += "  " + std::string(function.name) + "(";
+    for (size_t i = 0; i < function.args.size(); ++i)
+      out += std::string(i ? ", " : "") + function.args[i].name + ": " + PageArgType(function.args[i].kind);
     out += "): void;\n";
   }
   out += "}\n";

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "webhost/bridge/MvCefV8HandlerBase.h"
+#include "webhost/bridge/bridge_info.h"
 
-// The declaration file's name: "<ClassName>.d.ts".
+// The declaration file's name: "<className>.d.ts".
 std::string TypesFileName(const TBridgeInfo& bridge);
 // Its text.
 std::string TypeDeclarations(const TBridgeInfo& bridge);

@@ -56,6 +56,11 @@ bool Granted(const std::string& path) {
 
 }  // namespace
 
+void RegisterAppScheme(CefRawPtr<CefSchemeRegistrar> registrar) {
+  registrar->AddCustomScheme("app", CEF_SCHEME_OPTION_STANDARD | CEF_SCHEME_OPTION_SECURE |
+                                        CEF_SCHEME_OPTION_CORS_ENABLED | CEF_SCHEME_OPTION_FETCH_ENABLED);
+}
+
 void RegisterAppSchemeHandlerFactory() {
   // Without a loaded framework the registration fails by itself; its result is not used.
   CefRegisterSchemeHandlerFactory("app", "", new TAppSchemeHandlerFactory);

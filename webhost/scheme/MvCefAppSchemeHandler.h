@@ -1,13 +1,15 @@
 #pragma once
-// Serving "app" URLs from one folder on the local disk, the app root, in the browser process. A
-// request is answered at once; its body is read from the open file as the engine asks for it, never
-// held whole. Ranges of bytes (206, 416) and validators (ETag, Last-Modified, 304) are HTTP's.
+// The "app" scheme: its registration (every process), and serving "app" URLs from one folder on the
+// local disk, the app root, in the browser process. A request is answered at once; its body is read
+// from the open file as the engine asks for it, never held whole. Ranges of bytes (206, 416) and
+// validators (ETag, Last-Modified, 304) are HTTP's.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/cef/cef_scheme.h"
 #include "platform/cefcomponent/handler_bases.h"
 #include "webhost/scheme/app_file.h"
 
@@ -26,6 +28,9 @@ void SetAppSchemeRootPath(const std::string& root);
 void GrantAppSchemeFile(const std::string& path);
 void RevokeAppSchemeFile(const std::string& path);
 
+// OnRegCustomSchemes (every process): "app" as a standard, secure, CORS-enabled and fetch-enabled
+// scheme.
+void RegisterAppScheme(CefRawPtr<CefSchemeRegistrar> registrar);
 // OnContextInitialized: registers the "app" scheme handler factory for every host name.
 void RegisterAppSchemeHandlerFactory();
 
