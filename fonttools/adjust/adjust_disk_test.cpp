@@ -4,6 +4,7 @@
 // behind and nothing is left open. (adjust_program_test.cpp runs the programs on the real disk.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,7 +19,6 @@
 #include "tests/support/adjust_fixtures.h"
 #include "tests/support/fake_disk.h"
 #include "tests/support/scripted_console.h"
-#include "tests/support/temp_dir.h"
 
 namespace adjust {
 namespace {
@@ -36,21 +36,30 @@ struct ToolRun {
   std::optional<dos::RuntimeError> error;  // what escaped the tool
 };
 
+// Where MORVIA says the installation is (on the fake disk only).
+constexpr const char* kInstallation = "C:\\CAD";
+
 class AdjustOnFakeDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing_support::WriteAdjustInstallation(dir_ / "CAD");
-    testing_support::SetEnv("MORVIA", (dir_ / "CAD").string());
-  }
-  void TearDown() override { testing_support::UnsetEnv("MORVIA"); }  // its folder goes with the test
+  // The installation lies on the same disk as the fonts, where MORVIA names it.
+  void SetUp() override { testing_support::SetEnv("MORVIA", kInstallation); }
+  void TearDown() override { testing_support::UnsetEnv("MORVIA"); }
 
-  // Runs a tool on `disk` with the installation of this test.
+  // Runs a tool on `disk` with the installation of this test, which is taken off the disk again
+  // after the run (unchanged), so the test sees only the files it put there.
   static ToolRun Run(testing_support::FakeDisk& disk, const std::string& program, const std::vector<std::string>& args,
                      const std::string& answers) {
     using Main = int (*)(const std::vector<std::string>&, dos::Console&, dos::Disk&);
     static const std::map<std::string, Main> kTools = {
         {"FNTLINE", &FntlineMain}, {"FNTSPACE", &FntspaceMain}, {"FNTSIZE", &FntsizeMain}};
     ToolRun run;
+    std::map<std::string, Bytes> installation;
+    for (const auto& [path, text] : testing_support::AdjustInstallation()) {
+      std::string name = std::string(kInstallation) + "\\" + path;
+      std::replace(name.begin(), name.end(), '/', '\\');
+      installation[name] = Bytes(text.begin(), text.end());
+    }
+    disk.files.insert(installation.begin(), installation.end());
     const int openBefore = disk.openFiles();  // a temporary file the test holds as another run
     testing_support::ScriptedConsole console(answers);
     try {
@@ -59,6 +68,10 @@ class AdjustOnFakeDisk : public ::testing::Test {
       run.error = e;
     }
     run.screen = console.transcript();
+    for (const auto& [name, bytes] : installation) {
+      EXPECT_EQ(disk.files.at(name), bytes);
+      disk.files.erase(name);
+    }
     EXPECT_EQ(disk.openFiles(), openBefore) << program << " left a file open";
     return run;
   }
@@ -69,8 +82,6 @@ class AdjustOnFakeDisk : public ::testing::Test {
   }
 
   static std::string German(ToolText text) { return std::string(BuiltInText(text, settings::Language::kGerman)); }
-
-  testing_support::TempDir dir_;
 };
 
 // A font large enough that the copy reaches the disk before its end (the writer holds 64 KB).

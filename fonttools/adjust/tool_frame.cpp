@@ -42,7 +42,7 @@ ToolFrame::~ToolFrame() {
 
 bool ToolFrame::StartUp() {
   console_.ClearScreen();
-  return settings_.InitSettings(table_.programKey, console_);
+  return settings_.InitSettings(table_.programKey, console_, disk_);
 }
 
 void ToolFrame::Write(const std::string& text) { console_.Write(text); }

@@ -1,7 +1,7 @@
 #include "fonttools/chrview/chrview.h"
 
 #include <cstdio>
-#include <optional>
+#include <memory>
 
 #include "fonttools/chrview/font_view.h"
 #include "platform/dos/file_io.h"
@@ -43,7 +43,7 @@ const char* const kHelp =
 static_assert(kMaxCommandBytes == 100'000 && kMaxPictureWidth == 1600 && kPixelsPerUnit == 4,
               "kHelp states the cap and the picture size");
 
-int ChrviewMain(const std::vector<std::string>& args) {
+int ChrviewMain(const std::vector<std::string>& args, dos::Disk& disk) {
   std::string fontPath, outPath, text;
   bool haveText = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -70,12 +70,12 @@ int ChrviewMain(const std::vector<std::string>& args) {
   for (std::size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
 
   FontView font;
-  const bool isFont = LoadFont(dos::ByteReader::Open(fontPath), font);
+  const bool isFont = LoadFont(disk.OpenForReading(fontPath), font);
   ProblemList problems;
   if (isFont) {
     // The picture goes out as it is drawn; a file takes its name only once it is complete.
-    std::optional<dos::ReplacingFile> file;
-    if (!outPath.empty()) file.emplace(outPath);
+    std::unique_ptr<dos::TempFile> file;
+    if (!outPath.empty()) file = disk.CreateTemp(outPath, {});
     const SvgSink sink = [&](std::string_view piece) {
       if (file) {
         file->writer().Write(piece);
@@ -88,7 +88,7 @@ int ChrviewMain(const std::vector<std::string>& args) {
     } else {
       DrawSheet(font, problems, sink);
     }
-    if (file) file->Commit();
+    if (file) file->Replace();
   }
   for (const std::string& d : font.damage) std::fprintf(stderr, "CHRVIEW: %s: %s\n", fontPath.c_str(), d.c_str());
   for (const std::string& m : problems.messages()) std::fprintf(stderr, "CHRVIEW: %s\n", m.c_str());

@@ -3,5 +3,5 @@
 #include "platform/dos/runtime_error.h"
 
 int main(int argc, char** argv) {
-  return dos::RunProgram([&] { return chrview::ChrviewMain(dos::Arguments(argc, argv)); });
+  return dos::RunProgram([&] { return chrview::ChrviewMain(dos::Arguments(argc, argv), dos::RealDisk()); });
 }

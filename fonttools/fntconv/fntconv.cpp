@@ -66,7 +66,7 @@ std::string FindShpcomp() {
   return {};
 }
 
-int FntconvMain(const std::vector<std::string>& args, dos::Console& console) {
+int FntconvMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk) {
   console.ClearScreen();
   std::string name;
   if (!args.empty()) {
@@ -92,11 +92,11 @@ int FntconvMain(const std::vector<std::string>& args, dos::Console& console) {
 
   console.ClearScreen();
   {
-    dos::TextReader input(dos::ByteReader::Open(base + ".fnt"));
+    dos::TextReader input(disk.OpenForReading(base + ".fnt"));
     // The shape text replaces an older one only once it is complete.
-    dos::ReplacingFile shapeText(base + ".shp");
-    ConvertFont(input, shapeText.writer(), spacing);
-    shapeText.Commit();
+    const std::unique_ptr<dos::TempFile> shapeText = disk.CreateTemp(base + ".shp", {});
+    ConvertFont(input, shapeText->writer(), spacing);
+    shapeText->Replace();
   }
   console.ClearScreen();
   console.Flush();

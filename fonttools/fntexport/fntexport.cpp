@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/dos/file_io.h"
 #include "platform/dos/file_name.h"
@@ -211,13 +210,11 @@ void WriteSvgFont(const chrview::FontView& font, const std::string& family, cons
   summary.problems = problems.messages();
 }
 
-int FntexportMain(const std::vector<std::string>& args) {
+int FntexportMain(const std::vector<std::string>& args, dos::Disk& disk) {
   CommandLine commandLine;
   std::string wrong = ParseCommandLine(args, commandLine);
   if (wrong.empty() && !commandLine.help) {
-    std::error_code ec;
-    if (commandLine.svgName == commandLine.chrName ||
-        std::filesystem::equivalent(dos::NativePath(commandLine.svgName), dos::NativePath(commandLine.chrName), ec)) {
+    if (disk.SameFile(commandLine.svgName, commandLine.chrName)) {
       wrong = "the SVG font would replace the font it is made from: give it another name";
     }
   }
@@ -233,7 +230,7 @@ int FntexportMain(const std::vector<std::string>& args) {
       *chr::FindCodePage(commandLine.codePage.empty() ? chr::kDefaultCodePage : commandLine.codePage);
 
   chrview::FontView font;
-  chrview::LoadFont(dos::ByteReader::Open(commandLine.chrName), font);
+  chrview::LoadFont(disk.OpenForReading(commandLine.chrName), font);
   if (!font.damage.empty()) {
     std::fflush(stdout);
     for (const std::string& d : font.damage)
@@ -246,9 +243,9 @@ int FntexportMain(const std::vector<std::string>& args) {
   const std::string family = dos::CutAtExtension(chrName.substr(ownName));
   {
     // Written as it is drawn, under a temporary name, then put in the place of an older file.
-    dos::ReplacingFile out(commandLine.svgName);
-    WriteSvgFont(font, family, page, out.writer(), summary);
-    out.Commit();
+    const std::unique_ptr<dos::TempFile> out = disk.CreateTemp(commandLine.svgName, {});
+    WriteSvgFont(font, family, page, out->writer(), summary);
+    out->Replace();
   }
   std::printf("FNTEXPORT: %d glyphs of %s in %s (code page %s; units-per-em %d, ascent %d, descent %d)\n",
               summary.glyphs, chrName.c_str(), commandLine.svgName.c_str(), std::string(page.name).c_str(),

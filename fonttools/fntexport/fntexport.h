@@ -7,6 +7,7 @@
 
 #include "fonttools/chrview/font_view.h"
 #include "fonttools/format/code_page.h"
+#include "platform/dos/disk.h"
 #include "platform/dos/file_io.h"
 
 namespace fntexport {
@@ -43,8 +44,8 @@ void WriteSvgFont(const chrview::FontView& font, const std::string& family, cons
 
 // The FNTEXPORT program: 0 when the SVG font was written, kUsageError for a wrong command line; a
 // file that is no font or is cut off gives a line on stderr and throws RuntimeError 106, file
-// failures throw RuntimeError.
-int FntexportMain(const std::vector<std::string>& args);
+// failures throw RuntimeError. Files are read and written on `disk`.
+int FntexportMain(const std::vector<std::string>& args, dos::Disk& disk);
 
 extern const char* const kUsage;
 extern const char* const kHelp;

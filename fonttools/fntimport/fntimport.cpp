@@ -1,7 +1,6 @@
 #include "fonttools/fntimport/fntimport.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
 #include "fonttools/fntimport/lff_reader.h"
@@ -234,9 +233,8 @@ MappedFont ConvertMapped(const chr::CodePage& page, const ConvertOptions& option
 
 namespace {
 
-// The whole of a file, up to `largest` bytes.
-std::string ReadWhole(const std::string& name, std::size_t largest, const std::function<void()>& tooLarge) {
-  dos::ByteReader in = dos::ByteReader::Open(name);
+// The whole of what `in` reads, up to `largest` bytes.
+std::string ReadWhole(dos::ByteReader in, std::size_t largest, const std::function<void()>& tooLarge) {
   std::string text;
   std::uint8_t block[1 << 16];
   while (std::size_t n = in.Read(block, sizeof block)) {
@@ -312,14 +310,11 @@ MappedFont ConvertSvgFont(std::string_view text, const chr::CodePage& page, cons
       Space(space != font.glyphs.end() ? space->second.advance : font.defaultAdvance));
 }
 
-int FntimportMain(const std::vector<std::string>& args) {
+int FntimportMain(const std::vector<std::string>& args, dos::Disk& disk) {
   CommandLine commandLine;
   std::string wrong = ParseCommandLine(args, commandLine);
   if (wrong.empty() && !commandLine.help) {
-    std::error_code ec;
-    if (commandLine.chrName == commandLine.sourceName ||
-        std::filesystem::equivalent(dos::NativePath(commandLine.chrName), dos::NativePath(commandLine.sourceName),
-                                    ec)) {
+    if (disk.SameFile(commandLine.chrName, commandLine.sourceName)) {
       wrong = "the font would replace the file it is read from: give it another name";
     }
   }
@@ -340,14 +335,14 @@ int FntimportMain(const std::vector<std::string>& args) {
   const bool isHershey = commandLine.format == SourceFormat::kHershey;
   try {
     if (isHershey) {
-      dos::TextReader input(dos::ByteReader::Open(commandLine.sourceName));
+      dos::TextReader input(disk.OpenForReading(commandLine.sourceName));
       hershey = ConvertFont(input, options);
     } else {
       const std::string& name = commandLine.sourceName;
       if (commandLine.format == SourceFormat::kLibreCad) {
-        mapped = ConvertLff([&] { return dos::TextReader(dos::ByteReader::Open(name)); }, name, page, options);
+        mapped = ConvertLff([&] { return dos::TextReader(disk.OpenForReading(name)); }, name, page, options);
       } else {
-        const std::string text = ReadWhole(name, kLargestSvgFont, [&] {
+        const std::string text = ReadWhole(disk.OpenForReading(name), kLargestSvgFont, [&] {
           throw SourceError(1, "",
                             "more than " + std::to_string(kLargestSvgFont >> 20) + " MB: no SVG font is that large");
         });
@@ -364,9 +359,9 @@ int FntimportMain(const std::vector<std::string>& args) {
   const ImportedFont& font = isHershey ? static_cast<const ImportedFont&>(hershey) : mapped;
   {
     // Written whole under a temporary name, then put in the place of an older font.
-    dos::ReplacingFile out(commandLine.chrName);
-    WriteFont(out.writer(), font);
-    out.Commit();
+    const std::unique_ptr<dos::TempFile> out = disk.CreateTemp(commandLine.chrName, {});
+    WriteFont(out->writer(), font);
+    out->Replace();
   }
 
   if (isHershey) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fonttools/fntimport/font_converter.h"
+#include "platform/dos/disk.h"
 
 namespace fntimport {
 
@@ -70,8 +71,8 @@ MappedFont ConvertSvgFont(std::string_view text, const chr::CodePage& page, cons
 // The FNTIMPORT program. Returns the exit code: 0 when the font was written, kUsageError for a wrong
 // command line (with the reason and the usage on stderr). A source that cannot be read as a font of
 // its kind gives a line naming the file, line and glyph on stderr and throws RuntimeError 106; file
-// failures throw RuntimeError. Nothing is replaced then.
-int FntimportMain(const std::vector<std::string>& args);
+// failures throw RuntimeError. Nothing is replaced then. Files are read and written on `disk`.
+int FntimportMain(const std::vector<std::string>& args, dos::Disk& disk);
 
 extern const char* const kUsage;
 extern const char* const kHelp;

@@ -33,9 +33,9 @@ bool IsDrivePath(const std::string& path) {
   return path.size() >= 2 && path[0] >= 'A' && path[0] <= 'Z' && path[1] == ':';
 }
 
-std::optional<dos::TextReader> OpenConfig(const std::string& path) {
+std::optional<dos::TextReader> OpenConfig(dos::Disk& disk, const std::string& path) {
   try {
-    return dos::TextReader(dos::ByteReader::Open(path));
+    return dos::TextReader(disk.OpenForReading(path));
   } catch (const dos::RuntimeError&) {
     return std::nullopt;  // any failure to open is "cannot be opened"
   }
@@ -58,12 +58,12 @@ std::string WithTrailingSeparator(std::string path) {
   return path;
 }
 
-ConfigValue ReadConfigValue(const std::string& directory, const std::string& key) {
+ConfigValue ReadConfigValue(dos::Disk& disk, const std::string& directory, const std::string& key) {
   const std::string wanted = UpperCase(key);
   if (directory.empty()) return {"", ConfigStatus::kNoDirectory};
   std::string path = directory.substr(0, kMaxValueLength) + kConfigFileName;
   if (path.size() > kMaxFileNameLength) path.resize(kMaxFileNameLength);
-  auto config = OpenConfig(path);
+  auto config = OpenConfig(disk, path);
   if (!config) return {"", ConfigStatus::kNoFile};
 
   std::string line;
@@ -81,25 +81,25 @@ ConfigValue ReadConfigValue(const std::string& directory, const std::string& key
   return {"", ConfigStatus::kNoKey};
 }
 
-std::string ResolveConfigDir(const std::string& installDir, const std::string& name) {
+std::string ResolveConfigDir(dos::Disk& disk, const std::string& installDir, const std::string& name) {
   const std::string upperName = UpperCase(name);
 
   std::string netDir;
-  if (ReadConfigValue(installDir, "DONET").value == "TRUE") {
-    std::string net = ReadConfigValue(installDir, "PATHNET").value;
+  if (ReadConfigValue(disk, installDir, "DONET").value == "TRUE") {
+    std::string net = ReadConfigValue(disk, installDir, "PATHNET").value;
     if (IsDrivePath(net)) netDir = WithTrailingSeparator(net);
   }
 
   std::string projectDir;
-  if (ReadConfigValue(installDir, "DOPROJECT").value == "TRUE") {
-    std::string project = ReadConfigValue(installDir, "PATHPROJECT").value;
+  if (ReadConfigValue(disk, installDir, "DOPROJECT").value == "TRUE") {
+    std::string project = ReadConfigValue(disk, installDir, "PATHPROJECT").value;
     if (project.size() >= 2) {
       // A relative project directory is taken as written, without a separator after it.
       projectDir = IsDrivePath(project) ? WithTrailingSeparator(project) : installDir + project;
     }
   }
 
-  std::string value = ReadConfigValue(installDir, "PATH" + upperName).value;
+  std::string value = ReadConfigValue(disk, installDir, "PATH" + upperName).value;
   std::string prefix;
   if (!value.empty() && value[0] == '^') {
     prefix += netDir;

@@ -2,10 +2,12 @@
 // The installation configuration file ZORV.CFG and the directories it names. Internal to the
 // settings unit; the tools reach it only through InitSettings.
 //
-// Paths are built with "\" as DOS writes them; on POSIX a "/" counts as a separator wherever a
-// rule looks for one, and files are opened through dos::NativePath.
+// Files are read on the disk given. Paths are built with "\" as DOS writes them; on POSIX a "/" counts as a separator
+// wherever a rule looks for one, and files are opened through dos::NativePath.
 
 #include <string>
+
+#include "platform/dos/disk.h"
 
 namespace settings {
 
@@ -25,11 +27,11 @@ struct ConfigValue {
 
 // The value of `key` (any letter case) in `directory` + ZORV.CFG: the first definition wins,
 // comment ("!") and "[EOF]" lines are skipped, quotes are removed from the value.
-ConfigValue ReadConfigValue(const std::string& directory, const std::string& key);
+ConfigValue ReadConfigValue(dos::Disk& disk, const std::string& directory, const std::string& key);
 
 // The directory configured under "PATH" + name, with the net ("^") and project ("~") marks
 // resolved, made absolute against `installDir`, ending in a separator.
-std::string ResolveConfigDir(const std::string& installDir, const std::string& name);
+std::string ResolveConfigDir(dos::Disk& disk, const std::string& installDir, const std::string& name);
 
 // True for a character that separates directories in a path ("\", and "/" on POSIX).
 bool IsPathSeparator(char c);

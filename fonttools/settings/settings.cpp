@@ -19,9 +19,9 @@ constexpr std::size_t kMaxPathLength = 255;
 constexpr std::size_t kRecordSize = 62;
 constexpr std::size_t kTextSize = 60;
 
-bool CanOpen(const std::string& path) {
+bool CanOpen(dos::Disk& disk, const std::string& path) {
   try {
-    dos::ByteReader::Open(path).Close();
+    disk.OpenForReading(path).Close();
     return true;
   } catch (const dos::RuntimeError&) {
     return false;
@@ -30,18 +30,19 @@ bool CanOpen(const std::string& path) {
 
 }  // namespace
 
-bool Settings::InitSettings(std::string_view programKey, dos::Console& console) {
+bool Settings::InitSettings(std::string_view programKey, dos::Console& console, dos::Disk& disk) {
+  disk_ = &disk;
   std::string morvia = dos::GetEnvironment("MORVIA");
   if (morvia.empty()) {
     console.WriteLine("SET MORVIA ???");
     return false;
   }
   installDir_ = WithTrailingSeparator(morvia.substr(0, kMaxPathLength - 1));
-  if (!CanOpen(installDir_ + kConfigFileName)) {
+  if (!CanOpen(disk, installDir_ + kConfigFileName)) {
     console.WriteLine("ZORV.CFG nicht gefunden");
     return false;
   }
-  languageDir_ = ResolveConfigDir(installDir_, "LANGUAGE");
+  languageDir_ = ResolveConfigDir(disk, installDir_, "LANGUAGE");
   messageFilePath_ = (languageDir_ + std::string(programKey) + ".MSG").substr(0, kMaxPathLength);
   return true;
 }
@@ -50,10 +51,10 @@ namespace {
 
 enum class RecordStatus { kFound, kNoFile, kIndexError, kPastEnd, kNoTerminator };
 
-RecordStatus LookUp(const std::string& path, std::int16_t n, std::string& text) {
+RecordStatus LookUp(dos::Disk& disk, const std::string& path, std::int16_t n, std::string& text) {
   std::optional<dos::ByteReader> file;
   try {
-    file.emplace(dos::ByteReader::Open(path));
+    file.emplace(disk.OpenForReading(path));
   } catch (const dos::RuntimeError&) {
     return RecordStatus::kNoFile;
   }
@@ -85,9 +86,9 @@ std::string UpperCase(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> ReadMessageRecord(const std::string& path, std::int16_t n) {
+std::optional<std::string> ReadMessageRecord(dos::Disk& disk, const std::string& path, std::int16_t n) {
   std::string text;
-  if (LookUp(path, n, text) != RecordStatus::kFound) return std::nullopt;
+  if (LookUp(disk, path, n, text) != RecordStatus::kFound) return std::nullopt;
   return text;
 }
 
@@ -103,14 +104,14 @@ Language LanguageOfFolder(std::string_view languageDir) {
 }
 
 std::optional<std::string> Settings::LanguageText(std::string_view fileName, std::int16_t n) const {
-  auto text = ReadMessageRecord(languageDir_ + std::string(fileName), n);
+  auto text = ReadMessageRecord(*disk_, languageDir_ + std::string(fileName), n);
   if (text && text->empty()) return std::nullopt;
   return text;
 }
 
 std::string Settings::MessageText(std::int16_t n) const {
   std::string text;
-  switch (LookUp(messageFilePath_, n, text)) {
+  switch (LookUp(*disk_, messageFilePath_, n, text)) {
     case RecordStatus::kFound: return text;
     case RecordStatus::kNoFile: return "*** " + messageFilePath_ + " NICHT GEFUNDEN ***";
     case RecordStatus::kIndexError: return "*** INDEX FEHLER in " + messageFilePath_ + " ***";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos/console.h"
+#include "platform/dos/disk.h"
 
 namespace settings {
 
@@ -23,14 +24,14 @@ Language LanguageOfFolder(std::string_view languageDir);
 // Text n of a message file (fixed records of 62 bytes, the terminator in byte 0 of the file);
 // nullopt when the file cannot be opened or holds no such record, or the record's text has no
 // terminator.
-std::optional<std::string> ReadMessageRecord(const std::string& path, std::int16_t n);
+std::optional<std::string> ReadMessageRecord(dos::Disk& disk, const std::string& path, std::int16_t n);
 
 class Settings {
  public:
   // Locates the installation and the message file of the tool named `programKey` ("FNTLINE",
   // "FNTSPACE", "FNTSIZE"). On false it has written its one-line complaint to `console` and the
-  // tool ends.
-  bool InitSettings(std::string_view programKey, dos::Console& console);
+  // tool ends. Its files are read on `disk`, now and later.
+  bool InitSettings(std::string_view programKey, dos::Console& console, dos::Disk& disk);
 
   // Message number n of the tool's message file. Never fails: when the message cannot be found,
   // a complaint text naming the file (or "[n]") comes back in its place.
@@ -50,6 +51,7 @@ class Settings {
   const std::string& MessageFilePath() const { return messageFilePath_; }
 
  private:
+  dos::Disk* disk_ = &dos::RealDisk();
   std::string installDir_;
   std::string languageDir_;
   std::string messageFilePath_;

@@ -88,28 +88,28 @@ TEST_F(DosInstallation, ResolvesTheLanguageDirectory) {
   };
   for (const auto& c : cases) {
     Config(c.config);
-    EXPECT_EQ(ResolveConfigDir("C:\\CAD\\", "language"), c.dir) << c.config;
+    EXPECT_EQ(ResolveConfigDir(dos::RealDisk(), "C:\\CAD\\", "language"), c.dir) << c.config;
   }
 }
 
 TEST_F(DosInstallation, LongLinesAndValuesAreCut) {
   // The line is cut to 120 characters, the value to 80.
   Config("PATHLANGUAGE=" + std::string(100, 'x') + "\r\nPATHX=" + std::string(112, 'y') + "z\r\n");
-  EXPECT_EQ(ReadConfigValue("C:\\CAD\\", "PATHLANGUAGE").value, std::string(80, 'x'));
+  EXPECT_EQ(ReadConfigValue(dos::RealDisk(), "C:\\CAD\\", "PATHLANGUAGE").value, std::string(80, 'x'));
   Config("PATHX=" + std::string(113, 'y') + "=1\r\n");
-  EXPECT_EQ(ReadConfigValue("C:\\CAD\\", "PATHX").status, ConfigStatus::kFound);
+  EXPECT_EQ(ReadConfigValue(dos::RealDisk(), "C:\\CAD\\", "PATHX").status, ConfigStatus::kFound);
   Config(std::string(118, 'N') + "KEY=1\r\n");  // "=" lies past column 120: no "=" is left
-  EXPECT_EQ(ReadConfigValue("C:\\CAD\\", std::string(118, 'N') + "KEY").status, ConfigStatus::kNoKey);
+  EXPECT_EQ(ReadConfigValue(dos::RealDisk(), "C:\\CAD\\", std::string(118, 'N') + "KEY").status, ConfigStatus::kNoKey);
 }
 
 TEST_F(DosInstallation, ReadConfigValueStatus) {
   Config("A=1\r\n");
-  EXPECT_EQ(ReadConfigValue("", "A").status, ConfigStatus::kNoDirectory);
-  EXPECT_EQ(ReadConfigValue("C:\\NONE\\", "A").status, ConfigStatus::kNoFile);
-  auto missing = ReadConfigValue("C:\\CAD\\", "B");
+  EXPECT_EQ(ReadConfigValue(dos::RealDisk(), "", "A").status, ConfigStatus::kNoDirectory);
+  EXPECT_EQ(ReadConfigValue(dos::RealDisk(), "C:\\NONE\\", "A").status, ConfigStatus::kNoFile);
+  auto missing = ReadConfigValue(dos::RealDisk(), "C:\\CAD\\", "B");
   EXPECT_EQ(missing.status, ConfigStatus::kNoKey);
   EXPECT_EQ(missing.value, "");
-  auto found = ReadConfigValue("C:\\CAD\\", "a");
+  auto found = ReadConfigValue(dos::RealDisk(), "C:\\CAD\\", "a");
   EXPECT_EQ(found.status, ConfigStatus::kFound);
   EXPECT_EQ(found.value, "1");
 }
@@ -123,7 +123,7 @@ struct InitRun {
 InitRun Init(const char* key) {
   InitRun run;
   dos::TextConsole console(nullptr, [&](std::string_view t) { run.screen.append(t); }, {});
-  run.ok = run.settings.InitSettings(key, console);
+  run.ok = run.settings.InitSettings(key, console, dos::RealDisk());
   console.Flush();
   return run;
 }

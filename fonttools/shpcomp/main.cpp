@@ -3,5 +3,6 @@
 #include "platform/dos/runtime_error.h"
 
 int main(int argc, char** argv) {
-  return dos::RunProgram([&] { return shpcomp::ShpcompMain(dos::CommandTail(argc, argv), dos::StdConsole()); });
+  return dos::RunProgram(
+      [&] { return shpcomp::ShpcompMain(dos::CommandTail(argc, argv), dos::StdConsole(), dos::RealDisk()); });
 }

@@ -5,7 +5,7 @@
 
 namespace shpcomp {
 
-int ShpcompMain(const std::string& commandTail, dos::Console& console) {
+int ShpcompMain(const std::string& commandTail, dos::Console& console, dos::Disk& disk) {
   std::string name = dos::TrimLeadingBlanks(commandTail);
   if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);  // as a typed name would be
 
@@ -17,12 +17,12 @@ int ShpcompMain(const std::string& commandTail, dos::Console& console) {
   }
 
   // The input is opened first: a missing shape text leaves any existing font alone.
-  dos::TextReader input(dos::ByteReader::Open(name + ".shp"));
+  dos::TextReader input(disk.OpenForReading(name + ".shp"));
   // The font is written beside its final name and replaces an older one only when complete.
-  dos::ReplacingFile font(name + ".chr");
-  chr::WriteSignature(font.writer());
-  ShapeCompiler(input, font.writer(), console).Run();
-  font.Commit();
+  const std::unique_ptr<dos::TempFile> font = disk.CreateTemp(name + ".chr", {});
+  chr::WriteSignature(font->writer());
+  ShapeCompiler(input, font->writer(), console).Run();
+  font->Replace();
   console.Flush();
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/dos/disk.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "platform/dos/runtime_error.h"
@@ -53,6 +55,8 @@ class RealTempFile : public TempFile {
 
 class RealDiskImpl : public Disk {
  public:
+  ByteReader OpenForReading(const std::string& path) override { return ByteReader::Open(path); }
+
   std::unique_ptr<DiskFile> Open(const std::string& path, OpenFailure& why) override {
     std::optional<PatchFile> patch = PatchFile::TryOpen(path, &why);
     if (!patch) return nullptr;
@@ -71,6 +75,11 @@ class RealDiskImpl : public Disk {
   std::string ResolveLinks(const std::string& path) override {
     std::string resolved = dos::ResolveLinks(path);
     return resolved == NativePath(path) ? path : resolved;
+  }
+
+  bool SameFile(const std::string& a, const std::string& b) override {
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(NativePath(a), NativePath(b), ec);
   }
 };
 

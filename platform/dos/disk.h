@@ -1,9 +1,9 @@
 #pragma once
-// The disk as the tools that change a font in place or replace it see it: open a file for reading
-// and writing, create the temporary file that is to take a file's place, write and flush it, put
-// it in the file's place or remove it. The real disk (RealDisk) does this with PatchFile,
-// ByteReader and ReplacingFile, whose guarantees it keeps; a test gives the tools a disk of its
-// own to make any of these steps fail.
+// The disk as every font tool sees it: open a file for reading, or for reading and writing; create
+// the temporary file that is to take a file's place, write and flush it, put it in the file's place
+// or remove it. The real disk (RealDisk) does this with PatchFile, ByteReader and ReplacingFile,
+// whose guarantees it keeps; a test gives the tools a disk of its own to make any of these steps
+// fail.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,17 +50,22 @@ class TempFile {
 class Disk {
  public:
   virtual ~Disk() = default;
+  // Opens a file for reading, as ByteReader::Open does: throws RuntimeError 2, 3 or 5 naming
+  // `path` when it cannot.
+  virtual ByteReader OpenForReading(const std::string& path) = 0;
   // Opens an existing regular file for reading and writing; null when it cannot, with the reason
   // in `why`. Anything but a regular file is refused without being opened.
   virtual std::unique_ptr<DiskFile> Open(const std::string& path, OpenFailure& why) = 0;
   // Creates (or takes over, when no run holds it) the file `tempName` that is to replace
-  // `target`, and holds it for this run. Throws RuntimeError naming `tempName`, having touched
-  // nothing: kSharingViolation when another run holds it, kAccessDenied when the name is no
+  // `target`, and holds it for this run; an empty `tempName` is the target's name + ".tmp". Throws RuntimeError naming
+  // `tempName`, having touched nothing: kSharingViolation when another run holds it, kAccessDenied when the name is no
   // regular file (a folder, a link) or is the target itself.
   virtual std::unique_ptr<TempFile> CreateTemp(const std::string& target, const std::string& tempName) = 0;
   // The path a replace of `path` renames onto: with its symbolic links followed (see
   // dos::ResolveLinks); `path` in the caller's own spelling when it is no link.
   virtual std::string ResolveLinks(const std::string& path) = 0;
+  // True when both names lead to one file: the same name, links to it, another spelling of it.
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 };
 
 // The machine's own disk.

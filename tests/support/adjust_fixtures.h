@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,20 @@ inline std::string NumberedMessages(const std::string& key) {
   return MessageFile(texts);
 }
 
-// The installation MORVIA names in these tests: `cad` with its language folder TXT (German texts)
-// holding the three tools' numbered messages.
+// The installation MORVIA names in these tests: its ZORV.CFG and its language folder TXT (German
+// texts) holding the three tools' numbered messages, by their paths below the installation.
+inline std::map<std::string, std::string> AdjustInstallation() {
+  std::map<std::string, std::string> files = {{"ZORV.CFG", "! test installation\r\nPATHLANGUAGE=TXT\r\n"}};
+  for (const char* key : {"FNTLINE", "FNTSPACE", "FNTSIZE"})
+    files["TXT/" + std::string(key) + ".MSG"] = NumberedMessages(key);
+  return files;
+}
+
+// The installation written to the folder `cad`.
 inline void WriteAdjustInstallation(const std::filesystem::path& cad) {
-  std::filesystem::create_directories(cad / "TXT");
-  WriteText(cad / "ZORV.CFG", "! test installation\r\nPATHLANGUAGE=TXT\r\n");
-  for (const char* key : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
-    WriteText(cad / "TXT" / (std::string(key) + ".MSG"), NumberedMessages(key));
+  for (const auto& [path, text] : AdjustInstallation()) {
+    std::filesystem::create_directories((cad / path).parent_path());
+    WriteText(cad / path, text);
   }
 }
 

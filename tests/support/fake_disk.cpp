@@ -115,6 +115,21 @@ void FakeDisk::Take(std::size_t bytes, const std::string& name) {
   *freeBytes -= bytes;
 }
 
+dos::ByteReader FakeDisk::OpenForReading(const std::string& path) {
+  const std::string name = ResolveLinks(path);
+  if (auto refused = unopenable.find(name); refused != unopenable.end()) {
+    switch (refused->second) {
+      case dos::OpenFailure::kNotFound: throw dos::RuntimeError(dos::kFileNotFound, path);
+      case dos::OpenFailure::kPathNotFound: throw dos::RuntimeError(dos::kPathNotFound, path);
+      case dos::OpenFailure::kInUse: throw dos::RuntimeError(dos::kSharingViolation, path);
+      default: throw dos::RuntimeError(dos::kAccessDenied, path);
+    }
+  }
+  if (notFiles.contains(name)) throw dos::RuntimeError(dos::kAccessDenied, path);
+  if (!files.contains(name)) throw dos::RuntimeError(dos::kFileNotFound, path);
+  return dos::ByteReader::FromBytes(files.at(name), path);
+}
+
 std::unique_ptr<dos::DiskFile> FakeDisk::Open(const std::string& path, dos::OpenFailure& why) {
   const std::string name = ResolveLinks(path);
   if (auto refused = unopenable.find(name); refused != unopenable.end()) {
@@ -132,7 +147,8 @@ std::unique_ptr<dos::DiskFile> FakeDisk::Open(const std::string& path, dos::Open
   return std::make_unique<File>(*this, name);
 }
 
-std::unique_ptr<dos::TempFile> FakeDisk::CreateTemp(const std::string& target, const std::string& tempName) {
+std::unique_ptr<dos::TempFile> FakeDisk::CreateTemp(const std::string& target, const std::string& given) {
+  const std::string tempName = given.empty() ? ResolveLinks(target) + ".tmp" : given;
   if (held_.contains(tempName)) throw dos::RuntimeError(dos::kSharingViolation, tempName);
   if (notFiles.contains(tempName) || links.contains(tempName) || tempName == ResolveLinks(target)) {
     throw dos::RuntimeError(dos::kAccessDenied, tempName);

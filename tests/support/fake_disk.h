@@ -1,5 +1,5 @@
 #pragma once
-// A disk in memory for the tools that change fonts, with switches that make each step fail the way
+// A disk in memory for the font tools, with switches that make each step fail the way
 // a real disk can: a name that cannot be opened, a temporary name another run holds or that is a
 // folder, a disk that fills up, a flush or a rename that fails. It keeps the real disk's rules, so
 // a tool that breaks them fails here too: a temporary file is held by one run at a time, a file is
@@ -38,9 +38,11 @@ class FakeDisk : public dos::Disk {
   // The rename that puts a temporary file in its target's place fails (RuntimeError 5).
   bool replaceFails = false;
 
+  dos::ByteReader OpenForReading(const std::string& path) override;
   std::unique_ptr<dos::DiskFile> Open(const std::string& path, dos::OpenFailure& why) override;
   std::unique_ptr<dos::TempFile> CreateTemp(const std::string& target, const std::string& tempName) override;
   std::string ResolveLinks(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override { return ResolveLinks(a) == ResolveLinks(b); }
 
   bool Exists(const std::string& name) const { return files.contains(name); }
   // Files open now (a tool that ended must have closed them all).
