@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos/command_line.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/file_name.h"
 #include "platform/dos/runtime_error.h"
@@ -35,7 +36,7 @@ const char* const kHelp =
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+using dos::Quoted;
 
 void AppendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
@@ -106,32 +107,17 @@ std::string GlyphName(char32_t c) {
 }  // namespace
 
 std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine) {
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      commandLine.help = true;
-      return {};
-    }
-    if (arg.size() < 2 || arg[0] != '-') {
-      if (arg.empty()) return "an empty name";
-      if (names.size() == 2) return "one argument too many: " + Quoted(arg);
-      names.push_back(arg);
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    if (arg.substr(0, equals) != "--codepage") return "unknown option " + Quoted(arg);
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return "--codepage needs a value";
-    }
-    if (!chr::FindCodePage(value)) return "--codepage needs one of " + chr::CodePageNames() + ", not " + Quoted(value);
-    commandLine.codePage = value;
-  }
+  dos::ToolArguments read;
+  std::string wrong =
+      dos::ReadToolArguments(args, {"--codepage"}, 2, read, [&](const std::string&, const std::string& value) {
+        if (!chr::FindCodePage(value))
+          return "--codepage needs one of " + chr::CodePageNames() + ", not " + Quoted(value);
+        commandLine.codePage = value;
+        return std::string();
+      });
+  commandLine.help = read.help;
+  if (!wrong.empty() || read.help) return wrong;
+  const std::vector<std::string>& names = read.names;
   if (names.empty()) return "no font named";
   commandLine.chrName = dos::HasExtension(names[0]) ? names[0] : names[0] + ".chr";
   commandLine.svgName = names.size() > 1 ? names[1] : dos::CutAtExtension(commandLine.chrName) + ".svg";

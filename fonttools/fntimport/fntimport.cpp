@@ -5,6 +5,7 @@
 
 #include "fonttools/fntimport/lff_reader.h"
 #include "fonttools/fntimport/svg_font_reader.h"
+#include "platform/dos/command_line.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/file_name.h"
 #include "platform/dos/runtime_error.h"
@@ -90,7 +91,7 @@ bool ParseScale(std::string_view text, double& value) {
   return value > 0 && value <= kLargestScale;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+using dos::Quoted;
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -135,52 +136,33 @@ std::string FontFileName(const std::string& sourceName, const std::string& name)
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine) {
-  std::vector<std::string> names;
   bool scaleGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      commandLine.help = true;
-      return {};
-    }
-    if (arg.size() < 2 || arg[0] != '-') {
-      if (arg.empty()) return "an empty name";
-      if (names.size() == 2) return "one argument too many: " + Quoted(arg);
-      names.push_back(arg);
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string option = arg.substr(0, equals);
-    if (option != "--first" && option != "--scale" && option != "--spacing" && option != "--codepage") {
-      return "unknown option " + Quoted(arg);
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return option + " needs a value";
-    }
-    ConvertOptions& o = commandLine.options;
-    if (option == "--codepage") {
-      if (!chr::FindCodePage(value)) {
-        return "--codepage needs one of " + chr::CodePageNames() + ", not " + Quoted(value);
-      }
-      commandLine.codePage = value;
-    }
-    if (option == "--scale") scaleGiven = true;
-    if (option == "--first" && !ParseWhole(value, false, 1, kLastCode, o.firstCode)) {
-      return "--first needs a character code from 1 to 254, not " + Quoted(value);
-    }
-    if (option == "--scale" && !ParseScale(value, o.scale)) {
-      return "--scale needs grid units per source unit, a number above 0 and up to 100 such as 4 or 0.12, not " +
-             Quoted(value);
-    }
-    if (option == "--spacing" && !ParseWhole(value, true, -kLargestSpacing, kLargestSpacing, o.spacing)) {
-      return "--spacing needs a whole number of grid units from -327 to 327, not " + Quoted(value);
-    }
-  }
+  dos::ToolArguments read;
+  ConvertOptions& o = commandLine.options;
+  std::string wrong = dos::ReadToolArguments(
+      args, {"--first", "--scale", "--spacing", "--codepage"}, 2, read,
+      [&](const std::string& option, const std::string& value) -> std::string {
+        if (option == "--codepage") {
+          if (!chr::FindCodePage(value))
+            return "--codepage needs one of " + chr::CodePageNames() + ", not " + Quoted(value);
+          commandLine.codePage = value;
+        }
+        if (option == "--scale") scaleGiven = true;
+        if (option == "--first" && !ParseWhole(value, false, 1, kLastCode, o.firstCode)) {
+          return "--first needs a character code from 1 to 254, not " + Quoted(value);
+        }
+        if (option == "--scale" && !ParseScale(value, o.scale)) {
+          return "--scale needs grid units per source unit, a number above 0 and up to 100 such as 4 or 0.12, not " +
+                 Quoted(value);
+        }
+        if (option == "--spacing" && !ParseWhole(value, true, -kLargestSpacing, kLargestSpacing, o.spacing)) {
+          return "--spacing needs a whole number of grid units from -327 to 327, not " + Quoted(value);
+        }
+        return {};
+      });
+  commandLine.help = read.help;
+  if (!wrong.empty() || read.help) return wrong;
+  const std::vector<std::string>& names = read.names;
   if (names.empty()) return "no font named";
   commandLine.sourceName = dos::HasExtension(names[0]) ? names[0] : names[0] + ".jhf";
   const std::string& source = commandLine.sourceName;
