@@ -1,6 +1,6 @@
 // The runtime library's entry table, which the API wrapper calls through: the one place that binds
 // the browser's part, the render process's part and what both share, as a program's main does.
-#include "platform/cef/entry_table.h"
+#include "platform/cef/wrapper/entry_table.h"
 #include "platform/cef/runtime/browser/browser_process.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/ui_loop.h"

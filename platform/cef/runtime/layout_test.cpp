@@ -1,3 +1,6 @@
+// The runtime (runtime/: the library libcef.so, with its tests) and the wrapper programs link
+// (wrapper/) are two targets that meet only in the two tables the library exports.
+//
 // The runtime is laid out by process: common/ (every process) includes neither browser/ nor
 // renderer/, which never include each other; only the library's exports beside them bind all three.
 // And no unit (a header with its sources) reaches itself through what it includes. The JavaScript
@@ -19,16 +22,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRuntime = fs::path(MORVIA_SOURCE_DIR) / "platform" / "cef" / "runtime";
+const fs::path kCef = fs::path(MORVIA_SOURCE_DIR) / "platform" / "cef";
+const fs::path kRuntime = kCef / "runtime";
 
-// Every source file of the runtime (its path under runtime/) with the runtime files it includes.
-std::map<std::string, std::vector<std::string>> RuntimeIncludes() {
-  const std::regex include(R"re(^\s*#\s*include\s+"platform/cef/runtime/([^"]+)")re");
+// Every source file under `folder` (its path there) with the files of `part` (a folder of
+// platform/cef/) it includes, by their path in that folder.
+std::map<std::string, std::vector<std::string>> Includes(const fs::path& folder, const std::string& part) {
+  const std::regex include("^\\s*#\\s*include\\s+\"platform/cef/" + part + "/([^\"]+)\"");
   std::map<std::string, std::vector<std::string>> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRuntime)) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     const fs::path& path = entry.path();
     if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) continue;
-    std::vector<std::string>& included = files[fs::relative(path, kRuntime).generic_string()];
+    std::vector<std::string>& included = files[fs::relative(path, folder).generic_string()];
     std::ifstream in(path);
     std::string line;
     std::smatch match;
@@ -37,6 +42,9 @@ std::map<std::string, std::vector<std::string>> RuntimeIncludes() {
   }
   return files;
 }
+
+// Every source file of the runtime (its path under runtime/) with the runtime files it includes.
+std::map<std::string, std::vector<std::string>> RuntimeIncludes() { return Includes(kRuntime, "runtime"); }
 
 // "browser", "common" or "renderer"; "" for the files beside them.
 std::string PartOf(const std::string& file) {
@@ -72,6 +80,19 @@ TEST(CefRuntimeLayout, EachPartIncludesOnlyWhatItMay) {
       EXPECT_TRUE(allowed.at(PartOf(file)).count(PartOf(header))) << file << " includes " << header;
     }
   }
+}
+
+TEST(CefRuntimeLayout, TheRuntimeAndTheWrapperShareOnlyTheTables) {
+  const std::set<std::string> tables = {"entry_table.h", "test_table.h"};
+  const auto runtime = Includes(kRuntime, "wrapper");
+  ASSERT_TRUE(runtime.count("entry.cpp")) << "no runtime sources under " << kRuntime;
+  for (const auto& [file, included] : runtime)
+    for (const std::string& header : included)
+      EXPECT_TRUE(tables.count(header)) << file << " includes wrapper/" << header;
+  const auto wrapper = Includes(kCef / "wrapper", "runtime");
+  ASSERT_TRUE(wrapper.count("wrapper.cpp")) << "no wrapper sources under " << kCef / "wrapper";
+  for (const auto& [file, included] : wrapper)
+    for (const std::string& header : included) ADD_FAILURE() << "wrapper/" << file << " includes runtime/" << header;
 }
 
 TEST(CefRuntimeLayout, NoUnitReachesItselfThroughItsIncludes) {

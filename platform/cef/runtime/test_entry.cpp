@@ -1,6 +1,6 @@
 // The runtime library's test table (test_table.h): a render process's side run in the test's own
 // process, and the start record. Only the test support fetches it.
-#include "platform/cef/test_table.h"
+#include "platform/cef/wrapper/test_table.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/wire.h"
 #include "platform/cef/runtime/renderer/engine.h"

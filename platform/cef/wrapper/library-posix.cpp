@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/cef/wrapper.h"
+#include "platform/cef/wrapper/wrapper.h"
 
 namespace {
 std::mutex g_mutex;

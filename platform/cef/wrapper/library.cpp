@@ -1,4 +1,4 @@
-#include "platform/cef/wrapper.h"
+#include "platform/cef/wrapper/wrapper.h"
 
 #include <atomic>
 

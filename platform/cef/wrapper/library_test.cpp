@@ -9,8 +9,8 @@
 
 #include "platform/cef/cef_app.h"
 #include "platform/cef/cef_test_support.h"
-#include "platform/cef/entry_table.h"
-#include "platform/cef/test_table.h"
+#include "platform/cef/wrapper/entry_table.h"
+#include "platform/cef/wrapper/test_table.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Kept apart from the API's functions, so a program's wrapper never asks the library for it.
 #include <mutex>
 
-#include "platform/cef/test_table.h"
-#include "platform/cef/wrapper.h"
+#include "platform/cef/wrapper/test_table.h"
+#include "platform/cef/wrapper/wrapper.h"
 
 namespace {
 

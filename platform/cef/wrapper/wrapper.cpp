@@ -1,7 +1,7 @@
 // The API's free functions and factories: each goes through the loaded library's entry table and
 // fails cleanly when there is none.
 #include "platform/cef/cef_wire.h"
-#include "platform/cef/wrapper.h"
+#include "platform/cef/wrapper/wrapper.h"
 
 // Calls entry `name` with the arguments, or gives `fallback` while no library is loaded.
 #define CEF_CALL(fallback, name, ...)            \

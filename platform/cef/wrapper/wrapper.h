@@ -1,7 +1,7 @@
 #pragma once
 // Inside the API wrapper: the table of the loaded runtime library.
 
-#include "platform/cef/entry_table.h"
+#include "platform/cef/wrapper/entry_table.h"
 
 // The loaded library's table; null while none is loaded.
 const CefEntryTable* CefEntries();
