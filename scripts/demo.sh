@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The main job on the shipped samples, in build/demo/ (the samples themselves stay untouched):
-# builds the font tools, compiles the sample shape text, converts the sample digitized font into
-# shape text and on into a vector font, then widens that font, changes its line spacing and its
-# size with the sample installation (answers given on standard input), and draws the result; then
-# converts Debian's Hershey stroke fonts with FNTIMPORT and draws them, imports a LibreCAD font
-# with umlauts into code page 1252, exports it as a single-line SVG font with FNTEXPORT and draws a
-# German text in it. Then the web host: the
-# stand-in CAD application opens the sample welcome and 3D viewer pages in the browser engine
-# (WebKitGTK; a virtual display when there is none), whose web processes run MorviaWebHost's render
-# side, and exchanges messages and native events with them.
+# builds the programs (not the tests or benchmarks), compiles the sample shape text, converts the
+# sample digitized font into shape text and on into a vector font, then widens that font, changes
+# its line spacing and its size with the sample installation (answers given on standard input), and
+# draws the result; then converts Debian's Hershey stroke fonts with FNTIMPORT and draws them,
+# imports a LibreCAD font with umlauts into code page 1252, exports it as a single-line SVG font with
+# FNTEXPORT and draws a German text in it. Then the web host: the stand-in CAD application opens the
+# sample welcome and 3D viewer pages in the browser engine (WebKitGTK; a virtual display when there
+# is none), whose web processes run MorviaWebHost's render side, and exchanges messages and native
+# events with them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,7 +16,7 @@ bash scripts/setup.sh hershey-fonts-data
 # LibreCAD's fonts (and Inkscape's), unpacked into build/font-sources/.
 bash scripts/fetch_font_sources.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target programs
 bin=$PWD/build/release/bin
 work=$PWD/build/demo
 rm -rf "$work" && mkdir -p "$work"
