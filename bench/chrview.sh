@@ -36,6 +36,7 @@ for s in $sizes; do
     printf "CHRVIEW sheet of a %.0f-byte font: %.0f-byte SVG\n", b, svg
     printf "  tool %8.1f ms, cp of the SVG %8.1f ms, ratio %5.2f (target <= 3)\n", t / 1000, c / 1000, t / c
     printf "  peak %s KB; %.0f us per MB of font, %.2f of the first size'"'"'s (target: linear, about 1)\n", p, u, u / f }'
+  [ -n "${counted:-}" ] || { instr_report "$font_bytes" "$bin/bin/CHRVIEW" BENCH.chr -o BENCH.svg; counted=1; }
   rm -f BENCH.chr BENCH.svg
 done
 

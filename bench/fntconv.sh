@@ -18,3 +18,4 @@ cd "$work"
 cp_us=$(best_us cp BENCH.fnt COPY.fnt)
 tool_us=$(best_us "$bin/bin/FNTCONV" BENCH 6)
 ratio_report "FNTCONV, $lines data lines" "$(stat -c %s BENCH.fnt)" "$cp_us" "$tool_us" 4
+instr_report "$(stat -c %s BENCH.fnt)" "$bin/bin/FNTCONV" BENCH 6

@@ -29,6 +29,7 @@ cd "$work"
 cp_us=$(best_us cp BENCH.jhf COPY.jhf)
 tool_us=$(best_us "$bin/bin/FNTIMPORT" BENCH.jhf 2>/dev/null)
 ratio_report "FNTIMPORT, Hershey, $(grep -c '^ *[0-9]' BENCH.jhf) glyphs" "$(stat -c %s BENCH.jhf)" "$cp_us" "$tool_us" 4
+instr_report "$(stat -c %s BENCH.jhf)" "$bin/bin/FNTIMPORT" BENCH.jhf
 
 if [ -f "$lff/standard.lff" ]; then
   # The fonts one after another, ended at the first glyph past the size.
@@ -41,6 +42,7 @@ if [ -f "$lff/standard.lff" ]; then
   tool_us=$(best_us "$bin/bin/FNTIMPORT" BENCH.lff 2>/dev/null)
   echo
   ratio_report "FNTIMPORT, LibreCAD, $(grep -c '^\[' BENCH.lff) glyphs" "$(stat -c %s BENCH.lff)" "$cp_us" "$tool_us" 4
+  instr_report "$(stat -c %s BENCH.lff)" "$bin/bin/FNTIMPORT" BENCH.lff
 else
   echo "FNTIMPORT, LibreCAD: no LibreCAD fonts in build/font-sources (scripts/fetch_font_sources.sh could not fetch them)"
 fi

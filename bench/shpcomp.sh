@@ -15,3 +15,4 @@ cd "$work"
 cp_us=$(best_us cp BENCH.shp COPY.shp)
 tool_us=$(best_us "$bin/bin/SHPCOMP" BENCH)
 ratio_report "SHPCOMP, shape text" "$(stat -c %s BENCH.shp)" "$cp_us" "$tool_us" 3
+instr_report "$(stat -c %s BENCH.shp)" "$bin/bin/SHPCOMP" BENCH
