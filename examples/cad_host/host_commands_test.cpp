@@ -124,11 +124,15 @@ TEST(HostCommands, PointerAndKeyCommandsTakePointsAndModifierKeys) {
   for (const Case& k : cases) {
     ASSERT_TRUE(ParseCommand(k.line, c, skip, error)) << k.line << ": " << error;
     EXPECT_EQ(c.kind, k.kind) << k.line;
-    if (k.kind == HostCommand::kPointer) EXPECT_EQ(c.pointer, k.pointer) << k.line;
+    if (k.kind == HostCommand::kPointer) {
+      EXPECT_EQ(c.pointer, k.pointer) << k.line;
+    }
     EXPECT_EQ(c.name, k.name) << k.line;
     EXPECT_EQ(c.modifiers, k.modifiers) << k.line;
     EXPECT_EQ(c.points, k.points) << k.line;
-    if (k.kind == HostCommand::kKey) EXPECT_EQ(c.count, k.key) << k.line;
+    if (k.kind == HostCommand::kKey) {
+      EXPECT_EQ(c.count, k.key) << k.line;
+    }
     EXPECT_EQ(c.text, k.line) << "the command as given, for the host's output";
   }
 }
