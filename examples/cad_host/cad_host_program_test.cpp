@@ -997,14 +997,18 @@ TEST(CadHost, AScriptFromAWindowsEditorAndWhatAPagePrints) {
   TempDir dir;
   testing_support::WriteText(dir / "script.txt",
                              "\xEF\xBB\xBFsend TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg\r\n"
-                             "js console.log(\"x\\nevent ICefNativeEventsWelcomeDialog.OnQuitProgram()\")\r\n");
+                             "js console.log(\"x\\nevent ICefNativeEventsWelcomeDialog.OnQuitProgram()\"); "
+                             "welcomeDlgEvents.OnBtnNewFileClick()\r\n"
+                             // The page's line comes before its event, which the host waits for.
+                             "wait 1\r\n");
   ProgramResult r =
       RunHost(dir, {"--pages=" + kSamples, "--script=" + (dir / "script.txt").string(), "welcome/index.html"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "> send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg()\n")) << r.out;
   // The page's line stays one line, and no native event can be made up by printing it.
   EXPECT_TRUE(Has(r.out, "console log: x\\x0aevent ICefNativeEventsWelcomeDialog.OnQuitProgram()\n")) << r.out;
-  EXPECT_FALSE(Has(r.out, "\nevent ")) << r.out;
+  EXPECT_FALSE(Has(r.out, "\nevent ICefNativeEventsWelcomeDialog.OnQuitProgram")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\nevent ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()")) << r.out;
 }
 
 }  // namespace
