@@ -7,7 +7,7 @@
 #include "platform/cef/wrapper/wrapper.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex libraryMutex;
 std::string loadError;
 void* libraryHandle = nullptr;  // the loaded library; never closed (see CefLoadLibrary)
 }  // namespace
@@ -15,7 +15,7 @@ void* libraryHandle = nullptr;  // the loaded library; never closed (see CefLoad
 const char* CefLibraryFileName() { return "libcef.so"; }
 
 bool CefLoadLibrary(const std::string& dir) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   if (CefEntries()) return true;
   std::string path = CefLibraryFileName();
   if (!dir.empty()) path = dir + (dir.back() == '/' || dir.back() == '\\' ? "" : "/") + path;
@@ -44,17 +44,17 @@ bool CefLoadLibrary(const std::string& dir) {
 }
 
 void CefUnloadLibrary() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   CefDropEntries();
   libraryHandle = nullptr;
 }
 
 void* CefLibrarySymbol(const char* name) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   return libraryHandle ? dlsym(libraryHandle, name) : nullptr;
 }
 
 std::string CefLibraryError() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   return loadError;
 }

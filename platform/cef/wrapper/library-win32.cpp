@@ -7,7 +7,7 @@
 #include "platform/cef/wrapper/wrapper.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex libraryMutex;
 std::string loadError;
 HMODULE libraryModule = nullptr;  // the loaded library; never freed (see CefLoadLibrary)
 }  // namespace
@@ -15,7 +15,7 @@ HMODULE libraryModule = nullptr;  // the loaded library; never freed (see CefLoa
 const char* CefLibraryFileName() { return "libcef.dll"; }
 
 bool CefLoadLibrary(const std::string& dir) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   if (CefEntries()) return true;
   std::wstring path = CefString(CefLibraryFileName()).ToWString();
   if (!dir.empty()) {
@@ -43,19 +43,19 @@ bool CefLoadLibrary(const std::string& dir) {
 }
 
 void CefUnloadLibrary() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   CefDropEntries();
   libraryModule = nullptr;
 }
 
 void* CefLibrarySymbol(const char* name) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   // Through void (*)(): GetProcAddress types every entry point alike.
   return libraryModule ? reinterpret_cast<void*>(reinterpret_cast<void (*)()>(GetProcAddress(libraryModule, name)))
                        : nullptr;
 }
 
 std::string CefLibraryError() {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(libraryMutex);
   return loadError;
 }
