@@ -91,8 +91,8 @@ gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReaso
 
 // What the page sends is handed to the client through the browser's inbox, in batches of a few
 // milliseconds' work at most, so that the host's own tasks (a timeout) come between them however
-// fast the page sends. The page is told a message was taken only once the client has had it: it
-// holds back what is not yet taken.
+// fast the page sends. The page is told a message was taken only once the client has had it (a
+// count for a batch, see Deliver): it holds back what is not yet taken.
 gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* browser = static_cast<ViewBrowser*>(data);
   int level = 0, line = 0;
@@ -123,7 +123,9 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
             b.GetClient()->OnProcessMessageReceived(&b, subFrame ? subFrame : b.GetMainFrame(), PID_RENDERER, received);
           else if (received)
             b.RefusedSender(frameId, refusal);
-          webkit_user_message_send_reply(held.get(), webkit_user_message_new("cef.taken", nullptr));
+          // The decoded message may still use the memory of the one it came in until here.
+          static_cast<void>(held);
+          b.Taken();
         });
     return TRUE;
   }
@@ -261,6 +263,8 @@ void ViewFrame::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefPro
 // turn at once, as a turn per message did.
 constexpr int kInboxPriority = G_PRIORITY_DEFAULT + 10;
 constexpr gint64 kInboxTurnUs = 4000;
+// Process messages taken between two counts to the page, within a long burst.
+constexpr std::uint32_t kTakenBatch = 256;
 
 ViewBrowser::ViewBrowser(CefRefPtr<CefClient> client)
     : client_(std::move(client)),
@@ -375,6 +379,11 @@ void ViewBrowser::Deliver(std::function<void(ViewBrowser&)> item) {
   // Each item holds its browser: the client may close it, and let it go, from any item.
   inbox_.Push([self = CefRefPtr<ViewBrowser>(this), item = std::move(item)] {
     if (self->view_ && self->client_) item(*self);
+    // The count goes once the page's burst is through, or in the middle of a long one.
+    if (self->view_ && self->taken_ > 0 && (self->taken_ >= kTakenBatch || self->inbox_.Size() == 0)) {
+      webkit_web_view_send_message_to_page(self->view_, PackTaken(std::exchange(self->taken_, 0)), nullptr, nullptr,
+                                           nullptr);
+    }
   });
 }
 

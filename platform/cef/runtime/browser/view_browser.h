@@ -118,6 +118,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   // On the UI thread: what the page sent, for the client, in order, in batches that leave the UI
   // loop's timers and the host's own tasks their turns (see OnUserMessage).
   void Deliver(std::function<void(ViewBrowser&)> item);
+  // Within a delivered item: one more of the page's process messages has been taken. The page's web
+  // process hears the count when nothing more of the page's waits, or every kTakenBatch messages.
+  void Taken() { ++taken_; }
   // On the UI thread: a process message (`pack` makes it, null when it cannot; `size` bytes in its
   // wire form) and a script for the page. The message goes only while the main frame shows one of
   // the application's own pages; otherwise the client hears that it was not delivered.
@@ -150,6 +153,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
   Inbox inbox_;
+  std::uint32_t taken_ = 0;  // process messages taken and not yet counted to the page
   std::set<std::string> refusedFrames_;
   std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;

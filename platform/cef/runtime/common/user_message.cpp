@@ -123,6 +123,16 @@ bool UnpackFrameInfo(WebKitUserMessage* message, FrameInfo& frame) {
   return true;
 }
 
+WebKitUserMessage* PackTaken(std::uint32_t count) {
+  return webkit_user_message_new(kTakenMessageName, g_variant_new_uint32(count));
+}
+
+std::uint32_t UnpackTaken(WebKitUserMessage* message) {
+  if (!message || std::strcmp(webkit_user_message_get_name(message), kTakenMessageName) != 0) return 0;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  return parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(parameters) : 0;
+}
+
 WebKitUserMessage* PackLifeline(int fd) {
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kLifelineMessageName, nullptr, fds);

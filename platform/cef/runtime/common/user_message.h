@@ -2,6 +2,7 @@
 // What travels between a browser's view and its page in the web engine's user messages: process
 // messages in their wire form, and the lines of a page's console.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/cef/cef_process_message.h"
@@ -42,6 +43,14 @@ bool IsProcessMessage(WebKitUserMessage* message);
 // The process message a user message carries, decoded where it lies, and the id of the frame it
 // names (empty when none); null for anything else or a malformed one.
 CefRefPtr<CefProcessMessage> UnpackProcessMessage(WebKitUserMessage* message, std::string* frameId = nullptr);
+
+// The browser's word to a page's web process that its client has taken `count` more of the process
+// messages the page sent (the web process holds back what waits beyond a bound): one message for a
+// batch of them, not a reply to each.
+constexpr const char* kTakenMessageName = "cef.taken";
+WebKitUserMessage* PackTaken(std::uint32_t count);
+// The count a taken message carries; 0 for any other message.
+std::uint32_t UnpackTaken(WebKitUserMessage* message);
 
 // The lifeline message for the pipe end `fd` (taken); null when it cannot be made.
 WebKitUserMessage* PackLifeline(int fd);

@@ -119,6 +119,23 @@ TEST(UserMessage, AConsoleLineRoundTripsWhole) {
   }
 }
 
+// The browser's count of taken messages reads back; any other message, or one of that name with
+// other parameters (it comes from another process), counts none.
+TEST(UserMessage, ATakenCountRoundTrips) {
+  for (std::uint32_t count : {1u, 256u, 4000000000u}) {
+    WebKitUserMessage* m = Held(cefrt::PackTaken(count));
+    EXPECT_EQ(cefrt::UnpackTaken(m), count);
+    g_object_unref(m);
+  }
+  WebKitUserMessage* console = Held(cefrt::PackConsoleMessage(LOGSEVERITY_INFO, "cef.taken", "", 0));
+  WebKitUserMessage* wrongType = Held(webkit_user_message_new(cefrt::kTakenMessageName, g_variant_new_string("9")));
+  WebKitUserMessage* bare = Held(webkit_user_message_new(cefrt::kTakenMessageName, nullptr));
+  for (WebKitUserMessage* m : {console, wrongType, bare}) {
+    EXPECT_EQ(cefrt::UnpackTaken(m), 0u);
+    g_object_unref(m);
+  }
+}
+
 TEST(UserMessage, AMemfdThatCouldChangeOrLiesAboutItsSizeIsRefused) {
   const std::string wire = cefrt::ToWire(Scene(100000).get());
   const int all = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;

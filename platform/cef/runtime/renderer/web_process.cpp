@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -105,15 +107,17 @@ void SendToView(WebKitWebPage* page, WebKitUserMessage* message) {
 // a new one is dropped; the browser is told at once, and again with the count once it has caught
 // up. A message larger than that goes when none waits, so that even the largest a page may send
 // arrive whole when the browser keeps up. A burst of small events, as a host's own burst of
-// messages sets off, stays far below that.
+// messages sets off, stays far below that. The browser says how many of a page's messages it has
+// taken, in order, a batch at a time (a taken message); a page that goes takes its own with it.
 constexpr size_t kMaxUnconfirmedBytes = size_t{64} << 20;
 constexpr size_t kMessageOverhead = 512;
 constexpr size_t kMaxUnconfirmed = kMaxUnconfirmedBytes / kMessageOverhead;
 struct Outbox {
   size_t messages = 0, bytes = 0;
   size_t dropped = 0;
-  std::string droppedFrom;  // the URL of the frame whose message was dropped first
-} outbox;                   // main thread only
+  std::string droppedFrom;                        // the URL of the frame whose message was dropped first
+  std::map<guint64, std::deque<size_t>> waiting;  // by page id: the cost of each message not yet taken
+} outbox;                                         // main thread only
 
 std::string Megabytes(size_t bytes) {
   char text[32];
@@ -121,17 +125,24 @@ std::string Megabytes(size_t bytes) {
   return text;
 }
 
-void OnConfirmed(GObject* page, GAsyncResult* result, gpointer size) {
-  if (WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr))
-    g_object_unref(reply);
-  outbox.messages -= 1;
-  outbox.bytes -= GPOINTER_TO_SIZE(size);
-  if (outbox.dropped > 0 && outbox.messages <= kMaxUnconfirmed / 2 && outbox.bytes <= kMaxUnconfirmedBytes / 2) {
-    SendToView(WEBKIT_WEB_PAGE(page),
-               PackConsoleMessage(LOGSEVERITY_ERROR,
-                                  "the browser has caught up; " + std::to_string(outbox.dropped) +
-                                      " process messages to it were dropped in all while its backlog was full",
-                                  outbox.droppedFrom, 0));
+// The first `count` messages `page` sent that wait are taken (all that wait, when the browser
+// counts more: a page of another web process before a navigation, say). Null `page`: it went.
+void Taken(WebKitWebPage* page, guint64 pageId, size_t count) {
+  auto it = outbox.waiting.find(pageId);
+  if (it == outbox.waiting.end()) return;
+  std::deque<size_t>& costs = it->second;
+  for (; count > 0 && !costs.empty(); --count) {
+    outbox.messages -= 1;
+    outbox.bytes -= costs.front();
+    costs.pop_front();
+  }
+  if (costs.empty()) outbox.waiting.erase(it);
+  if (page && outbox.dropped > 0 && outbox.messages <= kMaxUnconfirmed / 2 &&
+      outbox.bytes <= kMaxUnconfirmedBytes / 2) {
+    SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR,
+                                        "the browser has caught up; " + std::to_string(outbox.dropped) +
+                                            " process messages to it were dropped in all while its backlog was full",
+                                        outbox.droppedFrom, 0));
     outbox.dropped = 0;
   }
 }
@@ -163,7 +174,8 @@ void SendProcessMessage(Frame* frame, CefProcessMessage* message, size_t size) {
   }
   outbox.messages += 1;
   outbox.bytes += cost;
-  webkit_web_page_send_message_to_view(page, packed, nullptr, OnConfirmed, GSIZE_TO_POINTER(cost));
+  outbox.waiting[webkit_web_page_get_id(page)].push_back(cost);
+  SendToView(page, packed);
 }
 
 // A message larger than a page may send: its script hears of it as a RangeError, the browser at
@@ -286,6 +298,10 @@ void HoldLifeline(int fd) {
 }
 
 gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (const std::uint32_t count = UnpackTaken(message); count > 0) {
+    Taken(page, webkit_web_page_get_id(page), count);
+    return TRUE;
+  }
   if (int lifeline = UnpackLifeline(message); lifeline >= 0) {
     HoldLifeline(lifeline);
     return TRUE;
@@ -314,6 +330,7 @@ gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
 }
 
 void OnPageGone(gpointer id, GObject*) {
+  Taken(nullptr, static_cast<guint64>(GPOINTER_TO_INT(id)), SIZE_MAX);
   pagesByBrowser.erase(GPOINTER_TO_INT(id));
   if (renderSideStarted) RenderSide::Get().CloseBrowser(GPOINTER_TO_INT(id));
 }
