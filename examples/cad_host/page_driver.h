@@ -8,9 +8,8 @@
 // looks for the element (scrolled into view, its box returned at once) and sets the page to
 // answer once it has seen the input's last event; where the element is not there yet, the page
 // looks for it itself and answers with its box when it comes (and is asked once more at the
-// command's deadline). The browser's evaluation gives its value at once and waits for no promise,
-// so the page's later word comes on its console: in lines that start with a mark of this run's
-// own, which the client takes and never prints.
+// command's deadline). The page answers on its console,
+// in lines that start with a mark of this run's own, which the client takes and never prints.
 
 #include <chrono>
 #include <initializer_list>
