@@ -58,15 +58,9 @@ void HostClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int
 
 bool HostClient::OnConsoleMessage(CefRefPtr<CefBrowser>, cef_log_severity_t level, const CefString& message,
                                   const CefString& source, int line) {
-  const std::string text = message.ToString();
-  if (!answerMark.empty() && text.starts_with(answerMark)) {
-    answers.push_back(text.substr(answerMark.size()));
-    Check();
-    return true;
-  }
   const char* kind = level >= LOGSEVERITY_ERROR ? "error" : level == LOGSEVERITY_WARNING ? "warning" : "log";
   // What a page prints is escaped: it can neither break the line nor pass for a native event.
-  std::cout << "console " << kind << ": " << EscapeText(text);
+  std::cout << "console " << kind << ": " << EscapeText(message.ToString());
   if (level >= LOGSEVERITY_ERROR && !source.empty())
     std::cout << " (" << EscapeText(source.ToString()) << (line > 0 ? ":" + std::to_string(line) : "") << ")";
   std::cout << std::endl;
@@ -135,9 +129,5 @@ void HostClient::Watch(const std::string& url) {
 
 void HostClient::Activity() {
   ++activity;
-  Check();
-}
-
-void HostClient::Check() {
   if (until_ && until_()) CefQuitMessageLoop();
 }

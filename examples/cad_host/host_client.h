@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/cef/cef_client.h"
 #include "platform/cef/cef_task.h"
@@ -78,17 +77,11 @@ class HostClient : public CefClient,
   bool devToolsDone = false, devToolsSuccess = false;
   std::string devToolsResult;
   std::string terminationReason;
-  // Console lines that start with `answerMark` are the page's answers to the page driver: kept in
-  // `answers` (without the mark), never printed.
-  std::string answerMark;
-  std::vector<std::string> answers;
 
  private:
   // The file an app URL the page loaded names, watched for changes (--watch).
   void Watch(const std::string& url);
   void Activity();
-  // Ends the message loop when what the host waits for has happened.
-  void Check();
   std::function<bool()> until_;
   int generation_ = 0;
   IMPLEMENT_REFCOUNTING(HostClient);
