@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::WriteFile(dir + "/lang/FNTSPACE.MSG", messages);
 
   for (const char* key : {"PATHLANGUAGE", "PATHNET", "PATHPROJECT", "DONET", "DOPROJECT"})
-    settings::ReadConfigValue(dir, key);
+    settings::ReadConfigValue(dos::RealDisk(), dir, key);
   fuzzing::QuietConsole console("");
   settings::Settings s;
-  if (s.InitSettings("FNTSPACE", console)) {
+  if (s.InitSettings("FNTSPACE", console, dos::RealDisk())) {
     for (std::int16_t n : {0, 1, 2, 7, 14, 300, -1}) {
       if (s.MessageText(n).size() > 62 + s.MessageFilePath().size() + 64) std::abort();
     }
