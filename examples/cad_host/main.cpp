@@ -102,7 +102,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 // What the commands run against, and what they keep between them.
-struct Session {
+struct HostRun {
   HostClient& client;
   CefRefPtr<CefBrowser> browser;
   PageDriver driver;
@@ -110,7 +110,7 @@ struct Session {
   int timeoutMs;   // each command's
 };
 
-int SendMessage(Session& s, const HostCommand& c) {
+int SendMessage(HostRun& s, const HostCommand& c) {
   CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(c.name);
   std::string error;
   for (size_t k = 0; k < c.entries.size() && error.empty(); ++k)
@@ -127,14 +127,14 @@ int SendMessage(Session& s, const HostCommand& c) {
   return 0;
 }
 
-int RunScript(Session& s, const HostCommand& c) {
+int RunScript(HostRun& s, const HostCommand& c) {
   std::cout << "> js " << c.name << std::endl;
   s.browser->GetMainFrame()->ExecuteJavaScript(c.name, s.browser->GetMainFrame()->GetURL(), 1);
   return 0;
 }
 
 // A pointer input, a key or a snapshot: done through the page driver.
-int DriveThePage(Session& s, const HostCommand& c) {
+int DriveThePage(HostRun& s, const HostCommand& c) {
   std::cout << "> " << c.text << std::endl;
   std::string error;
   const bool done = c.kind == HostCommand::kPointer ? s.driver.Pointer(c, s.timeoutMs, error)
@@ -143,7 +143,7 @@ int DriveThePage(Session& s, const HostCommand& c) {
   return done || s.client.terminated ? 0 : Fail(error, 5);
 }
 
-int SaveDataUrl(Session& s, const HostCommand& c) {
+int SaveDataUrl(HostRun& s, const HostCommand& c) {
   std::cout << "> " << c.text << std::endl;
   std::string bytes;
   if (s.client.lastDataUrl.empty()) return Fail("no native event has carried a data URL to save", 5);
@@ -155,7 +155,7 @@ int SaveDataUrl(Session& s, const HostCommand& c) {
   return out ? 0 : Fail("cannot write " + c.name, 5);
 }
 
-int WaitForEvents(Session& s, const HostCommand& c) {
+int WaitForEvents(HostRun& s, const HostCommand& c) {
   s.waited += c.count;
   const int target = s.waited;
   HostClient& client = s.client;
@@ -165,7 +165,7 @@ int WaitForEvents(Session& s, const HostCommand& c) {
               4);
 }
 
-int ShowDevTools(Session& s, const HostCommand& c) {
+int ShowDevTools(HostRun& s, const HostCommand& c) {
   std::cout << "> " << c.text << std::endl;
   CefRefPtr<CefBrowserHost> host = s.browser->GetHost();
   if (c.name == "close")
@@ -177,7 +177,7 @@ int ShowDevTools(Session& s, const HostCommand& c) {
 }
 
 // One command; 0, or the exit code of its failure (said on stderr).
-int RunCommand(Session& s, const HostCommand& c) {
+int RunCommand(HostRun& s, const HostCommand& c) {
   switch (c.kind) {
     case HostCommand::kSend: return SendMessage(s, c);
     case HostCommand::kJs: return RunScript(s, c);
@@ -212,7 +212,7 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
       browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;
   if (!browser) return Fail("the render process could not be started: " + GlobalCEFApp->BrowserSubprocessPath(), 2);
   int result = 0;
-  Session session{*client, browser, PageDriver(*client, browser), 0, options.timeoutMs};
+  HostRun run{*client, browser, PageDriver(*client, browser), 0, options.timeoutMs};
   if (!client->RunUntil([&] { return client->loaded; }, options.timeoutMs) && !client->terminated)
     result = Fail("the page did not load in time: " + url, 4);
   else if (client->loaded && (client->firstStatus == 0 || client->firstStatus >= 400))
@@ -223,7 +223,7 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
   // The commands, and with --watch again after each reload of the page.
   for (;;) {
     for (size_t i = 0; i < commands.size() && result == 0 && !client->terminated; ++i)
-      result = RunCommand(session, commands[i]);
+      result = RunCommand(run, commands[i]);
     // What the last commands set off: printed until the page has been quiet for a moment.
     for (int round = 0; round < 20 && result == 0 && !client->terminated; ++round) {
       const int before = client->activity;
@@ -239,10 +239,10 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
     client->changed.clear();
     watch.Clear();  // the files the page loads now are watched
     client->loaded = false;
-    client->events = session.waited = 0;
-    session.timeoutMs = options.timeoutMs;
+    client->events = run.waited = 0;
+    run.timeoutMs = options.timeoutMs;
     browser->ReloadIgnoreCache();
-    if (!client->RunUntil([&] { return client->loaded; }, session.timeoutMs) && !client->terminated) {
+    if (!client->RunUntil([&] { return client->loaded; }, run.timeoutMs) && !client->terminated) {
       result = Fail("the page did not load in time: " + url, 4);
       break;
     }
