@@ -181,7 +181,9 @@ class PathWriter {
   static std::int64_t Millis(double v) { return std::llround(v * 1000.0); }
   // Where `n` more characters can be written.
   char* Room(std::size_t n) {
-    if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+    // Grown by what this path has written so far: the string's capacity grows on its own, and
+    // what is written before the path (the rest of the output) is never filled again.
+    if (out_.size() - used_ < n) out_.resize(used_ + std::max(n + 256, used_ - start_));
     return out_.data() + used_;
   }
   void Done(const char* end) { used_ = static_cast<std::size_t>(end - out_.data()); }
