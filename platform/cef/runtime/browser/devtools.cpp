@@ -40,10 +40,8 @@ bool AnsweredFailure(const DevToolsJob& job, bool done, GError* error, const cha
   return true;
 }
 
-void OnEvaluatedForDevTools(GObject* view, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<DevToolsJob> job(static_cast<DevToolsJob*>(data));
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+// Answers an evaluation with its value, as the protocol's RemoteObject (by value).
+void AnswerEvaluation(std::unique_ptr<DevToolsJob> job, JSCValue* value, GError* error) {
   if (AnsweredFailure(*job, value != nullptr, error, "evaluation failed")) return;
   const char* type = jsc_value_is_undefined(value) ? "undefined"
                      : jsc_value_is_number(value)  ? "number"
@@ -59,6 +57,18 @@ void OnEvaluatedForDevTools(GObject* view, GAsyncResult* result, gpointer data) 
   answer += "}}";
   g_object_unref(value);
   job->browser->AnswerDevTools(job->id, true, answer);
+}
+
+void OnEvaluatedForDevTools(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  AnswerEvaluation(std::unique_ptr<DevToolsJob>(static_cast<DevToolsJob*>(data)), value, error);
+}
+
+void OnAwaitedForDevTools(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  AnswerEvaluation(std::unique_ptr<DevToolsJob>(static_cast<DevToolsJob*>(data)), value, error);
 }
 
 void OnSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
@@ -111,10 +121,13 @@ bool ParseDevToolsMessage(std::string_view json, DevToolsCall& call) {
   call.id = static_cast<int>(number);
   call.method = Text(method.get());
   call.expression.clear();
+  call.awaitPromise = false;
   auto params = GRef<JSCValue>::Adopt(jsc_value_object_get_property(message.get(), "params"));
   if (params && jsc_value_is_object(params.get())) {
     auto expression = GRef<JSCValue>::Adopt(jsc_value_object_get_property(params.get(), "expression"));
     if (expression && jsc_value_is_string(expression.get())) call.expression = Text(expression.get());
+    auto await = GRef<JSCValue>::Adopt(jsc_value_object_get_property(params.get(), "awaitPromise"));
+    call.awaitPromise = await && jsc_value_is_boolean(await.get()) && jsc_value_to_boolean(await.get());
   }
   return true;
 }
@@ -141,7 +154,14 @@ bool ViewBrowser::SendDevToolsMessage(const void* message, size_t message_size) 
   CefRefPtr<ViewBrowser> self(this);
   OnUiThread([self, call] {
     if (!self->view_) return;
-    if (call.method == "Runtime.evaluate") {
+    if (call.method == "Runtime.evaluate" && call.awaitPromise) {
+      // The engine awaits what a function returns: the expression becomes one, on lines of its
+      // own so that a comment closing it cannot swallow the parenthesis.
+      const std::string body = "return (\n" + call.expression + "\n);";
+      webkit_web_view_call_async_javascript_function(self->view_, body.data(), static_cast<gssize>(body.size()),
+                                                     nullptr, nullptr, nullptr, nullptr, OnAwaitedForDevTools,
+                                                     new DevToolsJob{self, call.id});
+    } else if (call.method == "Runtime.evaluate") {
       webkit_web_view_evaluate_javascript(self->view_, call.expression.data(),
                                           static_cast<gssize>(call.expression.size()), nullptr, nullptr, nullptr,
                                           OnEvaluatedForDevTools, new DevToolsJob{self, call.id});

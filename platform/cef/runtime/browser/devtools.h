@@ -11,7 +11,8 @@ namespace cefrt {
 struct DevToolsCall {
   int id = 0;
   std::string method;
-  std::string expression;  // Runtime.evaluate's
+  std::string expression;     // Runtime.evaluate's
+  bool awaitPromise = false;  // Runtime.evaluate's: the answer is what a promise the expression gives settles to
 };
 
 // {"id": N, "method": "...", "params": {...}}; false when `json` is not such an object.
