@@ -3,7 +3,7 @@
 # packages named as arguments. Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libjavascriptcoregtk-6.0-dev
-  libwebkitgtk-6.0-dev libxtst-dev libpng-dev xvfb xauth libjs-three clang-format
+  libwebkitgtk-6.0-dev libjson-glib-dev libxtst-dev libpng-dev xvfb xauth libjs-three clang-format
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-tools)
 packages+=("$@")
 missing=()

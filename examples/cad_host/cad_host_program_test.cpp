@@ -713,6 +713,30 @@ TEST(CadHost, PointerAndKeyboardInputReachThePageAsTheUsersOwn) {
   ExpectInOrder(r.out, lines);
 }
 
+// An input waits for its element where an earlier input makes the page add it later; an element
+// that is there but not shown is an error. What the host sets up in the page for an input leaves
+// nothing on its console.
+TEST(CadHost, InputWaitsForItsElementAndAnElementNotShownIsAnError) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(
+      dir / "pages" / "p.html",
+      "<html><body style='margin:0'><button id='open'>Open</button>"
+      "<button id='hidden' style='display:none'>Hidden</button><script>"
+      "const log = (...a) => console.log(a.join(' '));"
+      "document.getElementById('open').addEventListener('click', () => setTimeout(() => {"
+      "  const b = document.createElement('button'); b.id = 'later'; b.textContent = 'Later';"
+      "  b.addEventListener('click', e => log('later clicked', e.isTrusted)); document.body.append(b); }, 300));"
+      "</script></body></html>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "click #open", "click #later",
+                                  "key Tab", "timeout 1000", "click #hidden"});
+  EXPECT_EQ(r.exitCode, 5) << r.err;
+  EXPECT_EQ(r.err, "cad_host: the element #hidden is not shown\n");
+  ExpectInOrder(r.out, {"> click #open\n", "> click #later\nconsole log: later clicked true\n", "> key Tab\n",
+                        "> click #hidden\n"});
+  EXPECT_FALSE(Has(r.out, "console error")) << r.out;
+}
+
 // A page stuck in a script takes no input: each input command fails (5) at its timeout, and says so.
 TEST(CadHost, InputToAStuckPageFailsWithinTheTimeout) {
   TempDir dir;

@@ -1,123 +1,195 @@
 #include "examples/cad_host/page_driver.h"
 
+#include <json-glib/json-glib.h>
+
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
 namespace {
 
-// The string member `name` of a flat JSON object our browser wrote ("" when there is none).
-std::string JsonMember(const std::string& json, const std::string& name, const char* opening) {
-  const std::string key = "\"" + name + "\":" + opening;
-  size_t at = json.find(key);
-  return at == std::string::npos ? std::string() : json.substr(at + key.size());
+// A JSON text, parsed; its root is null when the text is not JSON.
+class JsonText {
+ public:
+  explicit JsonText(const std::string& text) : parser_(json_parser_new()) {
+    if (json_parser_load_from_data(parser_, text.data(), static_cast<gssize>(text.size()), nullptr))
+      root_ = json_parser_get_root(parser_);
+  }
+  ~JsonText() { g_object_unref(parser_); }
+  JsonText(const JsonText&) = delete;
+  JsonText& operator=(const JsonText&) = delete;
+  JsonNode* Root() const { return root_; }
+
+ private:
+  JsonParser* parser_;
+  JsonNode* root_ = nullptr;
+};
+
+// The member `name` of an object node; null when `node` is no object or has no such member.
+JsonNode* Member(JsonNode* node, const char* name) {
+  if (!node || !JSON_NODE_HOLDS_OBJECT(node)) return nullptr;
+  JsonObject* object = json_node_get_object(node);
+  return json_object_has_member(object, name) ? json_object_get_member(object, name) : nullptr;
+}
+
+bool HoldsType(JsonNode* node, GType type) {
+  return node && JSON_NODE_HOLDS_VALUE(node) && json_node_get_value_type(node) == type;
+}
+
+bool HoldsNumber(JsonNode* node) { return HoldsType(node, G_TYPE_INT64) || HoldsType(node, G_TYPE_DOUBLE); }
+
+// What a failed DevTools call says: the message of the browser's error, or the host's own words.
+std::string Why(const std::string& result) {
+  std::string message;
+  return JsonStringAt(result, {"message"}, message) ? message : result;
+}
+
+// The page's side of an input, as one function of the input's id, the event that ends it, how many
+// of those, the element's selector (or null) and how long to look for the element. It cancels what
+// an earlier input left set and counts the input's events in the capture phase; once it has seen
+// the last, and the rest of that event's work is done (the click that follows a mouseup, say), the
+// promise `settled` of window.__cadHostInput resolves. With a selector it looks for the element,
+// scrolled into view: its box at once, or, when it is not there or not shown yet, a look each
+// frame's time until it is or the time is over. Its value, or what its promise resolves to, is the
+// JSON of an InputReply.
+constexpr const char* kArmFunction = R"JS(((id, type, count, selector, waitMs) => {
+  const w = window;
+  if (w.__cadHostInput) w.__cadHostInput.cancel();
+  let seen = 0, timer = 0, settle;
+  const state = {id, settled: new Promise((resolve) => { settle = resolve; })};
+  const seenOne = () => {
+    if (++seen < count) return;
+    removeEventListener(type, seenOne, true);
+    setTimeout(() => settle(true));
+  };
+  state.cancel = () => {
+    removeEventListener(type, seenOne, true);
+    clearTimeout(timer);
+    settle(false);
+    if (w.__cadHostInput === state) delete w.__cadHostInput;
+  };
+  w.__cadHostInput = state;
+  addEventListener(type, seenOne, true);
+  if (selector === null) return JSON.stringify({id});
+  const look = () => {
+    const e = document.querySelector(selector);
+    if (!e) return null;
+    e.scrollIntoView({block: 'nearest', inline: 'nearest'});
+    const r = e.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 ? [r.left, r.top, r.width, r.height] : [];
+  };
+  const box = look();
+  if (box && box.length) return JSON.stringify({id, box});
+  const until = Date.now() + waitMs;
+  return new Promise((resolve) => {
+    const again = () => {
+      const b = look();
+      if ((b && b.length) || Date.now() >= until) resolve(JSON.stringify({id, box: b}));
+      else timer = setTimeout(again, 16);
+    };
+    timer = setTimeout(again, 16);
+  });
+}))JS";
+
+// The promise that input `id` has been seen, or null when the page holds no such input (the input
+// took it to another page).
+std::string SettledScript(int id) {
+  return "(s => s && s.id === " + std::to_string(id) + " ? s.settled : null)(window.__cadHostInput)";
+}
+
+// Cancels what the last input left set in the page; true.
+constexpr const char* kCancelScript =
+    "(w => { if (w.__cadHostInput) w.__cadHostInput.cancel(); return true; })(window)";
+
+// How long a page that answers but never sees an input (the input went into a frame of its own)
+// holds the host.
+constexpr auto kUnseenInputWait = std::chrono::seconds(2);
+// How long past the command's time the host waits for the page's last look for an element.
+constexpr int kLookGraceMs = 1000;
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point until) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0));
+}
+
+std::string EvaluateParams(const std::string& expression, bool awaitPromise) {
+  return "{\"expression\":" + JsonQuote(expression) + (awaitPromise ? ",\"awaitPromise\":true}" : "}");
 }
 
 }  // namespace
 
 bool PageDriver::DevTools(const std::string& method, const std::string& params, int timeoutMs, std::string& result) {
-  HostClient& client = client_;
-  client.devToolsId = nextId_++;
-  client.devToolsDone = false;
-  const std::string message = "{\"id\":" + std::to_string(client.devToolsId) + ",\"method\":" + JsonQuote(method) +
+  client_.devToolsId = nextId_++;
+  client_.devToolsDone = false;
+  const std::string message = "{\"id\":" + std::to_string(client_.devToolsId) + ",\"method\":" + JsonQuote(method) +
                               ",\"params\":" + params + "}";
   if (!browser_->GetHost()->SendDevToolsMessage(message.data(), message.size())) {
     result = "the browser took no DevTools message";
     return false;
   }
-  if (!client.RunUntil([&] { return client.devToolsDone; }, timeoutMs)) {
+  if (timeoutMs <= 0 || !client_.RunUntil([&] { return client_.devToolsDone; }, timeoutMs)) {
     result = "no answer from the browser in time";
     return false;
   }
-  result = client.devToolsResult;
-  return client.devToolsSuccess;
+  result = client_.devToolsResult;
+  return client_.devToolsSuccess;
 }
 
-// The box of the first element matching `selector` that is shown (scrolled into view), in the
-// view's pixels; waits for one up to `timeoutMs`, as what the last input opened may not be there
-// yet. False with `error` set.
-bool PageDriver::ShownBox(const std::string& selector, int timeoutMs, double box[4], std::string& error) {
-  const std::string expression = "(() => { const e = document.querySelector(" + JsonQuote(selector) +
-                                 "); if (!e) return null; e.scrollIntoView({block: 'nearest', inline: 'nearest'});"
-                                 " const r = e.getBoundingClientRect(); return r.width > 0 && r.height > 0 ?"
-                                 " [r.left, r.top, r.width, r.height] : []; })()";
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    std::string result;
-    if (!DevTools("Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + "}", timeoutMs, result)) {
-      error = "cannot look for " + selector + ": " + result;
-      return false;
-    }
-    const std::string found = JsonMember(result, "value", "[");
-    if (!found.empty() && std::sscanf(found.c_str(), "%lf,%lf,%lf,%lf", &box[0], &box[1], &box[2], &box[3]) == 4)
-      return true;
-    if (std::chrono::steady_clock::now() >= until || client_.terminated) {
-      error = found.empty() ? "no element matches " + selector : "the element " + selector + " is not shown";
-      return false;
-    }
-    client_.RunUntil([] { return false; }, 50);
+bool PageDriver::Arm(const char* type, int count, const std::string* selector, Clock::time_point deadline,
+                     InputReply& reply, std::string& error) {
+  input_ = nextId_++;
+  const int waitMs = MillisecondsUntil(deadline);
+  const std::string expression = std::string(kArmFunction) + "(" + std::to_string(input_) + ", " + JsonQuote(type) +
+                                 ", " + std::to_string(count) + ", " + (selector ? JsonQuote(*selector) : "null") +
+                                 ", " + std::to_string(waitMs) + ")";
+  std::string result, value;
+  // The page's last look comes at the deadline: its answer is given a little longer.
+  if (!DevTools("Runtime.evaluate", EvaluateParams(expression, true), selector ? waitMs + kLookGraceMs : waitMs,
+                result)) {
+    error = Why(result);
+    return false;
   }
+  if (!JsonStringAt(result, {"result", "value"}, value) || !ReadInputReply(value, reply) || reply.id != input_) {
+    error = "the page's answer is not readable";
+    return false;
+  }
+  return true;
 }
 
 // Input reaches the page through the engine's queues, mouse and keys each in their own: the host
-// goes on only once the page has seen the last event of an input (`count` of `type`, counted in
-// the capture phase), so that the next command finds what the input did. A page that answers but
-// never sees it (the input took it to another page) holds the host for at most two seconds; a page
-// that does not answer at all (stuck in a script) cannot take input, and the command fails within
-// its time.
-class InputSettle {
- public:
-  InputSettle(PageDriver& driver, const char* type, std::chrono::steady_clock::time_point deadline)
-      : driver_(driver), deadline_(deadline) {
-    ready_ = Evaluate(std::string("(() => { const w = window; w.__cadHostInput = 0;"
-                                  " const f = () => { ++w.__cadHostInput; };"
-                                  " addEventListener('") +
-                          type + "', f, true); w.__cadHostInputDone = () => removeEventListener('" + type +
-                          "', f, true); return true; })()",
-                      error_);
-  }
-  // False with `error` set when the page cannot take input.
-  bool Ready(std::string& error) const {
-    if (!ready_) error = "the page does not take input: " + error_;
-    return ready_;
-  }
-  bool Await(int count, std::string& error) {
-    const auto until = std::min(deadline_, std::chrono::steady_clock::now() + std::chrono::seconds(2));
-    const std::string check = "window.__cadHostInput >= " + std::to_string(count);
-    for (std::string result; std::chrono::steady_clock::now() < until && !driver_.client_.terminated;
-         driver_.client_.RunUntil([] { return false; }, 10)) {
-      if (!Evaluate(check, result)) {
-        error = "the page did not take the input: " + result;
-        return false;
-      }
-      if (result.find("\"value\":true") != std::string::npos) break;
-    }
-    std::string result;
-    Evaluate("window.__cadHostInputDone && window.__cadHostInputDone()", result);
+// goes on only once the page has seen the last event of an input, so that the next command finds
+// what the input did. A page that answers but never sees it holds the host for at most two
+// seconds; a page that does not answer at all (stuck in a script) cannot take input, and the
+// command fails within its time.
+bool PageDriver::Settle(Clock::time_point deadline, std::string& error) {
+  std::string result;
+  const auto until = std::min(deadline, Clock::now() + kUnseenInputWait);
+  // Any answer will do: the page has seen the input, or is another page now.
+  if (DevTools("Runtime.evaluate", EvaluateParams(SettledScript(input_), true), MillisecondsUntil(until), result) ||
+      client_.devToolsDone || client_.terminated)
     return true;
-  }
-
- private:
-  bool Evaluate(const std::string& expression, std::string& result) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      result = "no answer from the page in time";
-      return false;
-    }
-    return driver_.DevTools("Runtime.evaluate", "{\"expression\":" + JsonQuote(expression) + "}",
-                            static_cast<int>(left), result);
-  }
-  PageDriver& driver_;
-  std::chrono::steady_clock::time_point deadline_;
-  bool ready_ = false;
-  std::string error_;
-};
+  // No word: the page has not seen the input, or cannot say so.
+  if (DevTools("Runtime.evaluate", EvaluateParams(kCancelScript, false), MillisecondsUntil(deadline), result))
+    return true;
+  error = "the page did not take the input: " + Why(result);
+  return false;
+}
 
 bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  double box[4];
-  if (!ShownBox(c.name, timeoutMs, box, error)) return false;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  InputReply reply;
+  if (!Arm("mouseup", c.pointer == HostCommand::kDoubleClick ? 2 : 1, &c.name, deadline, reply, error)) {
+    error = "cannot look for " + c.name + ": " + error;
+    return false;
+  }
+  if (reply.box != InputReply::kShown) {
+    error =
+        reply.box == InputReply::kNotShown ? "the element " + c.name + " is not shown" : "no element matches " + c.name;
+    return false;
+  }
+  const double* box = reply.rect;
   auto at = [&](size_t i) {
     CefMouseEvent event;
     event.x = static_cast<int>(std::lround(box[0] + c.points[i].first * box[2]));
@@ -138,8 +210,6 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
         [] { return false; },
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast).count()) +
             1);
-  InputSettle settle(*this, "mouseup", deadline);
-  if (!settle.Ready(error)) return false;
   CefMouseEvent start = at(0);
   host->SendMouseMoveEvent(start, false);
   host->SendMouseClickEvent(start, button, false, 1);
@@ -162,12 +232,16 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
     host->SendMouseClickEvent(start, button, true, 2);
   }
   lastPress_ = std::chrono::steady_clock::now();
-  return settle.Await(c.pointer == HostCommand::kDoubleClick ? 2 : 1, error);
+  return Settle(deadline, error);
 }
 
 bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
-  InputSettle settle(*this, "keyup", std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
-  if (!settle.Ready(error)) return false;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  InputReply reply;
+  if (!Arm("keyup", 1, nullptr, deadline, reply, error)) {
+    error = "the page does not take input: " + error;
+    return false;
+  }
   CefKeyEvent event;
   event.windows_key_code = c.count;
   event.modifiers = c.modifiers;
@@ -175,18 +249,16 @@ bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
   browser_->GetHost()->SendKeyEvent(event);
   event.type = KEYEVENT_KEYUP;
   browser_->GetHost()->SendKeyEvent(event);
-  return settle.Await(1, error);
+  return Settle(deadline, error);
 }
 
 bool PageDriver::Snapshot(const std::string& file, int timeoutMs, std::string& error) {
-  std::string result, png;
+  std::string result, data, png;
   if (!DevTools("Page.captureScreenshot", "{}", timeoutMs, result)) {
-    error = "no snapshot of the view: " + result;
+    error = "no snapshot of the view: " + Why(result);
     return false;
   }
-  std::string data = JsonMember(result, "data", "\"");
-  data = data.substr(0, data.find('"'));
-  if (!DecodeBase64(data, png) || png.empty()) {
+  if (!JsonStringAt(result, {"data"}, data) || !DecodeBase64(data, png) || png.empty()) {
     error = "the browser's snapshot is not readable";
     return false;
   }
@@ -197,6 +269,45 @@ bool PageDriver::Snapshot(const std::string& file, int timeoutMs, std::string& e
     error = "cannot write the snapshot " + file;
     return false;
   }
+  return true;
+}
+
+bool ReadInputReply(const std::string& json, InputReply& reply) {
+  reply = InputReply();
+  JsonText text(json);
+  JsonNode* id = Member(text.Root(), "id");
+  if (!HoldsType(id, G_TYPE_INT64) || json_node_get_int(id) < 1 || json_node_get_int(id) > INT_MAX) return false;
+  reply.id = static_cast<int>(json_node_get_int(id));
+  JsonNode* box = Member(text.Root(), "box");
+  if (!box) return true;
+  if (JSON_NODE_HOLDS_NULL(box)) {
+    reply.box = InputReply::kNoElement;
+    return true;
+  }
+  if (!JSON_NODE_HOLDS_ARRAY(box)) return false;
+  JsonArray* numbers = json_node_get_array(box);
+  const guint length = json_array_get_length(numbers);
+  if (length == 0) {
+    reply.box = InputReply::kNotShown;
+    return true;
+  }
+  if (length != 4) return false;
+  for (guint i = 0; i < 4; ++i) {
+    JsonNode* n = json_array_get_element(numbers, i);
+    if (!HoldsNumber(n) || !std::isfinite(json_node_get_double(n))) return false;
+    reply.rect[i] = json_node_get_double(n);
+  }
+  if (reply.rect[2] <= 0 || reply.rect[3] <= 0) return false;
+  reply.box = InputReply::kShown;
+  return true;
+}
+
+bool JsonStringAt(const std::string& json, std::initializer_list<const char*> path, std::string& value) {
+  JsonText text(json);
+  JsonNode* node = text.Root();
+  for (const char* name : path) node = Member(node, name);
+  if (!HoldsType(node, G_TYPE_STRING)) return false;
+  value = json_node_get_string(node);
   return true;
 }
 

@@ -3,13 +3,29 @@
 // through the display server at an element's box, snapshots of the view, all through the
 // browser's host and its DevTools methods; and the encodings those speak (JSON text, base64, data
 // URLs).
+//
+// An input costs one evaluation in the page and one wait for the page's answer. The evaluation
+// looks for the element (scrolled into view; where it is not there yet, the page looks for it
+// until it is, and the evaluation's promise gives its box then) and sets the page to settle a
+// promise once it has seen the input's last event; after the input is sent, the host waits for
+// that promise.
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 
 #include "examples/cad_host/host_client.h"
 #include "examples/cad_host/host_commands.h"
 #include "platform/cef/cef_browser.h"
+
+// What the page says when an input is set up, as JSON text: {"id": N}, with "box" for an input at
+// an element ([left, top, width, height] in the view's pixels; [] for an element not shown; null
+// for no such element).
+struct InputReply {
+  int id = 0;
+  enum Box { kNoWord, kShown, kNotShown, kNoElement } box = kNoWord;
+  double rect[4] = {0, 0, 0, 0};
+};
 
 class PageDriver {
  public:
@@ -26,17 +42,30 @@ class PageDriver {
   bool Snapshot(const std::string& file, int timeoutMs, std::string& error);
 
  private:
-  friend class InputSettle;
+  using Clock = std::chrono::steady_clock;
   // A DevTools method of the browser, waited for; its result, or false with `result` saying why.
   bool DevTools(const std::string& method, const std::string& params, int timeoutMs, std::string& result);
-  bool ShownBox(const std::string& selector, int timeoutMs, double box[4], std::string& error);
+  // Sets the page to settle its promise once it has seen `count` events of `type` (and, with a
+  // `selector`, finds its element, waiting for it until `deadline`); what the page says. False
+  // with `error` set.
+  bool Arm(const char* type, int count, const std::string* selector, Clock::time_point deadline, InputReply& reply,
+           std::string& error);
+  // Once the input is sent: waits for the page to have seen it; false with `error` set.
+  bool Settle(Clock::time_point deadline, std::string& error);
 
   HostClient& client_;
   CefRefPtr<CefBrowser> browser_;
-  int nextId_ = 1;
-  std::chrono::steady_clock::time_point lastPress_;  // of a pointer button
+  int nextId_ = 1;               // of DevTools calls and of inputs
+  int input_ = 0;                // the input in hand
+  Clock::time_point lastPress_;  // of a pointer button
 };
 
+// Reads `json`; false when it is no such object.
+bool ReadInputReply(const std::string& json, InputReply& reply);
+
+// The string at `path` (member names, outermost first) of the JSON object `json`; false when
+// `json` is not JSON or holds no string there.
+bool JsonStringAt(const std::string& json, std::initializer_list<const char*> path, std::string& value);
 // `text` as a JSON string literal.
 std::string JsonQuote(const std::string& text);
 // The bytes of base64 `text` (RFC 4648, padding optional); false for anything else.
