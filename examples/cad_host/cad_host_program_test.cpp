@@ -713,27 +713,33 @@ TEST(CadHost, PointerAndKeyboardInputReachThePageAsTheUsersOwn) {
   ExpectInOrder(r.out, lines);
 }
 
-// An input waits for its element where an earlier input makes the page add it later; an element
-// that is there but not shown is an error. What the host sets up in the page for an input leaves
-// nothing on its console.
-TEST(CadHost, InputWaitsForItsElementAndAnElementNotShownIsAnError) {
+// An input waits for its element where an earlier input makes the page add it later, or takes
+// the host to another page (the evaluations the host had sent the page that went are never
+// answered: the next page is asked); an element that is there but not shown is an error. What the
+// host sets up in the page for an input leaves nothing on its console.
+TEST(CadHost, InputWaitsForItsElementOnThisPageOrTheNext) {
   TempDir dir;
   fs::create_directories(dir / "pages");
+  const std::string log = "<script>const log = (...a) => console.log(a.join(' '));</script>";
   testing_support::WriteText(
       dir / "pages" / "p.html",
-      "<html><body style='margin:0'><button id='open'>Open</button>"
-      "<button id='hidden' style='display:none'>Hidden</button><script>"
-      "const log = (...a) => console.log(a.join(' '));"
-      "document.getElementById('open').addEventListener('click', () => setTimeout(() => {"
-      "  const b = document.createElement('button'); b.id = 'later'; b.textContent = 'Later';"
-      "  b.addEventListener('click', e => log('later clicked', e.isTrusted)); document.body.append(b); }, 300));"
-      "</script></body></html>");
+      "<html><body style='margin:0'><button id='open'>Open</button><a id='go' href='n.html'>Next</a>" + log +
+          "<script>document.getElementById('open').addEventListener('click', () => setTimeout(() => {"
+          "  const b = document.createElement('button'); b.id = 'later'; b.textContent = 'Later';"
+          "  b.addEventListener('click', e => log('later clicked', e.isTrusted)); document.body.append(b); }, 300));"
+          "</script></body></html>");
+  testing_support::WriteText(dir / "pages" / "n.html",
+                             "<html><body><button id='next'>Next</button><button id='hidden' style='display:none'>"
+                             "Hidden</button>" +
+                                 log +
+                                 "<script>document.getElementById('next').addEventListener('click', e =>"
+                                 " log('next clicked', e.isTrusted));</script></body></html>");
   ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "click #open", "click #later",
-                                  "key Tab", "timeout 1000", "click #hidden"});
+                                  "key Tab", "click #go", "click #next", "timeout 1000", "click #hidden"});
   EXPECT_EQ(r.exitCode, 5) << r.err;
   EXPECT_EQ(r.err, "cad_host: the element #hidden is not shown\n");
   ExpectInOrder(r.out, {"> click #open\n", "> click #later\nconsole log: later clicked true\n", "> key Tab\n",
-                        "> click #hidden\n"});
+                        "> click #go\n", "> click #next\n", "console log: next clicked true\n", "> click #hidden\n"});
   EXPECT_FALSE(Has(r.out, "console error")) << r.out;
 }
 

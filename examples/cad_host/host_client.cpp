@@ -53,6 +53,7 @@ void HostClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int
   std::cout << "loaded " << EscapeText(frame->GetURL().ToString()) << " (" << status << ")" << std::endl;
   if (!loaded) firstStatus = status;
   loaded = true;
+  if (frame->IsMain()) ++mainFrameLoads;
   Activity();
 }
 

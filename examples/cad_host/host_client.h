@@ -70,7 +70,8 @@ class HostClient : public CefClient,
   std::string lastDataUrl;  // the last data: URL a native event carried
   int activity = 0;
   bool loaded = false;
-  int firstStatus = 0;  // of the page the host opened
+  int mainFrameLoads = 0;  // loads of the main frame that ended
+  int firstStatus = 0;     // of the page the host opened
   bool terminated = false;
   bool closed = false;
   int devToolsId = 0;

@@ -120,7 +120,8 @@ std::string EvaluateParams(const std::string& expression, bool awaitPromise) {
 
 }  // namespace
 
-bool PageDriver::DevTools(const std::string& method, const std::string& params, int timeoutMs, std::string& result) {
+bool PageDriver::DevTools(const std::string& method, const std::string& params, int timeoutMs, std::string& result,
+                          int loads) {
   client_.devToolsId = nextId_++;
   client_.devToolsDone = false;
   const std::string message = "{\"id\":" + std::to_string(client_.devToolsId) + ",\"method\":" + JsonQuote(method) +
@@ -129,8 +130,10 @@ bool PageDriver::DevTools(const std::string& method, const std::string& params, 
     result = "the browser took no DevTools message";
     return false;
   }
-  if (timeoutMs <= 0 || !client_.RunUntil([&] { return client_.devToolsDone; }, timeoutMs)) {
-    result = "no answer from the browser in time";
+  const auto pageChanged = [&] { return loads >= 0 && client_.mainFrameLoads != loads; };
+  if (timeoutMs > 0) client_.RunUntil([&] { return client_.devToolsDone || pageChanged(); }, timeoutMs);
+  if (!client_.devToolsDone) {
+    result = pageChanged() ? "the page changed" : "no answer from the browser in time";
     return false;
   }
   result = client_.devToolsResult;
@@ -139,15 +142,21 @@ bool PageDriver::DevTools(const std::string& method, const std::string& params, 
 
 bool PageDriver::Arm(const char* type, int count, const std::string* selector, Clock::time_point deadline,
                      InputReply& reply, std::string& error) {
-  input_ = nextId_++;
-  const int waitMs = MillisecondsUntil(deadline);
-  const std::string expression = std::string(kArmFunction) + "(" + std::to_string(input_) + ", " + JsonQuote(type) +
-                                 ", " + std::to_string(count) + ", " + (selector ? JsonQuote(*selector) : "null") +
-                                 ", " + std::to_string(waitMs) + ")";
   std::string result, value;
-  // The page's last look comes at the deadline: its answer is given a little longer.
-  if (!DevTools("Runtime.evaluate", EvaluateParams(expression, true), selector ? waitMs + kLookGraceMs : waitMs,
-                result)) {
+  for (;;) {
+    const int loads = client_.mainFrameLoads;
+    input_ = nextId_++;
+    const int waitMs = MillisecondsUntil(deadline);
+    const std::string expression = std::string(kArmFunction) + "(" + std::to_string(input_) + ", " + JsonQuote(type) +
+                                   ", " + std::to_string(count) + ", " + (selector ? JsonQuote(*selector) : "null") +
+                                   ", " + std::to_string(waitMs) + ")";
+    // The page's last look comes at the deadline: its answer is given a little longer.
+    if (DevTools("Runtime.evaluate", EvaluateParams(expression, true), selector ? waitMs + kLookGraceMs : waitMs,
+                 result, loads))
+      break;
+    // A page that goes (a navigation the last input started) takes its evaluations with it,
+    // unanswered: the next page is asked anew.
+    if (client_.mainFrameLoads != loads && !client_.terminated && Clock::now() < deadline) continue;
     error = Why(result);
     return false;
   }
@@ -163,12 +172,13 @@ bool PageDriver::Arm(const char* type, int count, const std::string* selector, C
 // what the input did. A page that answers but never sees it holds the host for at most two
 // seconds; a page that does not answer at all (stuck in a script) cannot take input, and the
 // command fails within its time.
-bool PageDriver::Settle(Clock::time_point deadline, std::string& error) {
+bool PageDriver::Settle(int loads, Clock::time_point deadline, std::string& error) {
   std::string result;
   const auto until = std::min(deadline, Clock::now() + kUnseenInputWait);
-  // Any answer will do: the page has seen the input, or is another page now.
-  if (DevTools("Runtime.evaluate", EvaluateParams(SettledScript(input_), true), MillisecondsUntil(until), result) ||
-      client_.devToolsDone || client_.terminated)
+  // Any answer will do, or a new page: the page has seen the input, or is another page now.
+  if (DevTools("Runtime.evaluate", EvaluateParams(SettledScript(input_), true), MillisecondsUntil(until), result,
+               loads) ||
+      client_.devToolsDone || client_.mainFrameLoads != loads || client_.terminated)
     return true;
   // No word: the page has not seen the input, or cannot say so.
   if (DevTools("Runtime.evaluate", EvaluateParams(kCancelScript, false), MillisecondsUntil(deadline), result))
@@ -210,6 +220,7 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
         [] { return false; },
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast).count()) +
             1);
+  const int loads = client_.mainFrameLoads;
   CefMouseEvent start = at(0);
   host->SendMouseMoveEvent(start, false);
   host->SendMouseClickEvent(start, button, false, 1);
@@ -232,7 +243,7 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
     host->SendMouseClickEvent(start, button, true, 2);
   }
   lastPress_ = std::chrono::steady_clock::now();
-  return Settle(deadline, error);
+  return Settle(loads, deadline, error);
 }
 
 bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
@@ -242,6 +253,7 @@ bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
     error = "the page does not take input: " + error;
     return false;
   }
+  const int loads = client_.mainFrameLoads;
   CefKeyEvent event;
   event.windows_key_code = c.count;
   event.modifiers = c.modifiers;
@@ -249,7 +261,7 @@ bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
   browser_->GetHost()->SendKeyEvent(event);
   event.type = KEYEVENT_KEYUP;
   browser_->GetHost()->SendKeyEvent(event);
-  return Settle(deadline, error);
+  return Settle(loads, deadline, error);
 }
 
 bool PageDriver::Snapshot(const std::string& file, int timeoutMs, std::string& error) {

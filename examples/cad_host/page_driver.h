@@ -44,14 +44,18 @@ class PageDriver {
  private:
   using Clock = std::chrono::steady_clock;
   // A DevTools method of the browser, waited for; its result, or false with `result` saying why.
-  bool DevTools(const std::string& method, const std::string& params, int timeoutMs, std::string& result);
+  // With `loads` (the client's count of main frame loads when the call is made), a new page ends
+  // the wait as well ("the page changed").
+  bool DevTools(const std::string& method, const std::string& params, int timeoutMs, std::string& result,
+                int loads = -1);
   // Sets the page to settle its promise once it has seen `count` events of `type` (and, with a
   // `selector`, finds its element, waiting for it until `deadline`); what the page says. False
   // with `error` set.
   bool Arm(const char* type, int count, const std::string* selector, Clock::time_point deadline, InputReply& reply,
            std::string& error);
-  // Once the input is sent: waits for the page to have seen it; false with `error` set.
-  bool Settle(Clock::time_point deadline, std::string& error);
+  // Once the input is sent (`loads` main frame loads before it): waits for the page to have seen
+  // it; false with `error` set.
+  bool Settle(int loads, Clock::time_point deadline, std::string& error);
 
   HostClient& client_;
   CefRefPtr<CefBrowser> browser_;
