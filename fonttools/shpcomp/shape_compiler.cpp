@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cmath>
 
 #include "fonttools/format/pen_commands.h"
@@ -22,20 +21,15 @@ constexpr auto kDigitValue = [] {
   return table;
 }();
 
-// Characters that stay in a line read: all but "(", ")" and blanks.
-constexpr auto kKept = [] {
-  std::array<std::uint8_t, 256> table{};
-  table.fill(1);
-  table['('] = table[')'] = table[' '] = 0;
+// What a character of a line is to the tokeniser: below kDropped, a kept character and its digit
+// value; "(", ")" and blanks only group and space the numbers and are dropped; a comma ends a token.
+constexpr std::uint8_t kDropped = 0x40, kComma = 0x80;
+constexpr auto kClass = [] {
+  std::array<std::uint8_t, 256> table = kDigitValue;
+  table['('] = table[')'] = table[' '] = kDropped;
+  table[','] = kComma;
   return table;
 }();
-
-// Whether any of eight characters is "(", ")" or a blank (the classic zero-byte test).
-inline bool HasDroppedCharacter(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  return hasZero(word ^ (kOnes * '(')) || hasZero(word ^ (kOnes * ')')) || hasZero(word ^ (kOnes * ' '));
-}
 
 // Right-aligns a number in `width` columns, as Pascal's Write(n:width) does.
 void AppendRightAligned(std::string& out, int value, int width) {
@@ -78,7 +72,6 @@ std::uint8_t TokenValue(std::string_view token) {
 ShapeCompiler::ShapeCompiler(dos::TextReader& input, dos::ByteWriter& output, dos::Console& console)
     : input_(input), output_(output), console_(console) {
   record_.shapeBytes.reserve(chr::kMaxWrittenShapeBytes);
-  line_.reserve(kMaxLineLength);
 }
 
 void ShapeCompiler::Say(std::string_view text) {
@@ -89,32 +82,71 @@ void ShapeCompiler::Say(std::string_view text) {
   }
 }
 
+// A token's value as ScanToken has it, without the line copied first: the base is the lead's (the
+// first kept character, or the next after a "-"), and a "-" adds nothing to the value.
 void ShapeCompiler::ReadLine() {
   std::string_view text;
   if (!input_.ReadLineView(text, kMaxLineLength)) endOfInput_ = true;
-  // Parentheses and blanks only group and space the numbers: they are dropped while the line is
-  // copied, eight characters at a time where none of them is dropped (the common case).
-  line_.resize(text.size());
-  const char* in = text.data();
-  const char* const end = in + text.size();
-  char* out = line_.data();
-  auto keep = [&out](char c) {
-    *out = c;
-    out += kKept[static_cast<unsigned char>(c)];
+  next_ = 0;
+  std::size_t count = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto kind = [](char c) { return kClass[static_cast<unsigned char>(c)]; };
+  auto skipDropped = [&] {
+    while (p < end && kind(*p) == kDropped) ++p;
   };
-  for (; end - in >= 8; in += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, in, 8);
-    if (HasDroppedCharacter(word)) {
-      for (int i = 0; i < 8; ++i) keep(in[i]);
-    } else {
-      std::memcpy(out, in, 8);
-      out += 8;
+  for (;;) {
+    skipDropped();
+    if (p == end) break;  // what follows the last comma is a token only when it holds anything
+    const char lead = *p;
+    if (lead == ',') {
+      tokens_[count++] = Fetched::Byte(0, false);
+      ++p;
+      continue;
     }
+    if (lead == '*') {
+      count_ = count;
+      p = ReadStarToken(p, end);
+      count = count_;
+      continue;
+    }
+    const bool negative = lead == '-';
+    unsigned value = kind(lead);
+    ++p;
+    unsigned base = lead == '0' ? 16 : 10;
+    if (negative) {
+      skipDropped();
+      base = p < end && *p == '0' ? 16 : 10;
+    }
+    // Unsigned arithmetic wraps modulo 2^32, a multiple of 256: masking once at the end is exact.
+    for (; p < end; ++p) {
+      const std::uint8_t k = kind(*p);
+      if (k < kDropped) {
+        value = value * base + k;
+      } else if (k == kComma) {
+        ++p;  // the comma goes with the token
+        break;
+      }
+    }
+    tokens_[count++] = Fetched::Byte(static_cast<std::uint8_t>(value & 0xFF), negative);
   }
-  for (; in < end; ++in) keep(*in);
-  line_.resize(static_cast<std::size_t>(out - line_.data()));
-  pos_ = 0;
+  count_ = count;
+}
+
+const char* ShapeCompiler::ReadStarToken(const char* p, const char* end) {
+  char token[kMaxLineLength + 1];
+  std::size_t length = 0;
+  for (; p < end && *p != ','; ++p)
+    if (kClass[static_cast<unsigned char>(*p)] != kDropped) token[length++] = *p;
+  const bool comma = p < end;
+  token[length] = ',';  // what ScanToken finds past the end of an empty token
+  const char* q = token;
+  const std::uint8_t whole = ScanToken(q, token + length);
+  q = token + 1;
+  afterStar_[count_] =
+      length > 1 || comma ? Fetched::Byte(ScanToken(q, token + length), token[1] == '-') : Fetched::None();
+  tokens_[count_++] = Fetched::Star(whole);
+  return comma ? p + 1 : p;
 }
 
 ShapeCompiler::Fetched ShapeCompiler::Fetch() {
@@ -125,26 +157,22 @@ ShapeCompiler::Fetched ShapeCompiler::Fetch() {
       return Fetched::None();
     }
     ReadLine();
-    if (!line_.empty() && line_[0] == '*') {
+    if (count_ == 0) return Fetched::Byte(0, false);  // an empty line reads as one 0
+    if (tokens_[0].star()) {
       headerKept_ = true;
       return Fetched::None();
     }
   }
-  const char* p = line_.data() + pos_;
-  const char* end = line_.data() + line_.size();
-  const bool negative = *p == '-';
-  const std::uint8_t value = ScanToken(p, end);
-  pos_ = static_cast<std::size_t>(p - line_.data()) + (p < end ? 1 : 0);  // the comma goes with the token
-  return Fetched::Byte(value, negative);
+  return tokens_[next_++];
 }
 
 void ShapeCompiler::Run() {
   ReadLine();
   while (!endOfInput_) {
-    if (!LineEmpty() && line_[pos_] == '*') {
+    if (!LineEmpty() && tokens_[next_].star()) {
       headerKept_ = false;
-      ++pos_;
-      Fetched number = Fetch();
+      const Fetched rest = afterStar_[next_++];
+      Fetched number = rest.got() ? rest : Fetch();
       if (number.got()) {
         if (shapeOpen_) CloseShape();
         OpenShape(number.value());

@@ -37,22 +37,29 @@ class ShapeCompiler {
   // The result of fetching a byte, packed in one word: it is returned once per token.
   class Fetched {
    public:
+    Fetched() : bits_(0) {}
     static Fetched None() { return Fetched(0); }
     static Fetched Byte(std::uint8_t value, bool negative) {
       return Fetched(kGot | value | (negative ? kNegative : 0u));
     }
+    // A token that began with "*": where the compiler looks for a header, it is one.
+    static Fetched Star(std::uint8_t value) { return Fetched(kGot | kStar | value); }
     bool got() const { return (bits_ & kGot) != 0; }
     std::uint8_t value() const { return static_cast<std::uint8_t>(bits_); }
     bool negative() const { return (bits_ & kNegative) != 0; }  // the token began with "-"
+    bool star() const { return (bits_ & kStar) != 0; }
 
    private:
-    static constexpr unsigned kGot = 0x100, kNegative = 0x200;
+    static constexpr unsigned kGot = 0x100, kNegative = 0x200, kStar = 0x400;
     explicit Fetched(unsigned bits) : bits_(bits) {}
     unsigned bits_;
   };
 
+  // Reads the next line and takes it apart into its tokens, in one pass.
   void ReadLine();
-  bool LineEmpty() const { return pos_ >= line_.size(); }
+  // Takes the token that begins with the "*" at `p` and returns where the next one begins.
+  const char* ReadStarToken(const char* p, const char* end);
+  bool LineEmpty() const { return next_ >= count_; }
   Fetched Fetch();
   void OpenShape(std::uint8_t code);
   void CloseShape();
@@ -93,8 +100,14 @@ class ShapeCompiler {
   dos::Console& console_;
   std::string text_;  // console output not yet handed over
 
-  std::string line_;
-  std::size_t pos_ = 0;
+  // The current line's tokens, and the next to fetch. A token takes at least one character (its
+  // comma, when it is empty).
+  static constexpr std::size_t kMaxTokens = kMaxLineLength;
+  Fetched tokens_[kMaxTokens];
+  std::size_t count_ = 0, next_ = 0;
+  // For a token that begins with "*", the token after the "*" (none when nothing follows it, not
+  // even a comma): a header's number.
+  Fetched afterStar_[kMaxTokens];
   bool endOfInput_ = false;
   // A header line met by a fetch: it stays the current line, and every further fetch fails
   // until the main loop has taken it.

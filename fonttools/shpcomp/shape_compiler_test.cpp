@@ -122,6 +122,10 @@ TEST(ShapeCompiler, OnlyTheFirst132CharactersOfALineCount) {
   std::string longLine = std::string(130, ' ') + "1,2,0";  // blanks count before they are removed
   Compiled out = Compile("*65,0,a\n" + longLine + "\n020,0\n");
   EXPECT_EQ(out.records[0].shapeBytes, (Bytes{1, 0x20, 0}));
+  // A line of the longest holds as many tokens as characters: each comma ends one, empty or not.
+  out = Compile("*65,0,a\n2" + std::string(131, ',') + "\n");
+  EXPECT_EQ(out.records[0].shapeBytes, (Bytes{2, 0}));
+  EXPECT_EQ(out.trace, " 65  UE             0\nline ignored\n");
 }
 
 TEST(ShapeCompiler, HeaderLinesCloseShapes) {
