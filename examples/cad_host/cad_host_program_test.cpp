@@ -743,6 +743,26 @@ TEST(CadHost, InputWaitsForItsElementOnThisPageOrTheNext) {
   EXPECT_FALSE(Has(r.out, "console error")) << r.out;
 }
 
+// The host goes on only once the page has seen an input, however long the page takes: a button
+// whose press holds the page for three seconds, and whose click moves the next button away, still
+// lets the next click find that button where it went.
+TEST(CadHost, InputWaitsForASlowPageToSeeIt) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(
+      dir / "pages" / "p.html",
+      "<html><body style='margin:0'><button id='slow' style='position:absolute;left:0;top:0'>Slow</button>"
+      "<button id='next' style='position:absolute;left:0;top:40px'>Next</button><script>"
+      "const slow = document.getElementById('slow'), next = document.getElementById('next');"
+      "slow.addEventListener('mousedown', () => { const end = Date.now() + 3000; while (Date.now() < end) {} });"
+      "slow.addEventListener('click', () => { next.style.top = '300px'; });"
+      "next.addEventListener('click', e => console.log('next clicked', e.isTrusted));"
+      "</script></body></html>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html", "click #slow", "click #next"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"> click #slow\n", "> click #next\n", "console log: next clicked true\n"});
+}
+
 // A page stuck in a script takes no input: each input command fails (5) at its timeout, and says so.
 TEST(CadHost, InputToAStuckPageFailsWithinTheTimeout) {
   TempDir dir;

@@ -46,14 +46,16 @@ std::string Why(const std::string& result) {
 }
 
 // The page's side of an input, as one function of the input's id, the event that ends it, how many
-// of those, the element's selector (or null) and how long to look for the element. It cancels what
-// an earlier input left set and counts the input's events in the capture phase; once it has seen
-// the last, and the rest of that event's work is done (the click that follows a mouseup, say), the
-// promise `settled` of window.__cadHostInput resolves. With a selector it looks for the element,
-// scrolled into view: its box at once, or, when it is not there or not shown yet, a look each
-// frame's time until it is or the time is over. Its value, or what its promise resolves to, is the
-// JSON of an InputReply.
-constexpr const char* kArmFunction = R"JS(((id, type, count, selector, waitMs) => {
+// of those, the element's selector (or null), how long to look for the element and where in it the
+// input presses (fractions of its width and height). It cancels what an earlier input left set and
+// counts the input's events in the capture phase; once it has seen the last, and the rest of that
+// event's work is done (the click that follows a mouseup, say), the promise `settled` of
+// window.__cadHostInput resolves. With a selector it looks for the element, scrolled into view: its
+// box at once, or, when it is not there or not shown yet, a look each frame's time until it is or
+// the time is over. It says whether the input goes into a frame of the page's own (the element at
+// the press, or the focus for a key), whose events this window never sees. Its value, or what its
+// promise resolves to, is the JSON of an InputReply.
+constexpr const char* kArmFunction = R"JS(((id, type, count, selector, waitMs, at) => {
   const w = window;
   if (w.__cadHostInput) w.__cadHostInput.cancel();
   let seen = 0, timer = 0, settle;
@@ -71,7 +73,8 @@ constexpr const char* kArmFunction = R"JS(((id, type, count, selector, waitMs) =
   };
   w.__cadHostInput = state;
   addEventListener(type, seenOne, true);
-  if (selector === null) return JSON.stringify({id});
+  const isFrame = (e) => !!e && ['IFRAME', 'FRAME', 'OBJECT', 'EMBED'].includes(e.tagName);
+  if (selector === null) return JSON.stringify({id, frame: isFrame(document.activeElement)});
   const look = () => {
     const e = document.querySelector(selector);
     if (!e) return null;
@@ -79,13 +82,16 @@ constexpr const char* kArmFunction = R"JS(((id, type, count, selector, waitMs) =
     const r = e.getBoundingClientRect();
     return r.width > 0 && r.height > 0 ? [r.left, r.top, r.width, r.height] : [];
   };
+  const answer = (box) => JSON.stringify(box && box.length ?
+      {id, box, frame: isFrame(document.elementFromPoint(box[0] + at[0] * box[2], box[1] + at[1] * box[3]))} :
+      {id, box});
   const box = look();
-  if (box && box.length) return JSON.stringify({id, box});
+  if (box && box.length) return answer(box);
   const until = Date.now() + waitMs;
   return new Promise((resolve) => {
     const again = () => {
       const b = look();
-      if ((b && b.length) || Date.now() >= until) resolve(JSON.stringify({id, box: b}));
+      if ((b && b.length) || Date.now() >= until) resolve(answer(b));
       else timer = setTimeout(again, 16);
     };
     timer = setTimeout(again, 16);
@@ -102,8 +108,8 @@ std::string SettledScript(int id) {
 constexpr const char* kCancelScript =
     "(w => { if (w.__cadHostInput) w.__cadHostInput.cancel(); return true; })(window)";
 
-// How long a page that answers but never sees an input (the input went into a frame of its own)
-// holds the host.
+// How long an input into a frame of the page's own (whose events the page never sees) holds the
+// host, for the frame to take it.
 constexpr auto kUnseenInputWait = std::chrono::seconds(2);
 // How long past the command's time the host waits for the page's last look for an element.
 constexpr int kLookGraceMs = 1000;
@@ -112,6 +118,13 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point until) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
   return static_cast<int>(std::max<long long>(left, 0));
+}
+
+// A fraction as JavaScript reads it.
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", std::isfinite(value) ? value : 0.5);
+  return text;
 }
 
 std::string EvaluateParams(const std::string& expression, bool awaitPromise) {
@@ -140,8 +153,8 @@ bool PageDriver::DevTools(const std::string& method, const std::string& params, 
   return client_.devToolsSuccess;
 }
 
-bool PageDriver::Arm(const char* type, int count, const std::string* selector, Clock::time_point deadline,
-                     InputReply& reply, std::string& error) {
+bool PageDriver::Arm(const char* type, int count, const std::string* selector, std::pair<double, double> at,
+                     Clock::time_point deadline, InputReply& reply, std::string& error) {
   std::string result, value;
   for (;;) {
     const int loads = client_.mainFrameLoads;
@@ -149,7 +162,8 @@ bool PageDriver::Arm(const char* type, int count, const std::string* selector, C
     const int waitMs = MillisecondsUntil(deadline);
     const std::string expression = std::string(kArmFunction) + "(" + std::to_string(input_) + ", " + JsonQuote(type) +
                                    ", " + std::to_string(count) + ", " + (selector ? JsonQuote(*selector) : "null") +
-                                   ", " + std::to_string(waitMs) + ")";
+                                   ", " + std::to_string(waitMs) + ", [" + Number(at.first) + ", " + Number(at.second) +
+                                   "])";
     // The page's last look comes at the deadline: its answer is given a little longer.
     if (DevTools("Runtime.evaluate", EvaluateParams(expression, true), selector ? waitMs + kLookGraceMs : waitMs,
                  result, loads))
@@ -169,19 +183,21 @@ bool PageDriver::Arm(const char* type, int count, const std::string* selector, C
 
 // Input reaches the page through the engine's queues, mouse and keys each in their own: the host
 // goes on only once the page has seen the last event of an input, so that the next command finds
-// what the input did. A page that answers but never sees it holds the host for at most two
-// seconds; a page that does not answer at all (stuck in a script) cannot take input, and the
-// command fails within its time.
-bool PageDriver::Settle(int loads, Clock::time_point deadline, std::string& error) {
+// what the input did, however slow the page is. An input into a frame of the page's own holds the
+// host for at most two seconds; a page that has not seen the input by the command's time (its own
+// listeners took it first) lets the host go on if it still answers; a page that does not answer at
+// all (stuck in a script) cannot take input, and the command fails.
+bool PageDriver::Settle(int loads, bool intoFrame, Clock::time_point deadline, std::string& error) {
   std::string result;
-  const auto until = std::min(deadline, Clock::now() + kUnseenInputWait);
+  const auto until = intoFrame ? std::min(deadline, Clock::now() + kUnseenInputWait) : deadline;
   // Any answer will do, or a new page: the page has seen the input, or is another page now.
   if (DevTools("Runtime.evaluate", EvaluateParams(SettledScript(input_), true), MillisecondsUntil(until), result,
                loads) ||
       client_.devToolsDone || client_.mainFrameLoads != loads || client_.terminated)
     return true;
   // No word: the page has not seen the input, or cannot say so.
-  if (DevTools("Runtime.evaluate", EvaluateParams(kCancelScript, false), MillisecondsUntil(deadline), result))
+  if (DevTools("Runtime.evaluate", EvaluateParams(kCancelScript, false),
+               std::max(MillisecondsUntil(deadline), kLookGraceMs), result))
     return true;
   error = "the page did not take the input: " + Why(result);
   return false;
@@ -189,8 +205,19 @@ bool PageDriver::Settle(int loads, Clock::time_point deadline, std::string& erro
 
 bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // Presses closer together than the display's double-click time (GTK's default is 400 ms) count
+  // as one multiple click, wherever they are: a click of its own comes that long after the last
+  // press, as a hand's would. The element is looked for after that wait, so that its box is the
+  // one at the press.
+  constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
+  const auto sinceLast = Clock::now() - lastPress_;
+  if (sinceLast < kDoubleClickTime)
+    client_.RunUntil(
+        [] { return false; },
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast).count()) +
+            1);
   InputReply reply;
-  if (!Arm("mouseup", c.pointer == HostCommand::kDoubleClick ? 2 : 1, &c.name, deadline, reply, error)) {
+  if (!Arm("mouseup", c.pointer == HostCommand::kDoubleClick ? 2 : 1, &c.name, c.points[0], deadline, reply, error)) {
     error = "cannot look for " + c.name + ": " + error;
     return false;
   }
@@ -210,16 +237,6 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
   const cef_mouse_button_type_t button =
       c.pointer == HostCommand::kRightClick || c.pointer == HostCommand::kRightDrag ? MBT_RIGHT : MBT_LEFT;
   CefRefPtr<CefBrowserHost> host = browser_->GetHost();
-  // Presses closer together than the display's double-click time (GTK's default is 400 ms) count
-  // as one multiple click, wherever they are: a click of its own comes that long after the last
-  // press, as a hand's would.
-  constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
-  const auto sinceLast = std::chrono::steady_clock::now() - lastPress_;
-  if (sinceLast < kDoubleClickTime)
-    client_.RunUntil(
-        [] { return false; },
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast).count()) +
-            1);
   const int loads = client_.mainFrameLoads;
   CefMouseEvent start = at(0);
   host->SendMouseMoveEvent(start, false);
@@ -242,14 +259,14 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
     host->SendMouseClickEvent(start, button, false, 2);
     host->SendMouseClickEvent(start, button, true, 2);
   }
-  lastPress_ = std::chrono::steady_clock::now();
-  return Settle(loads, deadline, error);
+  lastPress_ = Clock::now();
+  return Settle(loads, reply.frame, deadline, error);
 }
 
 bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   InputReply reply;
-  if (!Arm("keyup", 1, nullptr, deadline, reply, error)) {
+  if (!Arm("keyup", 1, nullptr, {0, 0}, deadline, reply, error)) {
     error = "the page does not take input: " + error;
     return false;
   }
@@ -261,7 +278,7 @@ bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
   browser_->GetHost()->SendKeyEvent(event);
   event.type = KEYEVENT_KEYUP;
   browser_->GetHost()->SendKeyEvent(event);
-  return Settle(loads, deadline, error);
+  return Settle(loads, reply.frame, deadline, error);
 }
 
 bool PageDriver::Snapshot(const std::string& file, int timeoutMs, std::string& error) {
@@ -290,6 +307,9 @@ bool ReadInputReply(const std::string& json, InputReply& reply) {
   JsonNode* id = Member(text.Root(), "id");
   if (!HoldsType(id, G_TYPE_INT64) || json_node_get_int(id) < 1 || json_node_get_int(id) > INT_MAX) return false;
   reply.id = static_cast<int>(json_node_get_int(id));
+  JsonNode* frame = Member(text.Root(), "frame");
+  if (frame && !HoldsType(frame, G_TYPE_BOOLEAN)) return false;
+  reply.frame = frame && json_node_get_boolean(frame);
   JsonNode* box = Member(text.Root(), "box");
   if (!box) return true;
   if (JSON_NODE_HOLDS_NULL(box)) {

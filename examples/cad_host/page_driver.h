@@ -13,6 +13,7 @@
 #include <chrono>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "examples/cad_host/host_client.h"
 #include "examples/cad_host/host_commands.h"
@@ -20,11 +21,12 @@
 
 // What the page says when an input is set up, as JSON text: {"id": N}, with "box" for an input at
 // an element ([left, top, width, height] in the view's pixels; [] for an element not shown; null
-// for no such element).
+// for no such element) and "frame" (true: the input goes into a frame of the page's own).
 struct InputReply {
   int id = 0;
   enum Box { kNoWord, kShown, kNotShown, kNoElement } box = kNoWord;
   double rect[4] = {0, 0, 0, 0};
+  bool frame = false;
 };
 
 class PageDriver {
@@ -49,13 +51,13 @@ class PageDriver {
   bool DevTools(const std::string& method, const std::string& params, int timeoutMs, std::string& result,
                 int loads = -1);
   // Sets the page to settle its promise once it has seen `count` events of `type` (and, with a
-  // `selector`, finds its element, waiting for it until `deadline`); what the page says. False
-  // with `error` set.
-  bool Arm(const char* type, int count, const std::string* selector, Clock::time_point deadline, InputReply& reply,
-           std::string& error);
-  // Once the input is sent (`loads` main frame loads before it): waits for the page to have seen
-  // it; false with `error` set.
-  bool Settle(int loads, Clock::time_point deadline, std::string& error);
+  // `selector`, finds its element, waiting for it until `deadline`; the input presses `at` it, in
+  // fractions of its box); what the page says. False with `error` set.
+  bool Arm(const char* type, int count, const std::string* selector, std::pair<double, double> at,
+           Clock::time_point deadline, InputReply& reply, std::string& error);
+  // Once the input is sent (`loads` main frame loads before it; `intoFrame` as the page said):
+  // waits for the page to have seen it; false with `error` set.
+  bool Settle(int loads, bool intoFrame, Clock::time_point deadline, std::string& error);
 
   HostClient& client_;
   CefRefPtr<CefBrowser> browser_;

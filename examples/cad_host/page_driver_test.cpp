@@ -92,7 +92,14 @@ TEST(PageDriver, ThePagesWordOnAnInput) {
     EXPECT_EQ(reply.box, c.box) << c.json;
   }
   InputReply reply;
+  // Whether the input goes into a frame of the page's own.
+  ASSERT_TRUE(ReadInputReply(R"({"id":1,"box":[10,20.5,300,40],"frame":true})", reply));
+  EXPECT_TRUE(reply.frame);
+  ASSERT_TRUE(ReadInputReply(R"({"id":1,"frame":false})", reply));
+  EXPECT_FALSE(reply.frame);
+  EXPECT_FALSE(ReadInputReply(R"({"id":1,"frame":1})", reply));
   ASSERT_TRUE(ReadInputReply(R"({"id":1,"box":[10,20.5,300,40]})", reply));
+  EXPECT_FALSE(reply.frame);
   EXPECT_EQ(reply.rect[0], 10);
   EXPECT_EQ(reply.rect[1], 20.5);
   EXPECT_EQ(reply.rect[2], 300);
