@@ -22,13 +22,13 @@ constexpr const char* kMessageLimitSwitch = "process-message-limit";
 
 // At Initialize: `onStarted` gets the context once it is made (to register the schemes with it).
 void PrepareWebEngine(void (*onStarted)(WebKitWebContext* context));
-// Opens the display and makes the context and session from the last start's settings, once.
+// Opens the display and makes the web context and network session from the last start's settings, once.
 // False with `error` set when there is no display.
 bool StartWebEngine(std::string& error);
 // Opens the display browsers are shown on, once; false when there is none (no DISPLAY or
 // WAYLAND_DISPLAY). The framework runs without one; only browsers need it.
 bool OpenDisplay();
-// Lets go of the context and session: their web processes end.
+// Lets go of the web context and network session: their web processes end.
 void StopWebEngine();
 WebKitWebContext* WebContext();
 // The sub-process module the web processes run: the sub-process program's path with ".so".
