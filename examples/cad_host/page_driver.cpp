@@ -210,12 +210,8 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
   // press, as a hand's would. The element is looked for after that wait, so that its box is the
   // one at the press.
   constexpr auto kDoubleClickTime = std::chrono::milliseconds(500);
-  const auto sinceLast = Clock::now() - lastPress_;
-  if (sinceLast < kDoubleClickTime)
-    client_.RunUntil(
-        [] { return false; },
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kDoubleClickTime - sinceLast).count()) +
-            1);
+  if (Clock::now() - lastPress_ < kDoubleClickTime)
+    client_.RunUntil([] { return false; }, MillisecondsUntil(lastPress_ + kDoubleClickTime) + 1);
   InputReply reply;
   if (!Arm("mouseup", c.pointer == HostCommand::kDoubleClick ? 2 : 1, &c.name, c.points[0], deadline, reply, error)) {
     error = "cannot look for " + c.name + ": " + error;
