@@ -505,7 +505,7 @@ std::string HttpStatusLine(int port, const std::string& path) {
 }
 
 // No other local process reads the application's files through the media route: without the
-// run's secret every path is 404.
+// run's secret every path is 404, and idle connections cannot hold it.
 TEST(CadHost, TheMediaRouteServesNoOneWithoutItsSecret) {
   TempDir dir;
   fs::create_directories(dir / "pages");
@@ -516,9 +516,27 @@ TEST(CadHost, TheMediaRouteServesNoOneWithoutItsSecret) {
   AwaitOutput(output, "(the window stays open until it is closed)");
   const std::vector<int> ports = ListeningPorts(pid);
   ASSERT_FALSE(ports.empty()) << "the host listens on no loopback port";
+  // Idle connections from any local process neither take the route's turns nor stay: each is closed
+  // when its request's head has not come within a second.
+  std::vector<int> idle;
+  for (int port : ports)
+    for (int k = 0; k < 40; ++k) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(port));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      idle.push_back(fd);
+    }
   for (int port : ports)
     for (const char* path : {"/app/ui/p.html", "/00000000000000000000000000000000/app/ui/p.html", "/", "/../p.html"})
       EXPECT_EQ(HttpStatusLine(port, path), "HTTP/1.1 404 Not Found") << port << path;
+  for (int fd : idle) {
+    char byte;
+    EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "an idle connection was kept";
+    close(fd);
+  }
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

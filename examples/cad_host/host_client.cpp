@@ -1,6 +1,8 @@
 #include "examples/cad_host/host_client.h"
 
+#include <filesystem>
 #include <iostream>
+#include <span>
 
 #include "examples/cad_host/file_watch.h"
 #include "examples/cad_host/host_commands.h"
@@ -89,6 +91,122 @@ bool HostClient::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame
 bool HostClient::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
                                const CefString&, cef_window_open_disposition_t, bool) {
   std::cout << "popup refused: " << EscapeText(target_url.ToString()) << std::endl;
+  Activity();
+  return true;
+}
+
+namespace {
+
+// A URL as a line shows it: a data: URL of a megabyte is cut.
+std::string ShortUrl(const std::string& url) {
+  constexpr size_t kShown = 200;
+  return EscapeText(url.size() > kShown ? url.substr(0, kShown) + "..." : url);
+}
+
+// A download of one of the host's own pages (its blob: URLs too).
+bool OwnDownload(const std::string& url) {
+  return OwnPage(url) || os::SameTextIgnoringCase(url.substr(0, 11), "blob:app://");
+}
+
+// `folder`/`name`, or "name (2).ext" and so on when that is taken.
+std::string FreeName(const std::string& folder, const std::string& name) {
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const std::string extension = stem.size() == name.size() ? "" : name.substr(dot);
+  std::string path = folder + "/" + name;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && n < 1000; ++n)
+    path = folder + "/" + stem + " (" + std::to_string(n) + ")" + extension;
+  return path;
+}
+
+const char* DialogWord(cef_jsdialog_type_t type) {
+  return type == JSDIALOGTYPE_ALERT ? "alert" : type == JSDIALOGTYPE_CONFIRM ? "confirm" : "prompt";
+}
+
+std::string PermissionWords(uint32_t bits, bool media) {
+  static const std::pair<uint32_t, const char*> kMedia[] = {{CEF_MEDIA_PERMISSION_DEVICE_AUDIO_CAPTURE, "microphone"},
+                                                            {CEF_MEDIA_PERMISSION_DEVICE_VIDEO_CAPTURE, "camera"},
+                                                            {CEF_MEDIA_PERMISSION_DESKTOP_VIDEO_CAPTURE, "screen"}};
+  static const std::pair<uint32_t, const char*> kOther[] = {
+      {CEF_PERMISSION_TYPE_GEOLOCATION, "geolocation"},   {CEF_PERMISSION_TYPE_NOTIFICATIONS, "notifications"},
+      {CEF_PERMISSION_TYPE_CLIPBOARD, "clipboard"},       {CEF_PERMISSION_TYPE_POINTER_LOCK, "pointer lock"},
+      {CEF_PERMISSION_TYPE_STORAGE_ACCESS, "storage access"},
+      {CEF_PERMISSION_TYPE_PROTECTED_MEDIA_IDENTIFIER, "media keys"},
+      {CEF_PERMISSION_TYPE_DEVICE_INFO, "device info"}};
+  std::string words;
+  for (const auto& [bit, word] : media ? std::span<const std::pair<uint32_t, const char*>>(kMedia)
+                                       : std::span<const std::pair<uint32_t, const char*>>(kOther))
+    if (bits & bit) words += (words.empty() ? "" : " and ") + std::string(word);
+  return words.empty() ? "an unknown permission" : words;
+}
+
+}  // namespace
+
+bool HostClient::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item, const CefString& suggested,
+                                  CefRefPtr<CefBeforeDownloadCallback> callback) {
+  const std::string url = item->GetURL().ToString();
+  if (downloads.empty() || !OwnDownload(url)) {
+    std::cout << "download refused: " << ShortUrl(url) << " (suggested " << EscapeText(suggested.ToString()) << ")"
+              << std::endl;
+    Activity();
+    return false;
+  }
+  callback->Continue(FreeName(downloads, suggested.ToString()), false);
+  return true;
+}
+
+void HostClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
+                                   CefRefPtr<CefDownloadItemCallback>) {
+  if (item->IsComplete())
+    std::cout << "downloaded: " << EscapeText(item->GetFullPath().ToString()) << " (" << item->GetReceivedBytes()
+              << " bytes)" << std::endl;
+  else if (item->IsCanceled())
+    std::cout << "download failed: " << EscapeText(item->GetFullPath().ToString()) << std::endl;
+  else
+    return;
+  Activity();
+}
+
+bool HostClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, cef_jsdialog_type_t type,
+                            const CefString& message, const CefString&, CefRefPtr<CefJSDialogCallback> callback,
+                            bool&) {
+  std::cout << "dialog: " << DialogWord(type) << " \"" << EscapeText(message.ToString()) << "\"" << std::endl;
+  callback->Continue(acceptDialogs, dialogText);
+  Activity();
+  return true;
+}
+
+bool HostClient::OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString& message, bool,
+                                      CefRefPtr<CefJSDialogCallback> callback) {
+  std::cout << "dialog: beforeunload \"" << EscapeText(message.ToString()) << "\"" << std::endl;
+  callback->Continue(acceptDialogs, "");
+  Activity();
+  return true;
+}
+
+bool HostClient::OnPrintDialog(CefRefPtr<CefBrowser> browser, bool, CefRefPtr<CefPrintDialogCallback> callback) {
+  const std::string url = browser->GetMainFrame()->GetURL().ToString();
+  std::cout << "print refused: " << EscapeText(url.substr(0, url.find('/', url.find("://") + 3))) << std::endl;
+  callback->Cancel();
+  Activity();
+  return true;
+}
+
+bool HostClient::OnRequestMediaAccessPermission(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& origin,
+                                                uint32_t requested, CefRefPtr<CefMediaAccessCallback> callback) {
+  std::cout << "permission refused: " << PermissionWords(requested, true) << " for " << EscapeText(origin.ToString())
+            << std::endl;
+  callback->Cancel();
+  Activity();
+  return true;
+}
+
+bool HostClient::OnShowPermissionPrompt(CefRefPtr<CefBrowser>, uint64_t, const CefString& origin, uint32_t requested,
+                                        CefRefPtr<CefPermissionPromptCallback> callback) {
+  std::cout << "permission refused: " << PermissionWords(requested, false) << " for "
+            << EscapeText(origin.ToString()) << std::endl;
+  callback->Continue(CEF_PERMISSION_RESULT_DENY);
   Activity();
   return true;
 }

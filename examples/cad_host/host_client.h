@@ -31,12 +31,20 @@ class HostClient : public CefClient,
                    public CefDisplayHandler,
                    public CefRequestHandler,
                    public CefLifeSpanHandler,
+                   public CefDownloadHandler,
+                   public CefJSDialogHandler,
+                   public CefPrintHandler,
+                   public CefPermissionHandler,
                    public CefDevToolsMessageObserver {
  public:
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return this; }
+  CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return this; }
+  CefRefPtr<CefPrintHandler> GetPrintHandler() override { return this; }
+  CefRefPtr<CefPermissionHandler> GetPermissionHandler() override { return this; }
 
   void OnBeforeClose(CefRefPtr<CefBrowser>) override;
   void OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int id, bool success, const void* result, size_t size) override;
@@ -55,6 +63,27 @@ class HostClient : public CefClient,
   bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url, const CefString&,
                      cef_window_open_disposition_t, bool) override;
   void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int, const CefString& why) override;
+  // As the CAD application: no download unless the user named a folder for them (--downloads), and
+  // then only the application's own pages'; a file of that name already there is kept, the
+  // download gets a name of its own beside it.
+  bool OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item, const CefString& suggested,
+                        CefRefPtr<CefBeforeDownloadCallback> callback) override;
+  void OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> item,
+                         CefRefPtr<CefDownloadItemCallback>) override;
+  // An own page's dialog is printed and answered as --dialogs says, at once: nobody sits at a
+  // window to answer it, and the page's script waits for the answer.
+  bool OnJSDialog(CefRefPtr<CefBrowser>, const CefString& origin_url, cef_jsdialog_type_t type,
+                  const CefString& message, const CefString& default_prompt_text,
+                  CefRefPtr<CefJSDialogCallback> callback, bool& suppress_message) override;
+  bool OnBeforeUnloadDialog(CefRefPtr<CefBrowser>, const CefString& message, bool is_reload,
+                            CefRefPtr<CefJSDialogCallback> callback) override;
+  // The CAD application prints its drawings itself: a page's print() is refused.
+  bool OnPrintDialog(CefRefPtr<CefBrowser> browser, bool, CefRefPtr<CefPrintDialogCallback> callback) override;
+  // And it grants a page nothing of the desktop.
+  bool OnRequestMediaAccessPermission(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& origin,
+                                      uint32_t requested, CefRefPtr<CefMediaAccessCallback> callback) override;
+  bool OnShowPermissionPrompt(CefRefPtr<CefBrowser>, uint64_t, const CefString& origin, uint32_t requested,
+                              CefRefPtr<CefPermissionPromptCallback> callback) override;
 
   // A watched file changed: the host reloads the page once it is done with its commands.
   void FileChanged(const std::string& name);
@@ -63,6 +92,9 @@ class HostClient : public CefClient,
   bool RunUntil(std::function<bool()> done, int timeoutMs);
 
   std::string startUrl;         // the page the host opens
+  std::string downloads;        // --downloads: the folder own pages' downloads go to (none: refused)
+  bool acceptDialogs = false;   // --dialogs=accept[:TEXT]: OK (with TEXT for a prompt), else dismissed
+  std::string dialogText;
   FileWatch* watch = nullptr;   // --watch
   std::string changed;          // the watched file whose change the host has not yet acted on
   bool toggleDevTools = false;  // OnToggleDevTools opens and closes the inspector

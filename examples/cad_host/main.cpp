@@ -2,13 +2,19 @@
 // framework through the loader, serves a folder of pages under "app", opens a browser on one page,
 // sends the browser messages it is given and prints each native event as it arrives.
 //
-//   cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--watch] PAGE [COMMAND...]
+//   cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--watch] [--downloads=DIR]
+//            [--dialogs=dismiss|accept[:TEXT]] PAGE [COMMAND...]
 //
 // PAGE is an app URL or a path under DIR (served as app://ui/PATH). Commands: host_commands.h.
 // --window: once the commands are done, the window stays until the user closes it; a page's
 // OnToggleDevTools (F12) opens and closes the engine's inspector.
 // --watch: once the commands are done, a change of a file the page loaded through the app scheme
 // reloads the page, and the commands run again from the start.
+// --downloads=DIR: the application's own pages' downloads go into DIR (without it every download
+// is refused; foreign pages' are refused always). --dialogs: how an own page's alert, confirm,
+// prompt and beforeunload are answered (default dismiss; accept:TEXT answers a prompt with TEXT).
+// The profile (--user-data-dir=, default $XDG_CACHE_HOME/cad_host, else ~/.cache/cad_host) is a
+// folder of the user's own that nobody else may write; another one is refused.
 // The loader reads --lang=, --user-data-dir= (and its other arguments) from this command line too,
 // and the framework --web-process-memory-limit=MB (how much memory a page's process may take) and
 // --process-message-limit=MB (how large a page's native event may be).
@@ -16,7 +22,12 @@
 // MorviaWebHost), 3 the render process ended unexpectedly, 4 a wait or the page load timed out, 5 an
 // input or snapshot could not be done (no such element, a page that takes no input, the file cannot
 // be written).
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <charconv>
 #include <filesystem>
@@ -47,6 +58,7 @@ const char* const kFrameworkArguments[] = {"--lang=",
 
 int Usage() {
   std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--watch] "
+               "[--downloads=DIR] [--dialogs=dismiss|accept[:TEXT]] [--user-data-dir=DIR] "
                "[--web-process-memory-limit=MB] "
                "[--process-message-limit=MB] "
                "PAGE [COMMAND...]\n"
@@ -66,6 +78,9 @@ struct Options {
   int timeoutMs = 10000;
   bool window = false;
   bool watch = false;
+  std::string downloads;
+  bool acceptDialogs = false;
+  std::string dialogText;
   std::vector<std::string> commands;
 };
 
@@ -86,6 +101,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
       if (ec != std::errc() || end != text.data() + text.size() || ms < 1 || ms > 24LL * 3600 * 1000) return false;
       options.timeoutMs = static_cast<int>(ms);
+    } else if (arg.rfind("--downloads=", 0) == 0) {
+      options.downloads = arg.substr(12);
+      if (options.downloads.empty()) return false;
+    } else if (arg.rfind("--dialogs=", 0) == 0) {
+      const std::string how = arg.substr(10);
+      options.acceptDialogs = how.rfind("accept", 0) == 0;
+      if (how != "dismiss" && how != "accept" && how.rfind("accept:", 0) != 0) return false;
+      if (how.size() > 7) options.dialogText = how.substr(7);
     } else if (arg == "--window") {
       options.window = true;
     } else if (arg == "--watch") {
@@ -99,6 +122,54 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   return !options.pages.empty() && !options.page.empty();
+}
+
+// The value of `prefix` among the arguments (the last one given), empty when none.
+std::string FrameworkArgument(int argc, char** argv, const std::string& prefix) {
+  std::string value;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind(prefix, 0) == 0) value = std::string(argv[i]).substr(prefix.size());
+  return value;
+}
+
+// `given`, or the default folder (made 0700 when missing), as the profile, when it is a folder of
+// this user's that no one else can write: another user's folder (one made beforehand in a shared
+// place, say) could read the pages' stored data and cache, or put its own there.
+bool PrivateProfile(const std::string& given, std::string& profile, std::string& error) {
+  profile = given;
+  if (profile.empty()) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && *cache == '/')
+      profile = std::string(cache) + "/cad_host";
+    else if (home && *home == '/')
+      profile = std::string(home) + "/.cache/cad_host";
+    else {
+      error = "no folder for the profile: HOME is not set (give --user-data-dir=DIR)";
+      return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(profile).parent_path(), ec);
+    if (mkdir(profile.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "the profile folder cannot be made: " + profile + " (" + std::strerror(errno) + ")";
+      return false;
+    }
+  }
+  struct stat st {};
+  if (lstat(profile.c_str(), &st) != 0) {
+    error = "the profile folder cannot be used: " + profile + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = "the profile folder cannot be used: " + profile + " is not a folder (a link is not taken)";
+    return false;
+  }
+  if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    error = "the profile folder is refused: " + profile +
+            (st.st_uid != geteuid() ? " belongs to another user" : " can be written by other users");
+    return false;
+  }
+  return true;
 }
 
 // What the commands run against, and what they keep between them.
@@ -199,6 +270,9 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
   CefRefPtr<HostClient> client = new HostClient();
   client->startUrl = url;
   client->toggleDevTools = options.window;
+  client->downloads = options.downloads;
+  client->acceptDialogs = options.acceptDialogs;
+  client->dialogText = options.dialogText;
   // Changes come on the watch's thread and are acted on in the UI loop.
   FileWatch watch([client](const std::string& name) {
     CefPostTask(TID_UI, new FunctionTask([client, name] { client->FileChanged(name); }));
@@ -285,7 +359,16 @@ int main(int argc, char** argv) {
   std::filesystem::path pages = std::filesystem::absolute(options.pages, ec);
   if (!std::filesystem::is_directory(pages, ec)) return Fail("page folder not found: " + options.pages, 2);
 
-  TCefLoader::startMainProcess(desktop::TempFolder() + "cad_host", "en-US");
+  if (!options.downloads.empty()) {
+    std::filesystem::path downloads = std::filesystem::absolute(options.downloads, ec);
+    if (!std::filesystem::is_directory(downloads, ec)) return Fail("download folder not found: " + options.downloads, 2);
+    options.downloads = downloads.lexically_normal().string();
+    while (options.downloads.size() > 1 && options.downloads.back() == '/') options.downloads.pop_back();
+  }
+  // The profile holds the pages' stored data and the engine's cache: the user's alone.
+  std::string profile, error;
+  if (!PrivateProfile(FrameworkArgument(argc, argv, "--user-data-dir="), profile, error)) return Fail(error, 2);
+  TCefLoader::startMainProcess(profile, "en-US");
   if (!GlobalCEFApp) {
     std::string why = CefLibraryError();
     return Fail("the browser framework could not be started" + (why.empty() ? std::string() : ": " + why), 2);

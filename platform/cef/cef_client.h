@@ -4,6 +4,7 @@
 // handlers: what a host application of the web host needs.
 
 #include "platform/cef/cef_browser.h"
+#include "platform/cef/cef_desktop_handlers.h"
 #include "platform/cef/cef_resource.h"
 
 // How a render process ended without being asked to.
@@ -102,6 +103,10 @@ class CefClient : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
   virtual CefRefPtr<CefRequestHandler> GetRequestHandler() { return nullptr; }
   virtual CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() { return nullptr; }
+  virtual CefRefPtr<CefDownloadHandler> GetDownloadHandler() { return nullptr; }
+  virtual CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() { return nullptr; }
+  virtual CefRefPtr<CefPrintHandler> GetPrintHandler() { return nullptr; }
+  virtual CefRefPtr<CefPermissionHandler> GetPermissionHandler() { return nullptr; }
   // A message from the render process (a native event of a page); true when handled.
   virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                                         CefProcessId source_process, CefRefPtr<CefProcessMessage> message) {

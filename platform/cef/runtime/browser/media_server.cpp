@@ -2,11 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <glib.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -22,9 +25,12 @@
 namespace cefrt {
 namespace {
 
-// Connections served at once; more wait in the kernel's queue. A request's head may be this large
-// and take this long to arrive (a client that sends nothing cannot hold a connection).
+// Requests answered at once; connections whose request head has not come whole yet, at most; and
+// the time a head may take to come (from the connection) and the size it may have. An answer's
+// piece may wait this long for the client to take it.
 constexpr int kMaxConnections = 32;
+constexpr size_t kMaxPending = 256;
+constexpr gint64 kHeadMicroseconds = 1000000;
 constexpr size_t kMaxHead = 16 * 1024;
 constexpr int kIdleSeconds = 15;
 // The request fields a scheme's handler answers by.
@@ -57,21 +63,29 @@ bool SameSecret(std::string_view a, std::string_view b) {
   return differ == 0;
 }
 
+// The value of the request head's field `name` (the first one), without blanks around it.
+std::string FieldOf(const std::string& head, const std::string& name) {
+  for (size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size();) {
+    const size_t end = head.find("\r\n", at + 2);
+    const std::string field = head.substr(at + 2, end - at - 2);
+    at = end;
+    const size_t colon = field.find(':');
+    if (colon == std::string::npos || SchemeKey(field.substr(0, colon)) != SchemeKey(name)) continue;
+    std::string value = field.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+    return value;
+  }
+  return {};
+}
+
 // A header field value free of anything that could end the line.
 bool FieldValue(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
-void Serve(int fd, const std::string& secret) {
+// A request whose head has come whole: answered on a thread of its own.
+void Serve(int fd, const std::string& head, const std::string& secret, const std::string& routeHost) {
   timeval idle{kIdleSeconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &idle, sizeof idle);
-  std::string head;
-  char piece[4096];
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    const ssize_t n = recv(fd, piece, sizeof piece, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || head.size() + static_cast<size_t>(n) > kMaxHead) return;
-    head.append(piece, static_cast<size_t>(n));
-  }
   // "GET /SECRET/app/ui/intro.webm HTTP/1.1", then the fields.
   const size_t lineEnd = head.find("\r\n");
   const std::string line = head.substr(0, lineEnd);
@@ -82,6 +96,9 @@ void Serve(int fd, const std::string& secret) {
   const std::string prefix = "/" + secret + "/";
   if (target.size() <= prefix.size() || !SameSecret(target.substr(0, prefix.size()), prefix))
     return Answer(fd, 404, "Not Found");
+  // Only the route's own name: a page of any other name that resolves here (a rebinding name, say)
+  // is no page of the application's.
+  if (FieldOf(head, "Host") != routeHost) return Answer(fd, 421, "Misdirected Request");
   const std::string url = UrlOfMediaRoute(target.substr(prefix.size()));
   const size_t colon = url.find("://");
   if (colon == std::string::npos) return Answer(fd, 404, "Not Found");
@@ -116,14 +133,17 @@ void Serve(int fd, const std::string& secret) {
 
   const int status = response->GetStatus() > 0 ? response->GetStatus() : 200;
   const std::string text = response->GetStatusText().ToString();
+  // The route's URLs hold the run's secret: nothing of them goes into the engine's disk cache.
   std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + (text.empty() || !FieldValue(text) ? "OK" : text) +
-                       "\r\nConnection: close\r\n";
+                       "\r\nConnection: close\r\nCache-Control: no-store\r\n";
   CefHeaderMap fields;
   response->GetHeaderMap(fields);
   bool hasLength = false;
   for (const auto& [name, value] : fields) {
     const std::string n = name.ToString(), v = value.ToString();
-    if (!FieldValue(n) || !FieldValue(v) || n.find(':') != std::string::npos || SchemeKey(n) == "connection") continue;
+    if (!FieldValue(n) || !FieldValue(v) || n.find(':') != std::string::npos || SchemeKey(n) == "connection" ||
+        SchemeKey(n) == "cache-control")
+      continue;
     hasLength |= SchemeKey(n) == "content-length";
     answer += n + ": " + v + "\r\n";
   }
@@ -143,6 +163,78 @@ void Serve(int fd, const std::string& secret) {
     if (!SendAll(fd, body.data(), static_cast<size_t>(n))) {
       handler->Cancel();  // the player went on to another range
       return;
+    }
+  }
+}
+
+// One thread takes every connection and reads the heads of their requests, each within a second;
+// only a whole head gets a thread to answer it (one of kMaxConnections). A client that connects and
+// sends nothing (any local process can) holds no answering thread, and when kMaxPending such wait,
+// the oldest goes: a page's request, which comes whole at once, always gets its turn.
+void TakeHeads(int listener, const std::string& secret, const std::string& host) {
+  struct Pending {
+    int fd;
+    gint64 deadline;
+    std::string head;
+  };
+  std::vector<Pending> pending;
+  std::vector<pollfd> watched;
+  for (;;) {
+    watched.assign(1, pollfd{listener, POLLIN, 0});
+    gint64 now = g_get_monotonic_time(), next = G_MAXINT64;
+    for (const Pending& p : pending) {
+      watched.push_back(pollfd{p.fd, POLLIN, 0});
+      next = std::min(next, p.deadline);
+    }
+    const int waitMs = pending.empty() ? -1 : static_cast<int>(std::max<gint64>(0, (next - now) / 1000 + 1));
+    if (poll(watched.data(), watched.size(), waitMs) < 0 && errno != EINTR) return;
+    now = g_get_monotonic_time();
+    std::vector<Pending> still;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      Pending& p = pending[i];
+      bool done = false, keep = true;
+      if (watched[i + 1].revents != 0) {
+        char piece[4096];
+        const ssize_t n = recv(p.fd, piece, sizeof piece, MSG_DONTWAIT);
+        if (n > 0 && p.head.size() + static_cast<size_t>(n) <= kMaxHead) {
+          p.head.append(piece, static_cast<size_t>(n));
+          done = p.head.find("\r\n\r\n") != std::string::npos;
+        } else if (!(n < 0 && (errno == EAGAIN || errno == EINTR))) {
+          keep = false;  // closed, failed, or a head beyond its size
+        }
+      }
+      if (done) {
+        if (connections.fetch_add(1) >= kMaxConnections) {
+          connections.fetch_sub(1);
+          Answer(p.fd, 503, "Service Unavailable");
+          close(p.fd);
+          continue;
+        }
+        std::thread([fd = p.fd, head = std::move(p.head), secret, host] {
+          Serve(fd, head, secret, host);
+          close(fd);
+          connections.fetch_sub(1);
+        }).detach();
+        continue;
+      }
+      if (!keep || now >= p.deadline) {
+        close(p.fd);
+        continue;
+      }
+      still.push_back(std::move(p));
+    }
+    pending = std::move(still);
+    if (watched[0].revents & POLLIN) {
+      const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        if (pending.size() >= kMaxPending) {
+          close(pending.front().fd);
+          pending.erase(pending.begin());
+        }
+        pending.push_back(Pending{fd, now + kHeadMicroseconds, {}});
+      } else if (errno != EINTR && errno != ECONNABORTED && errno != EMFILE && errno != ENFILE && errno != EAGAIN) {
+        return;
+      }
     }
   }
 }
@@ -167,26 +259,8 @@ std::string Start() {
     close(listener);
     return {};
   }
-  std::thread([listener, secret] {
-    for (;;) {
-      const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) continue;
-        return;
-      }
-      if (connections.fetch_add(1) >= kMaxConnections) {
-        connections.fetch_sub(1);
-        Answer(fd, 503, "Service Unavailable");
-        close(fd);
-        continue;
-      }
-      std::thread([fd, secret] {
-        Serve(fd, secret);
-        close(fd);
-        connections.fetch_sub(1);
-      }).detach();
-    }
-  }).detach();
+  const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  std::thread([listener, secret, host] { TakeHeads(listener, secret, host); }).detach();
   return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" + secret + "/";
 }
 

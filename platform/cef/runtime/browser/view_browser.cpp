@@ -5,9 +5,11 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/cef/runtime/browser/page_requests.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/web_engine.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
@@ -99,6 +101,11 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
   std::string text, source;
   if (FrameInfo frame; UnpackFrameInfo(message, frame)) {
     browser->KnowFrame(std::move(frame));
+    return TRUE;
+  }
+  // Straight away, not through the inbox: the dialog it announces follows at once.
+  if (std::string frameId, kind; UnpackDialogNote(message, frameId, kind)) {
+    browser->NoteDialog(std::move(frameId), std::move(kind));
     return TRUE;
   }
   if (IsProcessMessage(message)) {
@@ -339,6 +346,7 @@ void ViewBrowser::Connect() {
   g_signal_connect(view_, "user-message-received", G_CALLBACK(OnUserMessage), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+  ConnectPageRequests(this, view_);
   // The engine's own context menu (Back, Reload, Inspect Element) has no place in an application's
   // pages, which make their own; shown, it would also take the keyboard from the page.
   g_signal_connect(
@@ -442,6 +450,18 @@ void ViewBrowser::RefusedSender(const std::string& frameId, const std::string& w
   if (!refusedFrames_.insert(frameId).second) return;
   if (CefRefPtr<CefDisplayHandler> h = client_ ? client_->GetDisplayHandler() : nullptr)
     h->OnConsoleMessage(this, LOGSEVERITY_ERROR, what, Url(), 0);
+}
+
+void ViewBrowser::ReportOnce(const std::string& key, cef_log_severity_t level, const std::string& text) {
+  if (reported_.insert(key).second) Report(level, text, Url());
+}
+
+std::vector<std::string> ViewBrowser::ForeignOrigins() const {
+  std::vector<std::string> origins;
+  for (const auto& [id, frame] : frames_)
+    if (!IsOwnPage(frame.origin) && std::find(origins.begin(), origins.end(), frame.origin) == origins.end())
+      origins.push_back(frame.origin);
+  return origins;
 }
 
 void ViewBrowser::Evaluate(std::string code, std::string url) {

@@ -140,6 +140,16 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   bool TakeRefusedLoad() { return std::exchange(refusedLoad_, false); }
   // A native event from a frame that is not the application's own was refused: said once per frame.
   void RefusedSender(const std::string& frameId, const std::string& what);
+  // `text` on the client's console, once for each `key` (a refusal and the frame it is for).
+  void ReportOnce(const std::string& key, cef_log_severity_t level, const std::string& text);
+  // A frame's word that it opens a dialog of `kind` now; the last word, taken (empty when none came
+  // since the last dialog).
+  void NoteDialog(std::string frameId, std::string kind) { dialogNote_ = {std::move(frameId), std::move(kind)}; }
+  std::pair<std::string, std::string> TakeDialogNote() { return std::exchange(dialogNote_, {}); }
+  // The origins of the frames the page has shown that are not the application's own ("null" for
+  // an opaque one), in order, each once.
+  std::vector<std::string> ForeignOrigins() const;
+  GtkWidget* Window() const { return window_; }
   void Evaluate(std::string code, std::string url);
 
  private:
@@ -154,11 +164,13 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
   Inbox inbox_;
   std::uint32_t taken_ = 0;  // process messages taken and not yet counted to the page
-  std::set<std::string> refusedFrames_;
+  std::set<std::string> refusedFrames_;  // the frames whose refused events have been reported
   std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;
+  std::set<std::string> reported_;  // the keys of ReportOnce
+  std::pair<std::string, std::string> dialogNote_;  // frame id, kind
   bool refusedLoad_ = false;
-  bool inspectorShown_ = false;  // the frames whose refused events have been reported
+  bool inspectorShown_ = false;
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/cef/runtime/browser/downloads.h"
 #include "platform/cef/runtime/browser/media_server.h"
 #include "platform/cef/runtime/browser/renderer_switches.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
@@ -148,6 +149,7 @@ bool StartWebEngine(std::string& error) {
                    cache.c_str(), g_strerror(errno));
   }
   if (!networkSession) networkSession = webkit_network_session_new_ephemeral();
+  TakeDownloads(networkSession);
   webContext = NewWebContext();
   if (!webContext) {
     error = "the web engine cannot be started";

@@ -123,6 +123,22 @@ bool UnpackFrameInfo(WebKitUserMessage* message, FrameInfo& frame) {
   return true;
 }
 
+WebKitUserMessage* PackDialogNote(const std::string& frameId, const std::string& kind) {
+  return webkit_user_message_new(kDialogNoteName,
+                                 g_variant_new("(ss)", RepairUtf8(frameId).c_str(), RepairUtf8(kind).c_str()));
+}
+
+bool UnpackDialogNote(WebKitUserMessage* message, std::string& frameId, std::string& kind) {
+  if (!message || std::strcmp(webkit_user_message_get_name(message), kDialogNoteName) != 0) return false;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) return false;
+  const char *id = nullptr, *what = nullptr;
+  g_variant_get(parameters, "(&s&s)", &id, &what);
+  frameId = id;
+  kind = what;
+  return true;
+}
+
 WebKitUserMessage* PackTaken(std::uint32_t count) {
   return webkit_user_message_new(kTakenMessageName, g_variant_new_uint32(count));
 }

@@ -33,6 +33,14 @@ constexpr const char* kFrameMessageName = "cef.frame";
 WebKitUserMessage* PackFrameInfo(const FrameInfo& frame);
 bool UnpackFrameInfo(WebKitUserMessage* message, FrameInfo& frame);
 
+// A frame's word, just before it opens a dialog of `kind` ("alert", "confirm", "prompt", "print"):
+// the engine does not say which frame a dialog is for, so the browser takes the last such word to
+// name it. Every frame says it (the runtime's own script in the frame wraps those functions); a
+// dialog without a word before it is taken as a foreign frame's.
+constexpr const char* kDialogNoteName = "cef.dialog";
+WebKitUserMessage* PackDialogNote(const std::string& frameId, const std::string& kind);
+bool UnpackDialogNote(WebKitUserMessage* message, std::string& frameId, std::string& kind);
+
 // A new (floating) user message carrying a process message in its wire form (a large one written
 // straight into the memfd), naming the frame that sent it when `frameId` is given; null when it
 // cannot be written or no memfd can be made.

@@ -92,6 +92,22 @@ const char* const kConsoleExtension = R"JS((function() {
 })();
 )JS";
 
+// The engine does not say which frame a dialog is for: each frame says so itself, just before it
+// opens one (the note goes ahead of the engine's own request, on the same way to the browser). A
+// foreign frame's beforeunload handlers never run: they could hold the application's page on a
+// question of the frame's.
+constexpr const char* kDialogExtensionName = "v8/dialogs";
+const char* const kDialogExtension = R"JS((function() {
+  native function note();
+  for (const name of ['alert', 'confirm', 'prompt', 'print']) {
+    const original = window[name];
+    if (typeof original !== 'function') continue;
+    window[name] = {[name](...args) { note(name); return Reflect.apply(original, this, args); }}[name];
+  }
+  if (!note('own')) addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true);
+})();
+)JS";
+
 WebKitWebPage* PageOf(CefRefPtr<CefBrowser> browser) {
   auto it = browser ? pagesByBrowser.find(browser->GetIdentifier()) : pagesByBrowser.end();
   return it == pagesByBrowser.end() ? nullptr : it->second;
@@ -211,6 +227,31 @@ class ConsoleReport : public CefV8Handler {
   IMPLEMENT_REFCOUNTING(ConsoleReport);
 };
 
+// The dialog extension's notes: (kind) from the frame that calls; ('own') says whether the frame is
+// one of the application's own.
+class DialogNote : public CefV8Handler {
+ public:
+  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval, CefString&) override {
+    if (arguments.size() != 1 || !arguments[0]->IsString()) return true;
+    Engine* engine = Engine::Existing();
+    Context* context = engine ? engine->CurrentContext() : nullptr;
+    CefRefPtr<CefFrame> frame = context ? context->GetFrame() : nullptr;
+    if (!frame) return true;
+    const std::string kind = arguments[0]->GetStringValue();
+    if (kind == "own") {
+      auto* own = dynamic_cast<Frame*>(frame.get());
+      retval = MakeBool(own && own->IsOwn());
+      return true;
+    }
+    SendToView(PageOf(frame->GetBrowser()), PackDialogNote(frame->GetIdentifier(), kind));
+    return true;
+  }
+
+ private:
+  IMPLEMENT_REFCOUNTING(DialogNote);
+};
+
 // The engine's console of a page: uncaught exceptions, failed loads and refused resources, as the
 // engine words them. The console API's own lines came whole through the console extension.
 void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpointer) {
@@ -247,8 +288,10 @@ bool StartRenderer(JSCContext* global) {
     RenderSide& side = RenderSide::Get();
     side.SendThrough(SendProcessMessage);
     side.LimitMessages(maxMessageBytes, RefuseProcessMessage);
-    if (Engine* engine = Engine::Get())
+    if (Engine* engine = Engine::Get()) {
       engine->RegisterExtension(kConsoleExtensionName, kConsoleExtension, new ConsoleReport(), true);
+      engine->RegisterExtension(kDialogExtensionName, kDialogExtension, new DialogNote(), true);
+    }
     side.Start(app);
   }
   return Engine::Existing() != nullptr;
