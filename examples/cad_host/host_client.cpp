@@ -129,8 +129,10 @@ std::string PermissionWords(uint32_t bits, bool media) {
                                                             {CEF_MEDIA_PERMISSION_DEVICE_VIDEO_CAPTURE, "camera"},
                                                             {CEF_MEDIA_PERMISSION_DESKTOP_VIDEO_CAPTURE, "screen"}};
   static const std::pair<uint32_t, const char*> kOther[] = {
-      {CEF_PERMISSION_TYPE_GEOLOCATION, "geolocation"},   {CEF_PERMISSION_TYPE_NOTIFICATIONS, "notifications"},
-      {CEF_PERMISSION_TYPE_CLIPBOARD, "clipboard"},       {CEF_PERMISSION_TYPE_POINTER_LOCK, "pointer lock"},
+      {CEF_PERMISSION_TYPE_GEOLOCATION, "geolocation"},
+      {CEF_PERMISSION_TYPE_NOTIFICATIONS, "notifications"},
+      {CEF_PERMISSION_TYPE_CLIPBOARD, "clipboard"},
+      {CEF_PERMISSION_TYPE_POINTER_LOCK, "pointer lock"},
       {CEF_PERMISSION_TYPE_STORAGE_ACCESS, "storage access"},
       {CEF_PERMISSION_TYPE_PROTECTED_MEDIA_IDENTIFIER, "media keys"},
       {CEF_PERMISSION_TYPE_DEVICE_INFO, "device info"}};
@@ -168,9 +170,8 @@ void HostClient::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadI
   Activity();
 }
 
-bool HostClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, cef_jsdialog_type_t type,
-                            const CefString& message, const CefString&, CefRefPtr<CefJSDialogCallback> callback,
-                            bool&) {
+bool HostClient::OnJSDialog(CefRefPtr<CefBrowser>, const CefString&, cef_jsdialog_type_t type, const CefString& message,
+                            const CefString&, CefRefPtr<CefJSDialogCallback> callback, bool&) {
   std::cout << "dialog: " << DialogWord(type) << " \"" << EscapeText(message.ToString()) << "\"" << std::endl;
   callback->Continue(acceptDialogs, dialogText);
   Activity();
@@ -204,8 +205,8 @@ bool HostClient::OnRequestMediaAccessPermission(CefRefPtr<CefBrowser>, CefRefPtr
 
 bool HostClient::OnShowPermissionPrompt(CefRefPtr<CefBrowser>, uint64_t, const CefString& origin, uint32_t requested,
                                         CefRefPtr<CefPermissionPromptCallback> callback) {
-  std::cout << "permission refused: " << PermissionWords(requested, false) << " for "
-            << EscapeText(origin.ToString()) << std::endl;
+  std::cout << "permission refused: " << PermissionWords(requested, false) << " for " << EscapeText(origin.ToString())
+            << std::endl;
   callback->Continue(CEF_PERMISSION_RESULT_DENY);
   Activity();
   return true;

@@ -91,9 +91,9 @@ class HostClient : public CefClient,
   // `done` says then.
   bool RunUntil(std::function<bool()> done, int timeoutMs);
 
-  std::string startUrl;         // the page the host opens
-  std::string downloads;        // --downloads: the folder own pages' downloads go to (none: refused)
-  bool acceptDialogs = false;   // --dialogs=accept[:TEXT]: OK (with TEXT for a prompt), else dismissed
+  std::string startUrl;        // the page the host opens
+  std::string downloads;       // --downloads: the folder own pages' downloads go to (none: refused)
+  bool acceptDialogs = false;  // --dialogs=accept[:TEXT]: OK (with TEXT for a prompt), else dismissed
   std::string dialogText;
   FileWatch* watch = nullptr;   // --watch
   std::string changed;          // the watched file whose change the host has not yet acted on

@@ -247,6 +247,15 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     if (command.count == 0) error = "not a key: " + (rest.empty() ? std::string("(none)") : rest);
     return command.count != 0;
   }
+  if (verb == "expect") {
+    if (rest.empty()) {
+      error = "expect needs the text of a line";
+      return false;
+    }
+    command.kind = HostCommand::kExpect;
+    command.name = rest;
+    return true;
+  }
   // A file name is the rest of the line, blanks and all.
   if (verb == "snapshot" || verb == "save") {
     if (rest.empty()) {

@@ -28,6 +28,8 @@
 //                          picture of the scene, say) into FILE
 //   wait N                 waits until N native events have arrived since the last wait (or the
 //                          start), those that came during the commands between included
+//   expect TEXT            waits until cad_host has printed a line that holds TEXT (since it
+//                          started), such as a refusal the page cannot see
 //   sleep MS               lets messages arrive for MS milliseconds
 //   timeout MS             the time the commands after it may take each (as --timeout= for the
 //                          page's load and the commands before it)
@@ -41,10 +43,10 @@
 #include "platform/cef/cef_process_message.h"
 
 struct HostCommand {
-  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kSleep, kTimeout, kDevTools } kind = kSend;
+  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kExpect, kSleep, kTimeout, kDevTools } kind = kSend;
   enum Pointer { kClick, kDoubleClick, kRightClick, kDrag, kRightDrag } pointer = kClick;
   std::string name;  // send: the message name; js: the code; pointer: the selector; key: its name; snapshot: the
-                     // file; devtools: "close" or empty
+                     // file; devtools: "close" or empty; expect: the text
   std::vector<std::string> entries;  // send: the entry tokens as written
   int count = 0;                     // wait: events; sleep, timeout: milliseconds; key: its Windows virtual-key code
   uint32_t modifiers = 0;            // pointer, key: EVENTFLAG_* held

@@ -64,7 +64,7 @@ int Usage() {
                "PAGE [COMMAND...]\n"
                "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
                "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | save FILE |\n"
-               "  devtools [close] | wait N | sleep MS | timeout MS   (MODS: ctrl, shift, alt)\n";
+               "  devtools [close] | wait N | expect TEXT | sleep MS | timeout MS   (MODS: ctrl, shift, alt)\n";
   return 1;
 }
 
@@ -132,7 +132,7 @@ std::string FrameworkArgument(int argc, char** argv, const std::string& prefix) 
   return value;
 }
 
-// `given`, or the default folder (made 0700 when missing), as the profile, when it is a folder of
+// `given`, or the default folder, made 0700 when missing, as the profile, when it is a folder of
 // this user's that no one else can write: another user's folder (one made beforehand in a shared
 // place, say) could read the pages' stored data and cache, or put its own there.
 bool PrivateProfile(const std::string& given, std::string& profile, std::string& error) {
@@ -148,12 +148,13 @@ bool PrivateProfile(const std::string& given, std::string& profile, std::string&
       error = "no folder for the profile: HOME is not set (give --user-data-dir=DIR)";
       return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(profile).parent_path(), ec);
-    if (mkdir(profile.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "the profile folder cannot be made: " + profile + " (" + std::strerror(errno) + ")";
-      return false;
-    }
+  }
+  // A folder that is not there yet is made, for this user alone.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::absolute(profile, ec).parent_path(), ec);
+  if (mkdir(profile.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = "the profile folder cannot be made: " + profile + " (" + std::strerror(errno) + ")";
+    return false;
   }
   struct stat st {};
   if (lstat(profile.c_str(), &st) != 0) {
@@ -172,6 +173,35 @@ bool PrivateProfile(const std::string& given, std::string& profile, std::string&
   return true;
 }
 
+// Standard output as it goes, also kept for `expect` (its last few megabytes).
+class KeptOutput : public std::streambuf {
+ public:
+  explicit KeptOutput(std::streambuf* out) : out_(out) {}
+  bool Holds(const std::string& text) const { return kept_.find(text) != std::string::npos; }
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const char ch = static_cast<char>(c);
+    Keep(&ch, 1);
+    return out_->sputc(ch);
+  }
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    Keep(data, static_cast<size_t>(size));
+    return out_->sputn(data, size);
+  }
+  int sync() override { return out_->pubsync(); }
+
+ private:
+  void Keep(const char* data, size_t size) {
+    constexpr size_t kKept = 8 << 20;
+    kept_.append(data, size);
+    if (kept_.size() > kKept) kept_.erase(0, kept_.size() - kKept / 2);
+  }
+  std::streambuf* out_;
+  std::string kept_;
+};
+
 // What the commands run against, and what they keep between them.
 struct HostRun {
   HostClient& client;
@@ -179,6 +209,7 @@ struct HostRun {
   PageDriver driver;
   int waited = 0;  // the native events the waits so far have asked for
   int timeoutMs;   // each command's
+  const KeptOutput& output;
 };
 
 int SendMessage(HostRun& s, const HostCommand& c) {
@@ -236,6 +267,11 @@ int WaitForEvents(HostRun& s, const HostCommand& c) {
               4);
 }
 
+int ExpectLine(HostRun& s, const HostCommand& c) {
+  if (s.client.RunUntil([&] { return s.output.Holds(c.name); }, s.timeoutMs)) return 0;
+  return Fail("timed out waiting for a line with " + EscapeText(c.name), 4);
+}
+
 int ShowDevTools(HostRun& s, const HostCommand& c) {
   std::cout << "> " << c.text << std::endl;
   CefRefPtr<CefBrowserHost> host = s.browser->GetHost();
@@ -257,6 +293,7 @@ int RunCommand(HostRun& s, const HostCommand& c) {
     case HostCommand::kSnapshot: return DriveThePage(s, c);
     case HostCommand::kSave: return SaveDataUrl(s, c);
     case HostCommand::kWait: return WaitForEvents(s, c);
+    case HostCommand::kExpect: return ExpectLine(s, c);
     case HostCommand::kDevTools: return ShowDevTools(s, c);
     case HostCommand::kTimeout: s.timeoutMs = c.count; return 0;
     case HostCommand::kSleep: s.client.RunUntil([] { return false; }, c.count); return 0;
@@ -265,7 +302,7 @@ int RunCommand(HostRun& s, const HostCommand& c) {
 }
 
 // What the browser does; the framework objects it holds are released before the loader closes.
-int RunBrowser(const Options& options, const std::vector<HostCommand>& commands) {
+int RunBrowser(const Options& options, const std::vector<HostCommand>& commands, const KeptOutput& output) {
   const std::string url = options.page.find("://") != std::string::npos ? options.page : "app://ui/" + options.page;
   CefRefPtr<HostClient> client = new HostClient();
   client->startUrl = url;
@@ -286,7 +323,7 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands)
       browser ? browser->GetHost()->AddDevToolsMessageObserver(client.get()) : nullptr;
   if (!browser) return Fail("the render process could not be started: " + GlobalCEFApp->BrowserSubprocessPath(), 2);
   int result = 0;
-  HostRun run{*client, browser, PageDriver(*client, browser), 0, options.timeoutMs};
+  HostRun run{*client, browser, PageDriver(*client, browser), 0, options.timeoutMs, output};
   if (!client->RunUntil([&] { return client->loaded; }, options.timeoutMs) && !client->terminated)
     result = Fail("the page did not load in time: " + url, 4);
   else if (client->loaded && (client->firstStatus == 0 || client->firstStatus >= 400))
@@ -361,7 +398,8 @@ int main(int argc, char** argv) {
 
   if (!options.downloads.empty()) {
     std::filesystem::path downloads = std::filesystem::absolute(options.downloads, ec);
-    if (!std::filesystem::is_directory(downloads, ec)) return Fail("download folder not found: " + options.downloads, 2);
+    if (!std::filesystem::is_directory(downloads, ec))
+      return Fail("download folder not found: " + options.downloads, 2);
     options.downloads = downloads.lexically_normal().string();
     while (options.downloads.size() > 1 && options.downloads.back() == '/') options.downloads.pop_back();
   }
@@ -382,7 +420,11 @@ int main(int argc, char** argv) {
   if (root.back() != '/') root += '/';
   SetAppSchemeRootPath(root);
 
-  int result = RunBrowser(options, commands);
+  KeptOutput output(std::cout.rdbuf());
+  std::streambuf* original = std::cout.rdbuf(&output);
+  int result = RunBrowser(options, commands, output);
+  std::cout.flush();
+  std::cout.rdbuf(original);
   TCefLoader::closeProcess();
   return result;
 }

@@ -150,7 +150,7 @@ TEST(PageSecurity, NavigationAwayAndPopupsAreRefusedAndReported) {
   EXPECT_TRUE(Has(r.out, "> click #open\npopup refused: " + evil + "\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "> click #blank\npopup refused: " + evil + "\n")) << r.out;
   // The news frame's own link was let go: the foreign page ran there, not in the view.
-  EXPECT_TRUE(Has(r.out, "console log: the foreign page ran\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "console log: the foreign page ran from " + evil + "\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "Frame load interrupted")) << r.out;
 }

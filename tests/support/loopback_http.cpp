@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-LoopbackHttp::LoopbackHttp(std::map<std::string, std::string> files) : files_(std::move(files)) {
+LoopbackHttp::LoopbackHttp(std::map<std::string, std::string> files, std::map<std::string, std::string> fields)
+    : files_(std::move(files)), fields_(std::move(fields)) {
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -54,9 +55,11 @@ void LoopbackHttp::Serve() {
     path = path.substr(0, path.find_first_of("?#"));
     auto it = files_.find(path);
     const std::string body = it == files_.end() ? "not found" : it->second;
+    auto extra = fields_.find(path);
     const std::string answer = std::string("HTTP/1.0 ") + (it == files_.end() ? "404 Not Found" : "200 OK") +
                                "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
-                               "\r\nConnection: close\r\n\r\n" + body;
+                               "\r\n" + (extra == fields_.end() ? "" : extra->second) + "Connection: close\r\n\r\n" +
+                               body;
     for (size_t sent = 0; sent < answer.size();) {
       const ssize_t n = write(client, answer.data() + sent, answer.size() - sent);
       if (n <= 0) break;

@@ -12,8 +12,9 @@ namespace testing_support {
 class LoopbackHttp {
  public:
   // Serves `files` (path such as "/news.html" -> body, as text/html) on 127.0.0.1 at a free port;
-  // every other path gets 404.
-  explicit LoopbackHttp(std::map<std::string, std::string> files);
+  // every other path gets 404. `fields` adds header lines to a path's answer ("Content-Disposition:
+  // attachment", each ending in CRLF).
+  explicit LoopbackHttp(std::map<std::string, std::string> files, std::map<std::string, std::string> fields = {});
   ~LoopbackHttp();
   LoopbackHttp(const LoopbackHttp&) = delete;
   LoopbackHttp& operator=(const LoopbackHttp&) = delete;
@@ -23,7 +24,7 @@ class LoopbackHttp {
 
  private:
   void Serve();
-  std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> files_, fields_;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;

@@ -32,15 +32,9 @@ TEST(DownloadFile, SuggestedNamesBecomeNamesInTheFolder) {
     const char* suggested;
     const char* name;
   } cases[] = {
-      {"report.pdf", "report.pdf"},
-      {"../../.bashrc", "bashrc"},
-      {"C:\\Users\\me\\Project.dwg", "Project.dwg"},
-      {"/etc/passwd", "passwd"},
-      {"..", "download"},
-      {"", "download"},
-      {"  . hidden.txt", "hidden.txt"},
-      {"evil.exe. . ", "evil.exe"},
-      {"a\nb\rc\x1b[2Jd.txt", "abc[2Jd.txt"},
+      {"report.pdf", "report.pdf"},       {"../../.bashrc", "bashrc"},  {"C:\\Users\\me\\Project.dwg", "Project.dwg"},
+      {"/etc/passwd", "passwd"},          {"..", "download"},           {"", "download"},
+      {"  . hidden.txt", "hidden.txt"},   {"evil.exe. . ", "evil.exe"}, {"a\nb\rc\x1b[2Jd.txt", "abc[2Jd.txt"},
       {"Zürich Öl.txt", "Zürich Öl.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeDownloadName(c.suggested), c.name) << c.suggested;

@@ -160,21 +160,23 @@ void OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer
   }
   auto* item = new Download(download, browser, ++lastId);
   item->AddRef();  // the signals' own, let go with the download
-  g_signal_connect(download, "decide-destination",
-                   G_CALLBACK(+[](WebKitDownload*, gchar* name, gpointer data) -> gboolean {
-                     return Of(data)->Decide(name);
-                   }),
-                   item);
+  g_signal_connect(
+      download, "decide-destination",
+      G_CALLBACK(+[](WebKitDownload*, gchar* name, gpointer data) -> gboolean { return Of(data)->Decide(name); }),
+      item);
   g_signal_connect(download, "received-data",
                    G_CALLBACK(+[](WebKitDownload*, guint64, gpointer data) { Of(data)->Progress(); }), item);
-  g_signal_connect(download, "failed",
-                   G_CALLBACK(+[](WebKitDownload*, GError*, gpointer data) { Of(data)->Failed(); }), item);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, gpointer data) { Of(data)->Failed(); }),
+                   item);
   g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer data) { Of(data)->Finished(); }),
                    item);
-  g_object_weak_ref(G_OBJECT(download), +[](gpointer data, GObject*) {
-    Of(data)->Gone();
-    Of(data)->Release();
-  }, item);
+  g_object_weak_ref(
+      G_OBJECT(download),
+      +[](gpointer data, GObject*) {
+        Of(data)->Gone();
+        Of(data)->Release();
+      },
+      item);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ CefRefPtr<Handler> HandlerOf(ViewBrowser* browser, CefRefPtr<Handler> (CefClient
 // of the application's own, else empty, with `who` saying what it was.
 bool OwnAnnouncer(ViewBrowser* browser, const std::string& kind, std::string& url, std::string& who,
                   std::string& frameId) {
-  auto [id, noted] = browser->TakeDialogNote();
-  const FrameInfo* frame = noted == kind ? browser->KnownFrame(id) : nullptr;
+  const std::string id = browser->TakeDialogNote(kind);
+  const FrameInfo* frame = id.empty() ? nullptr : browser->KnownFrame(id);
   frameId = frame ? id : "unknown";
   who = frame ? frame->origin : "a frame that did not say who it is";
   if (!frame || !IsOwnPage(frame->origin)) return false;
@@ -232,19 +232,19 @@ gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, g
   const std::vector<std::string> foreign = browser->ForeignOrigins();
   if (!foreign.empty() || bits == 0) {
     webkit_permission_request_deny(request);
-    browser->ReportOnce("permission " + kind, LOGSEVERITY_WARNING,
-                        "permission refused: " + kind + " for " +
-                            (foreign.empty() ? OriginOf(browser->Url()) : Joined(foreign)));
+    browser->ReportOnce(
+        "permission " + kind, LOGSEVERITY_WARNING,
+        "permission refused: " + kind + " for " + (foreign.empty() ? OriginOf(browser->Url()) : Joined(foreign)));
     return TRUE;
   }
   const std::string origin = OriginOf(browser->Url());
   CefRefPtr<CefPermissionHandler> handler = HandlerOf(browser, &CefClient::GetPermissionHandler);
   CefRefPtr<PermissionAnswer> answer = new PermissionAnswer(request, bits);
   static uint64_t lastPrompt = 0;
-  const bool asked = handler && (media ? handler->OnRequestMediaAccessPermission(browser, browser->GetMainFrame(),
-                                                                                 origin, bits, answer.get())
-                                       : handler->OnShowPermissionPrompt(browser, ++lastPrompt, origin, bits,
-                                                                         answer.get()));
+  const bool asked =
+      handler &&
+      (media ? handler->OnRequestMediaAccessPermission(browser, browser->GetMainFrame(), origin, bits, answer.get())
+             : handler->OnShowPermissionPrompt(browser, ++lastPrompt, origin, bits, answer.get()));
   if (!asked) {
     answer->Continue(CEF_PERMISSION_RESULT_DENY);
     browser->ReportOnce("permission " + kind, LOGSEVERITY_WARNING,
@@ -255,7 +255,8 @@ gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, g
 
 // The page's fullscreen request: the application's window stays as it is.
 gboolean OnEnterFullscreen(WebKitWebView*, gpointer data) {
-  Of(data)->ReportOnce("fullscreen", LOGSEVERITY_WARNING, "fullscreen refused: the application's window stays as it is");
+  Of(data)->ReportOnce("fullscreen", LOGSEVERITY_WARNING,
+                       "fullscreen refused: the application's window stays as it is");
   return TRUE;
 }
 

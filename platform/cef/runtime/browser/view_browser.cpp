@@ -105,7 +105,7 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
   }
   // Straight away, not through the inbox: the dialog it announces follows at once.
   if (std::string frameId, kind; UnpackDialogNote(message, frameId, kind)) {
-    browser->NoteDialog(std::move(frameId), std::move(kind));
+    browser->NoteDialog(std::move(frameId), kind);
     return TRUE;
   }
   if (IsProcessMessage(message)) {
@@ -450,6 +450,22 @@ void ViewBrowser::RefusedSender(const std::string& frameId, const std::string& w
   if (!refusedFrames_.insert(frameId).second) return;
   if (CefRefPtr<CefDisplayHandler> h = client_ ? client_->GetDisplayHandler() : nullptr)
     h->OnConsoleMessage(this, LOGSEVERITY_ERROR, what, Url(), 0);
+}
+
+void ViewBrowser::NoteDialog(std::string frameId, const std::string& kind) {
+  // A frame that says so without opening one cannot pile words up.
+  constexpr size_t kKept = 16;
+  std::deque<std::string>& notes = dialogNotes_[kind];
+  if (notes.size() >= kKept) notes.pop_front();
+  notes.push_back(std::move(frameId));
+}
+
+std::string ViewBrowser::TakeDialogNote(const std::string& kind) {
+  auto it = dialogNotes_.find(kind);
+  if (it == dialogNotes_.end() || it->second.empty()) return {};
+  std::string frameId = std::move(it->second.front());
+  it->second.pop_front();
+  return frameId;
 }
 
 void ViewBrowser::ReportOnce(const std::string& key, cef_log_severity_t level, const std::string& text) {

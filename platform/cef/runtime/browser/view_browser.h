@@ -8,6 +8,7 @@
 
 #include <glib.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <functional>
@@ -142,10 +143,11 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   void RefusedSender(const std::string& frameId, const std::string& what);
   // `text` on the client's console, once for each `key` (a refusal and the frame it is for).
   void ReportOnce(const std::string& key, cef_log_severity_t level, const std::string& text);
-  // A frame's word that it opens a dialog of `kind` now; the last word, taken (empty when none came
-  // since the last dialog).
-  void NoteDialog(std::string frameId, std::string kind) { dialogNote_ = {std::move(frameId), std::move(kind)}; }
-  std::pair<std::string, std::string> TakeDialogNote() { return std::exchange(dialogNote_, {}); }
+  // A frame's word that it opens a dialog of `kind` now; the frame of the oldest word of `kind` not
+  // yet taken (empty when none). Dialogs of a kind come in the order their words did: alert and its
+  // like while the frame waits, print() after it has returned.
+  void NoteDialog(std::string frameId, const std::string& kind);
+  std::string TakeDialogNote(const std::string& kind);
   // The origins of the frames the page has shown that are not the application's own ("null" for
   // an opaque one), in order, each once.
   std::vector<std::string> ForeignOrigins() const;
@@ -163,12 +165,12 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   WebKitWebView* view_ = nullptr;  // owned by the window
   std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
   Inbox inbox_;
-  std::uint32_t taken_ = 0;  // process messages taken and not yet counted to the page
-  std::set<std::string> refusedFrames_;  // the frames whose refused events have been reported
+  std::uint32_t taken_ = 0;                  // process messages taken and not yet counted to the page
+  std::set<std::string> refusedFrames_;      // the frames whose refused events have been reported
   std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;
-  std::set<std::string> reported_;  // the keys of ReportOnce
-  std::pair<std::string, std::string> dialogNote_;  // frame id, kind
+  std::set<std::string> reported_;                              // the keys of ReportOnce
+  std::map<std::string, std::deque<std::string>> dialogNotes_;  // by kind: the frames that said so
   bool refusedLoad_ = false;
   bool inspectorShown_ = false;
   IMPLEMENT_REFCOUNTING(ViewBrowser);

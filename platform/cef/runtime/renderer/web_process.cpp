@@ -21,6 +21,7 @@
 #include "platform/cef/runtime/common/own_origin.h"
 #include "platform/cef/runtime/common/process.h"
 #include "platform/cef/runtime/common/user_message.h"
+#include "platform/cef/runtime/renderer/console_budget.h"
 #include "platform/cef/runtime/renderer/engine.h"
 #include "platform/cef/runtime/renderer/render_side.h"
 #include "platform/cef/runtime/renderer/v8_context.h"
@@ -67,6 +68,7 @@ constexpr const char* kConsoleExtensionName = "v8/console";
 const char* const kConsoleExtension = R"JS((function() {
   native function report();
   const MakeError = Error;
+  const LIMIT = 16384;
   const show = (v) => {
     if (typeof v === 'string') return v;
     try { const j = JSON.stringify(v); return j === undefined ? String(v) : j; } catch (e) { return String(v); }
@@ -78,7 +80,8 @@ const char* const kConsoleExtension = R"JS((function() {
   for (const [name, level] of [['log', 'log'], ['info', 'log'], ['debug', 'debug'], ['warn', 'warning'], ['error', 'error']]) {
     const original = console[name];
     console[name] = function(...args) {
-      const text = args.map(show).join(' ');
+      let text = args.map(show).join(' ');
+      if (text.length > LIMIT) text = text.slice(0, LIMIT) + `... (${text.length - LIMIT} more characters cut)`;
       const [source, line] = caller(new MakeError().stack);
       report(level, text, source, line);
       return original.call(console, text);
@@ -201,6 +204,16 @@ void RefuseProcessMessage(Frame* frame, const std::string& why) {
     SendToView(page, PackConsoleMessage(LOGSEVERITY_ERROR, why + ": it was not sent", frame->GetURL(), 0));
 }
 
+ConsoleBudget consoleBudget;  // main thread only
+
+// Whether a console line of `bytes` from the frame goes to the browser (see console_budget.h); the
+// budget's notice goes ahead of it.
+bool Budgeted(WebKitWebPage* page, const std::string& frameId, const std::string& url, bool own, size_t bytes) {
+  const ConsoleBudget::Verdict verdict = consoleBudget.Take(frameId, url, own, bytes, g_get_monotonic_time());
+  if (!verdict.notice.empty()) SendToView(page, PackConsoleMessage(LOGSEVERITY_WARNING, verdict.notice, url, 0));
+  return verdict.send;
+}
+
 // The console extension's reports: (level, text, source, line) from the frame that called.
 class ConsoleReport : public CefV8Handler {
  public:
@@ -212,12 +225,17 @@ class ConsoleReport : public CefV8Handler {
     CefRefPtr<CefFrame> frame = context ? context->GetFrame() : nullptr;
     WebKitWebPage* page = frame ? PageOf(frame->GetBrowser()) : nullptr;
     if (!page) return true;
+    // A sub-frame's line says where it came from, as its events do.
+    std::string text = CutConsoleLine(arguments[1]->GetStringValue());
+    if (!frame->IsMain()) text += " from " + frame->GetURL().ToString();
+    auto* known = dynamic_cast<Frame*>(frame.get());
+    if (!Budgeted(page, frame->GetIdentifier(), frame->GetURL(), known && known->IsOwn(), text.size())) return true;
     const std::string level = arguments[0]->GetStringValue();
     const cef_log_severity_t severity = level == "error"     ? LOGSEVERITY_ERROR
                                         : level == "warning" ? LOGSEVERITY_WARNING
                                         : level == "debug"   ? LOGSEVERITY_VERBOSE
                                                              : LOGSEVERITY_INFO;
-    SendToView(page, PackConsoleMessage(severity, arguments[1]->GetStringValue(),
+    SendToView(page, PackConsoleMessage(severity, text,
                                         arguments[2]->IsString() ? arguments[2]->GetStringValue().ToString() : "",
                                         arguments[3]->IsInt() ? arguments[3]->GetIntValue() : 0));
     return true;
@@ -231,8 +249,8 @@ class ConsoleReport : public CefV8Handler {
 // one of the application's own.
 class DialogNote : public CefV8Handler {
  public:
-  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
-               CefRefPtr<CefV8Value>& retval, CefString&) override {
+  bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+               CefString&) override {
     if (arguments.size() != 1 || !arguments[0]->IsString()) return true;
     Engine* engine = Engine::Existing();
     Context* context = engine ? engine->CurrentContext() : nullptr;
@@ -264,8 +282,12 @@ void OnConsoleMessage(WebKitWebPage* page, WebKitConsoleMessage* message, gpoint
     case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG: level = LOGSEVERITY_VERBOSE; break;
     default: break;
   }
-  const char* text = webkit_console_message_get_text(message);
-  SendToView(page, PackConsoleMessage(level, text ? text : "", source ? source : "",
+  const char* raw = webkit_console_message_get_text(message);
+  const std::string text = CutConsoleLine(raw ? raw : "");
+  // The engine does not say which frame its line is for: its lines share the foreign frames' budget.
+  const char* uri = webkit_web_page_get_uri(page);
+  if (!Budgeted(page, "engine", uri ? uri : "", false, text.size())) return;
+  SendToView(page, PackConsoleMessage(level, text, source ? source : "",
                                       static_cast<int>(webkit_console_message_get_line(message))));
 }
 
