@@ -13,7 +13,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 bin=$PWD/build/fuzz/fuzz
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_shape_text fuzz_user_font fuzz_hershey fuzz_open_fonts fuzz_adjust_font fuzz_settings fuzz_app_url fuzz_process_message)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_shape_text fuzz_user_font fuzz_hershey fuzz_open_fonts fuzz_adjust_font fuzz_settings fuzz_app_url fuzz_process_message fuzz_media_route)
 mkdir -p build/fuzz/findings
 for t in "${targets[@]}"; do
   work=build/fuzz/corpus/$t

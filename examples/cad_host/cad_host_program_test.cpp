@@ -486,7 +486,7 @@ std::vector<int> ListeningPorts(pid_t pid) {
 }
 
 // What a local HTTP request gets: its status line.
-std::string HttpStatusLine(int port, const std::string& path) {
+std::string HttpStatusLine(int port, const std::string& path, const std::string& host = "127.0.0.1") {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -494,7 +494,7 @@ std::string HttpStatusLine(int port, const std::string& path) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string answer;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
       char buffer[4096];
       for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
@@ -537,6 +537,45 @@ TEST(CadHost, TheMediaRouteServesNoOneWithoutItsSecret) {
     EXPECT_EQ(recv(fd, &byte, 1, 0), 0) << "an idle connection was kept";
     close(fd);
   }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// A route URL that a script reads (an element's currentSrc) opens the one file it names and only
+// under the route's own name: not another file, not through a rebinding name.
+TEST(CadHost, ARouteUrlAScriptReadsOpensNothingElse) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  // A second of silence, 8 kHz, 8 bits, mono.
+  std::string wav = std::string(
+                        "RIFF\x2c\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
+                        "\x40\x1f\x00\x00\x01\x00\x08\x00"
+                        "data\x40\x1f\x00\x00",
+                        44) +
+                    std::string(8000, '\x80');
+  testing_support::WriteText(dir / "pages" / "tone.wav", wav);
+  testing_support::WriteText(dir / "pages" / "secret.wav", wav);
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<body><script>const m = document.createElement('audio'); m.muted = true;"
+                             " document.body.append(m); m.addEventListener('loadedmetadata', () =>"
+                             " console.log('src', m.currentSrc)); m.src = 'tone.wav';</script></body>");
+  const std::string output = (dir / "out.txt").string();
+  pid_t pid = StartHost(dir, {"--pages=" + (dir / "pages").string(), "--window", "p.html"}, output);
+  ASSERT_GT(pid, 0);
+  AwaitOutput(output, "(the window stays open until it is closed)");
+  AwaitOutput(output, "console log: src ");
+  const std::string out = testing_support::ReadText(output);
+  const size_t at = out.find("console log: src http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string url = out.substr(at + 17, out.find('\n', at) - at - 17);
+  const std::string host = url.substr(7, url.find('/', 7) - 7);
+  const int port = std::stoi(host.substr(host.find(':') + 1));
+  const std::string path = url.substr(url.find('/', 7));
+  EXPECT_EQ(HttpStatusLine(port, path, host), "HTTP/1.1 200 OK") << path;
+  const std::string other = path.substr(0, path.rfind('/') + 1) + "secret.wav";
+  EXPECT_EQ(HttpStatusLine(port, other, host), "HTTP/1.1 404 Not Found") << other;
+  EXPECT_EQ(HttpStatusLine(port, path, "evil.example:" + std::to_string(port)), "HTTP/1.1 421 Misdirected Request");
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);

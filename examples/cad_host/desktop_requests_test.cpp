@@ -182,6 +182,29 @@ TEST(DesktopRequests, OwnDownloadsNeverReplaceTheUsersFiles) {
   EXPECT_TRUE(Has(r.out, "(suggested Project.dwg)\n")) << r.out;
 }
 
+// A click into a foreign frame lets it neither write the desktop's clipboard nor lock the pointer.
+TEST(DesktopRequests, AClickGivesAForeignFrameNoClipboardAndNoPointer) {
+  Fixture f;
+  LoopbackHttp news{{{"/click.html", R"(<body><button id=b style='width:100%;height:150px'>win</button><script>
+b.onclick = async () => {
+  const copied = document.execCommand('copy');
+  const written = await navigator.clipboard.writeText('evil').then(() => 'written', (e) => e.name);
+  document.onpointerlockerror = () => parent.postMessage('copy ' + copied + ', ' + written + ', pointer lock refused', '*');
+  document.onpointerlockchange = () => parent.postMessage('copy ' + copied + ', ' + written + ', pointer locked', '*');
+  b.requestPointerLock();
+};
+</script></body>)"}}};
+  WriteText(f.pages / "click.html",
+            "<!DOCTYPE html><body><script>addEventListener('message', (e) => { console.log('news: ' + e.data);"
+            " ICefNativeEventsWelcomeDialog.OnBtnNewFileClick(); });</script>"
+            "<iframe id=news width=400 height=200 src='" +
+                news.Origin() + "/click.html'></iframe></body>");
+  ProgramResult r = f.Run({"click.html", "click #news @0.5,0.3", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_TRUE(Has(r.out, "console log: news: copy false, NotAllowedError, pointer lock refused\n")) << r.out;
+  EXPECT_EQ(Count(r.out, "console warning: clipboard refused: " + news.Origin() + "\n"), 1u) << r.out;
+}
+
 // A frame that floods the console is cut short and then dropped, said once; the page's own events
 // still come, and its own lines too.
 TEST(DesktopRequests, AConsoleFloodIsBounded) {

@@ -132,21 +132,24 @@ TEST(PageSecurity, AForeignTopPageGetsNoBridgeAndNoMessages) {
 }
 
 // The main frame stays on the application's pages whoever tries to move it (the page's script, a
-// link with target=_top in the news frame after a real click); the news frame may go where its
+// link with target=_top in the news frame after a real click: the engine stops that one, as no
+// sub-frame may navigate the main frame); the news frame may go where its
 // links lead; no window opens. Each refusal is reported, and the host's messages still reach its
 // own page afterwards.
 TEST(PageSecurity, NavigationAwayAndPopupsAreRefusedAndReported) {
   Fixture f;
   const std::string evil = f.web.Origin() + "/evil.html";
-  ProgramResult r =
-      f.Run({"nav.html", "click #news @0.5,0.2", "click #open", "click #blank", "click #news @0.5,0.6",
-             "js ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()", "wait 1", "js location = '" + evil + "'"});
+  ProgramResult r = f.Run({"nav.html", "click #news @0.5,0.2", "click #open", "click #blank", "click #news @0.5,0.6",
+                           "js ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()", "wait 1",
+                           "js location = '" + evil + "'", "expect navigation refused: "});
   EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  // The page's own script asked the host, which refused; the news frame's link to the top never got
+  // that far (no sub-frame navigates the main frame).
   const std::string refused = "navigation refused: " + evil + "\n";
   const size_t first = r.out.find(refused);
   EXPECT_NE(first, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(refused, first + 1), std::string::npos) << "the news frame's link to the top\n" << r.out;
-  EXPECT_EQ(r.out.find(refused, r.out.find(refused, first + 1) + 1), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(refused, first + 1), std::string::npos) << r.out;
+  EXPECT_TRUE(Has(r.out, "The frame attempting navigation of the top-level window is sandboxed")) << r.out;
   EXPECT_TRUE(Has(r.out, "> click #open\npopup refused: " + evil + "\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "> click #blank\npopup refused: " + evil + "\n")) << r.out;
   // The news frame's own link was let go: the foreign page ran there, not in the view.
@@ -201,6 +204,104 @@ TEST(PageSecurity, ThePageReadsTheOneFileTheHostSends) {
   EXPECT_TRUE(Has(r.out, "console log: scene: 6 meshes, 68 triangles\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "console log: page-chosen path: 404\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "PRIVATE")) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A foreign frame cannot load the application's resources at all: a script, a picture, a sound (not
+// through the media route either), a fetch or a frame of an app URL fails the same way whether the file is there or
+// not, and an own page framed by it never runs.
+TEST(PageSecurity, AForeignFrameLoadsNothingOfTheApplication) {
+  TempDir dir;
+  const fs::path pages = dir / "pages";
+  fs::create_directories(pages);
+  WriteText(pages / "present.js", "console.log('the application script ran in', location.origin)");
+  WriteText(pages / "framed.html", "<script>console.log('the own page ran in a foreign frame')</script>");
+  // A second of silence, 8 kHz, 8 bits, mono.
+  WriteText(pages / "tone.wav", std::string("RIFF\x2c\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f"
+                                            "\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00"
+                                            "data\x40\x1f\x00\x00",
+                                            44) +
+                                    std::string(8000, '\x80'));
+  WriteText(pages / "pic.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>");
+  LoopbackHttp web{{{"/embed.html", R"(<body><script>
+const results = [];
+const done = () => { if (results.length === 7) parent.postMessage(results.sort().join(' '), '*'); };
+const load = (tag, src, what) => {
+  const e = document.createElement(tag);
+  e.onload = e.onloadedmetadata = () => { results.push(what + ':load'); done(); };
+  e.onerror = () => { results.push(what + ':error'); done(); };
+  e.src = src;
+  document.body.appendChild(e);
+};
+load('script', 'app://ui/present.js', 'script');
+load('script', 'app://ui/absent.js', 'noscript');
+load('img', 'app://ui/pic.svg', 'img');
+load('img', 'app://ui/absent.svg', 'noimg');
+load('audio', 'app://ui/tone.wav', 'audio');
+fetch('app://ui/present.js', {mode: 'no-cors'}).then(() => 'fetch:load', () => 'fetch:error')
+  .then((r) => { results.push(r); done(); });
+const f = document.createElement('iframe');
+f.src = 'app://ui/framed.html';
+document.body.appendChild(f);
+results.push('frame:added'); done();
+</script></body>)"}}};
+  WriteText(pages / "host.html",
+            "<!DOCTYPE html><body><script>addEventListener('message', (e) => {"
+            " console.log('embed: ' + e.data); ICefNativeEventsWelcomeDialog.OnBtnNewFileClick();"
+            " });</script><iframe src='" +
+                web.Origin() + "/embed.html'></iframe></body>");
+  ProgramResult r = RunHost(dir, {"--pages=" + pages.string(), "host.html", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_TRUE(Has(r.out,
+                  "console log: embed: audio:error fetch:error frame:added img:error noimg:error noscript:error "
+                  "script:error\n"))
+      << r.out;
+  EXPECT_FALSE(Has(r.out, "ran in")) << r.out;
+  EXPECT_FALSE(Has(r.out, "resource app://ui/present.js")) << "the scheme was asked for it\n" << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// No sub-frame moves the main frame, to any page, the application's own included: a foreign frame's
+// script, an own sub-frame's, a data: frame's, and a link with target=_top that the user clicks. The
+// page stays, and the host's messages still reach it.
+TEST(PageSecurity, NoSubFrameNavigatesTheMainFrame) {
+  TempDir dir;
+  const fs::path pages = dir / "pages";
+  fs::create_directories(pages);
+  const char* const kTry =
+      "<body><a id=top href='app://ui/other.html?link' target=_top style='display:block;height:100px'>go</a>"
+      "<script>setTimeout(() => { try { top.location = 'app://ui/other.html?%s'; } catch (e) {}"
+      " parent.postMessage('%s', '*'); }, 50);</script></body>";
+  auto tryFrom = [&](const std::string& who) {
+    std::string page = kTry;
+    for (size_t at; (at = page.find("%s")) != std::string::npos;) page.replace(at, 2, who);
+    return page;
+  };
+  LoopbackHttp web{{{"/try.html", tryFrom("http")}}};
+  WriteText(pages / "sub.html", tryFrom("own"));
+  WriteText(pages / "other.html", "<script>console.log('the main frame was taken')</script>");
+  WriteText(pages / "host.html",
+            "<!DOCTYPE html><body><script>let left = 3; addEventListener('message', (e) => {"
+            " console.log('tried: ' + e.data); if (--left === 0) ICefNativeEventsWelcomeDialog.OnBtnNewFileClick(); });"
+            "</script><iframe id=news width=400 height=120 src='" +
+                web.Origin() +
+                "/try.html'></iframe><iframe src='sub.html'></iframe>"
+                "<iframe src=\"data:text/html," +
+                tryFrom("data") + "\"></iframe></body>");
+  ProgramResult r = RunHost(dir, {"--pages=" + pages.string(), "host.html", "wait 1", "click #news @0.5,0.2",
+                                  "js ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  for (const char* who : {"http", "own", "data"}) EXPECT_TRUE(Has(r.out, std::string("tried: ") + who)) << r.out;
+  EXPECT_FALSE(Has(r.out, "the main frame was taken")) << r.out;
+  EXPECT_FALSE(Has(r.out, "resource app://ui/other.html")) << r.out;
+  EXPECT_FALSE(Has(r.out, "loaded app://ui/other.html")) << r.out;
+  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n")) << r.out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/loopback_http.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/web_host_run.h"
 
@@ -536,6 +537,37 @@ TEST(SamplePages, SpeakTheLanguageTheHostRunsIn) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The welcome dialog's news from a hostile site: the frame's sandbox stops its dialogs, print,
+// downloads and its attempts on the dialog itself (a script and a link to the top, to another page
+// of the application's), and the dialog goes on working.
+TEST(WelcomePage, HostileNewsReachNothing) {
+  TempDir dir;
+  testing_support::LoopbackHttp web{{{"/news.html", R"(<body>
+<a id=top href='app://ui/viewer/index.html' target=_top style='display:block;height:300px'>read more</a>
+<script>
+alert('Your session expired'); print();
+const a = document.createElement('a');
+a.href = URL.createObjectURL(new Blob(['x'])); a.download = 'Project.dwg'; document.body.appendChild(a); a.click();
+try { top.location = 'app://ui/welcome/index.html?again'; } catch (e) { console.log('news: ' + e.name); }
+</script></body>)"}}};
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                    "send TCefV8HandlerWelcomeDialog.LoadNewsFrame " + web.Origin() + "/news.html",
+                    "expect news: SecurityError", "click #news @0.5,0.2", "click #btn-quit", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n")) << r.out;
+  for (const char* never : {"dialog: ", "print refused: app", "downloaded: ", "loaded app://ui/viewer/index.html",
+                            "loaded app://ui/welcome/index.html?again"})
+    EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
+  EXPECT_EQ(r.out.find("loaded app://ui/welcome/index.html (200)"), r.out.rfind("loaded app://ui/welcome/index.html"))
+      << "the dialog was loaded again\n"
+      << r.out;
 }
 
 }  // namespace

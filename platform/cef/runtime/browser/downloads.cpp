@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "platform/cef/runtime/browser/download_file.h"
-#include "platform/cef/runtime/browser/view_browser.h"
+#include "platform/cef/runtime/browser/requesting_page.h"
 
 namespace cefrt {
 namespace {
 
 class Download : public CefDownloadItem, public CefBeforeDownloadCallback, public CefDownloadItemCallback {
  public:
-  Download(WebKitDownload* download, CefRefPtr<ViewBrowser> browser, uint32_t id)
+  Download(WebKitDownload* download, CefRefPtr<RequestingPage> browser, uint32_t id)
       : download_(download), browser_(std::move(browser)), id_(id) {
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -75,7 +75,7 @@ class Download : public CefDownloadItem, public CefBeforeDownloadCallback, publi
     CefRefPtr<CefClient> client = browser_->GetClient();
     CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr;
     deciding_ = true;
-    const bool taken = handler && handler->OnBeforeDownload(browser_.get(), this, suggested_, this);
+    const bool taken = handler && handler->OnBeforeDownload(browser_->AsBrowser(), this, suggested_, this);
     deciding_ = false;
     if (taken && state_ == State::kWriting) {
       Updated();
@@ -134,12 +134,12 @@ class Download : public CefDownloadItem, public CefBeforeDownloadCallback, publi
     lastReport_ = g_get_monotonic_time();
     CefRefPtr<CefClient> client = browser_->IsValid() ? browser_->GetClient() : nullptr;
     if (CefRefPtr<CefDownloadHandler> handler = client ? client->GetDownloadHandler() : nullptr)
-      handler->OnDownloadUpdated(browser_.get(), this, this);
+      handler->OnDownloadUpdated(browser_->AsBrowser(), this, this);
   }
 
   WebKitDownload* download_;  // not counted: the download holds this item until it goes (Gone)
   int64_t received_ = 0;
-  CefRefPtr<ViewBrowser> browser_;
+  CefRefPtr<RequestingPage> browser_;
   uint32_t id_;
   std::string url_, suggested_, target_, temp_;
   State state_ = State::kAsking;
@@ -150,9 +150,10 @@ class Download : public CefDownloadItem, public CefBeforeDownloadCallback, publi
 
 Download* Of(gpointer data) { return static_cast<Download*>(data); }
 
-void OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+void OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
   static uint32_t lastId = 0;
-  CefRefPtr<ViewBrowser> browser = ViewBrowser::Of(webkit_download_get_web_view(download));
+  auto find = reinterpret_cast<CefRefPtr<RequestingPage> (*)(WebKitWebView*)>(data);
+  CefRefPtr<RequestingPage> browser = find(webkit_download_get_web_view(download));
   if (!browser || !browser->GetClient()) {
     // Not a page's (or its browser has gone): nobody to ask.
     webkit_download_cancel(download);
@@ -181,8 +182,11 @@ void OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer
 
 }  // namespace
 
-void TakeDownloads(WebKitNetworkSession* session) {
-  g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+void TakeDownloads(WebKitNetworkSession* session, CefRefPtr<RequestingPage> (*find)(WebKitWebView* view)) {
+  static WebKitNetworkSession* taken = nullptr;
+  if (taken == session) return;
+  taken = session;
+  g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), reinterpret_cast<gpointer>(find));
 }
 
 }  // namespace cefrt

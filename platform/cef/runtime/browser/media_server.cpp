@@ -55,14 +55,6 @@ void Answer(int fd, int status, const char* text) {
   SendAll(fd, head.data(), head.size());
 }
 
-// Whether `a` and `b` are the same, in a time that does not depend on where they differ.
-bool SameSecret(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char differ = 0;
-  for (size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return differ == 0;
-}
-
 // The value of the request head's field `name` (the first one), without blanks around it.
 std::string FieldOf(const std::string& head, const std::string& name) {
   for (size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size();) {
@@ -93,13 +85,13 @@ void Serve(int fd, const std::string& head, const std::string& secret, const std
   if (space1 == std::string::npos || space2 <= space1) return Answer(fd, 400, "Bad Request");
   const std::string method = line.substr(0, space1), target = line.substr(space1 + 1, space2 - space1 - 1);
   if (method != "GET" && method != "HEAD") return Answer(fd, 405, "Method Not Allowed");
-  const std::string prefix = "/" + secret + "/";
-  if (target.size() <= prefix.size() || !SameSecret(target.substr(0, prefix.size()), prefix))
-    return Answer(fd, 404, "Not Found");
+  const std::string url = target.size() > 1 && target[0] == '/'
+                              ? UrlOfMediaRoute(target.substr(1), secret, g_get_real_time() / 1000000)
+                              : std::string();
+  if (url.empty()) return Answer(fd, 404, "Not Found");
   // Only the route's own name: a page of any other name that resolves here (a rebinding name, say)
   // is no page of the application's.
   if (FieldOf(head, "Host") != routeHost) return Answer(fd, 421, "Misdirected Request");
-  const std::string url = UrlOfMediaRoute(target.substr(prefix.size()));
   const size_t colon = url.find("://");
   if (colon == std::string::npos) return Answer(fd, 404, "Not Found");
   const std::string scheme = SchemeKey(url.substr(0, colon));
@@ -133,7 +125,7 @@ void Serve(int fd, const std::string& head, const std::string& secret, const std
 
   const int status = response->GetStatus() > 0 ? response->GetStatus() : 200;
   const std::string text = response->GetStatusText().ToString();
-  // The route's URLs hold the run's secret: nothing of them goes into the engine's disk cache.
+  // The route's URLs hold tokens: nothing of them goes into the engine's disk cache.
   std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + (text.empty() || !FieldValue(text) ? "OK" : text) +
                        "\r\nConnection: close\r\nCache-Control: no-store\r\n";
   CefHeaderMap fields;
@@ -239,7 +231,11 @@ void TakeHeads(int listener, const std::string& secret, const std::string& host)
   }
 }
 
-std::string Start() {
+struct Server {
+  std::string base, secret;
+};
+
+Server Start() {
   unsigned char random[16];
   if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
   std::string secret;
@@ -261,16 +257,19 @@ std::string Start() {
   }
   const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
   std::thread([listener, secret, host] { TakeHeads(listener, secret, host); }).detach();
-  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" + secret + "/";
+  return Server{"http://" + host + "/", secret};
+}
+
+const Server& TheServer() {
+  static std::once_flag once;
+  static Server server;
+  std::call_once(once, [] { server = Start(); });
+  return server;
 }
 
 }  // namespace
 
-std::string MediaServerBase() {
-  static std::once_flag once;
-  static std::string base;
-  std::call_once(once, [] { base = Start(); });
-  return base;
-}
+std::string MediaServerBase() { return TheServer().base; }
+std::string MediaServerSecret() { return TheServer().secret; }
 
 }  // namespace cefrt

@@ -3,22 +3,23 @@
 #include <webkit/webkit.h>
 
 #include "platform/cef/runtime/browser/scheme_registry.h"
-#include "platform/cef/runtime/browser/view_browser.h"
+#include "platform/cef/runtime/browser/requesting_page.h"
+#include "platform/cef/runtime/common/gref.h"
 
 namespace cefrt {
 namespace {
 
-ViewBrowser* Of(gpointer data) { return static_cast<ViewBrowser*>(data); }
+RequestingPage* Of(gpointer data) { return static_cast<RequestingPage*>(data); }
 
 template <class Handler>
-CefRefPtr<Handler> HandlerOf(ViewBrowser* browser, CefRefPtr<Handler> (CefClient::*get)()) {
+CefRefPtr<Handler> HandlerOf(RequestingPage* browser, CefRefPtr<Handler> (CefClient::*get)()) {
   CefRefPtr<CefClient> client = browser->GetClient();
   return client ? (client.get()->*get)() : nullptr;
 }
 
 // The frame that announced the dialog the engine asks about now: its origin and URL when it is one
 // of the application's own, else empty, with `who` saying what it was.
-bool OwnAnnouncer(ViewBrowser* browser, const std::string& kind, std::string& url, std::string& who,
+bool OwnAnnouncer(RequestingPage* browser, const std::string& kind, std::string& url, std::string& who,
                   std::string& frameId) {
   const std::string id = browser->TakeDialogNote(kind);
   const FrameInfo* frame = id.empty() ? nullptr : browser->KnownFrame(id);
@@ -70,7 +71,7 @@ class DialogAnswer : public CefJSDialogCallback {
 };
 
 gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
-  ViewBrowser* browser = Of(data);
+  RequestingPage* browser = Of(data);
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   const char* text = webkit_script_dialog_get_message(dialog);
   const std::string message = text ? text : "";
@@ -82,7 +83,7 @@ gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
     // Frames that are not the application's own never get this far: their beforeunload handlers
     // do not run (the runtime's script in the frame stops them).
     webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-    if (handler && handler->OnBeforeUnloadDialog(browser, message, false, answer.get()))
+    if (handler && handler->OnBeforeUnloadDialog(browser->AsBrowser(), message, false, answer.get()))
       answer->Hold();
     else
       answer->Detach();
@@ -104,7 +105,8 @@ gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
                                                                              : JSDIALOGTYPE_PROMPT;
   const char* prompt = type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog) : "";
   bool suppress = false;
-  if (handler && handler->OnJSDialog(browser, url, cefType, message, prompt ? prompt : "", answer.get(), suppress))
+  if (handler &&
+      handler->OnJSDialog(browser->AsBrowser(), url, cefType, message, prompt ? prompt : "", answer.get(), suppress))
     answer->Hold();
   else
     answer->Detach();
@@ -130,14 +132,14 @@ class PrintAnswer : public CefPrintDialogCallback {
 };
 
 gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
-  ViewBrowser* browser = Of(data);
+  RequestingPage* browser = Of(data);
   std::string url, who, frameId;
   if (!OwnAnnouncer(browser, "print", url, who, frameId)) {
     browser->ReportOnce("print " + frameId, LOGSEVERITY_WARNING, "print refused: " + who);
     return TRUE;
   }
   CefRefPtr<CefPrintHandler> handler = HandlerOf(browser, &CefClient::GetPrintHandler);
-  if (!handler || !handler->OnPrintDialog(browser, false, new PrintAnswer(operation, browser->Window())))
+  if (!handler || !handler->OnPrintDialog(browser->AsBrowser(), false, new PrintAnswer(operation, browser->Window())))
     browser->ReportOnce("print " + frameId, LOGSEVERITY_WARNING,
                         "print refused: " + who + " (the application prints nothing)");
   return TRUE;
@@ -223,7 +225,7 @@ std::string OriginOf(const std::string& url) {
 }
 
 gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
-  ViewBrowser* browser = Of(data);
+  RequestingPage* browser = Of(data);
   std::string kind;
   bool media = false;
   const uint32_t bits = PermissionOf(request, kind, media);
@@ -241,10 +243,10 @@ gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, g
   CefRefPtr<CefPermissionHandler> handler = HandlerOf(browser, &CefClient::GetPermissionHandler);
   CefRefPtr<PermissionAnswer> answer = new PermissionAnswer(request, bits);
   static uint64_t lastPrompt = 0;
-  const bool asked =
-      handler &&
-      (media ? handler->OnRequestMediaAccessPermission(browser, browser->GetMainFrame(), origin, bits, answer.get())
-             : handler->OnShowPermissionPrompt(browser, ++lastPrompt, origin, bits, answer.get()));
+  const bool asked = handler && (media ? handler->OnRequestMediaAccessPermission(
+                                             browser->AsBrowser(), browser->GetMainFrame(), origin, bits, answer.get())
+                                       : handler->OnShowPermissionPrompt(browser->AsBrowser(), ++lastPrompt, origin,
+                                                                         bits, answer.get()));
   if (!asked) {
     answer->Continue(CEF_PERMISSION_RESULT_DENY);
     browser->ReportOnce("permission " + kind, LOGSEVERITY_WARNING,
@@ -262,7 +264,7 @@ gboolean OnEnterFullscreen(WebKitWebView*, gpointer data) {
 
 }  // namespace
 
-void ConnectPageRequests(ViewBrowser* browser, WebKitWebView* view) {
+void ConnectPageRequests(RequestingPage* browser, WebKitWebView* view) {
   g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), browser);
   g_signal_connect(view, "print", G_CALLBACK(OnPrint), browser);
   g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), browser);

@@ -9,9 +9,9 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace cefrt {
 
-class ViewBrowser;
+class RequestingPage;
 
 // Connects the view's request signals to `browser` (on the UI thread, as the view is made).
-void ConnectPageRequests(ViewBrowser* browser, WebKitWebView* view);
+void ConnectPageRequests(RequestingPage* browser, WebKitWebView* view);
 
 }  // namespace cefrt

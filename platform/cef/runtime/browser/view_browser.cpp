@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cef/runtime/browser/downloads.h"
 #include "platform/cef/runtime/browser/page_requests.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/web_engine.h"
@@ -41,6 +42,13 @@ int LifelineReadEnd() {
 
 // Reports of the page's life go through the browser's inbox, behind what the page sent before them.
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  // A new document in the main frame: whatever dialog the client still shows was the old one's.
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    static_cast<ViewBrowser*>(data)->Deliver([](ViewBrowser& b) {
+      if (CefRefPtr<CefJSDialogHandler> h = b.GetClient()->GetJSDialogHandler()) h->OnResetDialogState(&b);
+    });
+    return;
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   // A navigation the client refused ends the engine's load too: the page it stays on was loaded
   // long before.
@@ -105,7 +113,14 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
   }
   // Straight away, not through the inbox: the dialog it announces follows at once.
   if (std::string frameId, kind; UnpackDialogNote(message, frameId, kind)) {
-    browser->NoteDialog(std::move(frameId), kind);
+    if (kind == "clipboard") {
+      // Refused in the frame already: the client hears of it once.
+      const FrameInfo* frame = browser->KnownFrame(frameId);
+      browser->ReportOnce("clipboard " + frameId, LOGSEVERITY_WARNING,
+                          "clipboard refused: " + (frame ? frame->origin : std::string("an unknown frame")));
+    } else {
+      browser->NoteDialog(std::move(frameId), kind);
+    }
     return TRUE;
   }
   if (IsProcessMessage(message)) {
@@ -286,6 +301,7 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
     std::fprintf(stderr, "browser framework: %s\n", error.c_str());
     return nullptr;
   }
+  TakeDownloads(WebSession(), [](WebKitWebView* view) -> CefRefPtr<RequestingPage> { return Of(view).get(); });
   CefRefPtr<ViewBrowser> browser = new ViewBrowser(std::move(client));
   browser->view_ = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebContext(), "network-session", WebSession(), nullptr));
@@ -536,9 +552,11 @@ void ViewBrowser::CloseBrowser(bool) {
   CefRefPtr<ViewBrowser> self(this);
   CloseDevTools();
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(view_, static_cast<RequestingPage*>(this));
   g_signal_handlers_disconnect_by_data(window_, this);
   inbox_.Clear();
   observers_.clear();
+  if (CefRefPtr<CefJSDialogHandler> h = client_ ? client_->GetJSDialogHandler() : nullptr) h->OnResetDialogState(this);
   if (CefRefPtr<CefLifeSpanHandler> h = client_ ? client_->GetLifeSpanHandler() : nullptr) h->OnBeforeClose(this);
   view_ = nullptr;
   gtk_window_destroy(GTK_WINDOW(window_));

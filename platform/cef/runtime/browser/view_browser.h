@@ -18,6 +18,7 @@
 
 #include "platform/cef/cef_client.h"
 #include "platform/cef/runtime/browser/inbox.h"
+#include "platform/cef/runtime/browser/requesting_page.h"
 #include "platform/cef/runtime/common/gref.h"
 #include "platform/cef/runtime/common/user_message.h"
 
@@ -77,7 +78,7 @@ class ViewSubFrame : public CefFrame {
   IMPLEMENT_REFCOUNTING(ViewSubFrame);
 };
 
-class ViewBrowser : public CefBrowser, public CefBrowserHost {
+class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingPage {
  public:
   // A window with a view, loading `url`; null when the engine is not running.
   static CefRefPtr<ViewBrowser> Create(CefRefPtr<CefClient> client, const std::string& url, int width, int height);
@@ -113,7 +114,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   void RemoveDevToolsObserver(CefDevToolsMessageObserver* observer);
 
   WebKitWebView* View() const { return view_; }
-  std::string Url() const;
+  // RequestingPage
+  CefRefPtr<CefBrowser> AsBrowser() override { return this; }
+  std::string Url() const override;
   // Runs `task` on the UI thread while the browser is open and has a client.
   void PostToClient(std::function<void(ViewBrowser&)> task);
   // On the UI thread: what the page sent, for the client, in order, in batches that leave the UI
@@ -127,11 +130,11 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   // the application's own pages; otherwise the client hears that it was not delivered.
   void SendToPage(const std::function<WebKitUserMessage*()>& pack, size_t size, const std::string& name);
   // On the UI thread: a message about the page for the client's console (its display handler).
-  void Report(cef_log_severity_t level, const std::string& text, const std::string& source);
+  void Report(cef_log_severity_t level, const std::string& text, const std::string& source) override;
   // The page's web process says what a frame shows (once per document, before its messages); the
   // frames' messages are judged by it. Null for a frame never described.
   void KnowFrame(FrameInfo frame);
-  const FrameInfo* KnownFrame(const std::string& frameId) const;
+  const FrameInfo* KnownFrame(const std::string& frameId) const override;
   // The engine asked about a navigation to `url`; what it said of it, once its answer is in
   // (nothing known: no gesture, no redirect).
   void NoteNavigation(const std::string& url, bool userGesture, bool redirect);
@@ -142,16 +145,14 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost {
   // A native event from a frame that is not the application's own was refused: said once per frame.
   void RefusedSender(const std::string& frameId, const std::string& what);
   // `text` on the client's console, once for each `key` (a refusal and the frame it is for).
-  void ReportOnce(const std::string& key, cef_log_severity_t level, const std::string& text);
+  void ReportOnce(const std::string& key, cef_log_severity_t level, const std::string& text) override;
   // A frame's word that it opens a dialog of `kind` now; the frame of the oldest word of `kind` not
   // yet taken (empty when none). Dialogs of a kind come in the order their words did: alert and its
   // like while the frame waits, print() after it has returned.
   void NoteDialog(std::string frameId, const std::string& kind);
-  std::string TakeDialogNote(const std::string& kind);
-  // The origins of the frames the page has shown that are not the application's own ("null" for
-  // an opaque one), in order, each once.
-  std::vector<std::string> ForeignOrigins() const;
-  GtkWidget* Window() const { return window_; }
+  std::string TakeDialogNote(const std::string& kind) override;
+  std::vector<std::string> ForeignOrigins() const override;
+  GtkWidget* Window() const override { return window_; }
   void Evaluate(std::string code, std::string url);
 
  private:

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/cef/runtime/browser/downloads.h"
 #include "platform/cef/runtime/browser/media_server.h"
 #include "platform/cef/runtime/browser/renderer_switches.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
@@ -104,7 +103,7 @@ void OnInitializeExtensions(WebKitWebContext* context, gpointer) {
   for (const std::string& scheme : OwnSchemes()) g_variant_builder_add(&own, "s", scheme.c_str());
   webkit_web_context_set_web_process_extensions_initialization_user_data(
       context, g_variant_new(kWebProcessDataType, SubProcessModule().c_str(), &args, &own, MessageLimitBytes(),
-                             MediaServerBase().c_str()));
+                             MediaServerBase().c_str(), MediaServerSecret().c_str()));
 }
 
 WebKitWebContext* NewWebContext() {
@@ -149,7 +148,6 @@ bool StartWebEngine(std::string& error) {
                    cache.c_str(), g_strerror(errno));
   }
   if (!networkSession) networkSession = webkit_network_session_new_ephemeral();
-  TakeDownloads(networkSession);
   webContext = NewWebContext();
   if (!webContext) {
     error = "the web engine cannot be started";

@@ -226,6 +226,12 @@ void RegisterWebSchemes(WebKitWebContext* context) {
     if (options & CEF_SCHEME_OPTION_DISPLAY_ISOLATED)
       webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
   }
+  // The application's own schemes are for its own pages alone: a page of another origin (the news)
+  // cannot load their resources at all, not a script, a picture, a frame or a fetch, so it cannot
+  // tell a file that is there from one that is not, nor run the application's scripts in a frame
+  // of its own.
+  for (const std::string& scheme : OwnSchemes())
+    webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
 }
 
 }  // namespace cefrt

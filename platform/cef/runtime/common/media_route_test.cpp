@@ -15,20 +15,34 @@ TEST(MediaRoute, MediaFilesByTheirExtension) {
 }
 
 TEST(MediaRoute, URLsThereAndBack) {
-  const std::string base = "http://127.0.0.1:4711/0123abcd/";
-  struct Case {
-    const char* url;
-    const char* routed;
-  } cases[] = {{"app://ui/tone.wav", "http://127.0.0.1:4711/0123abcd/app/ui/tone.wav"},
-               {"app://disk/C:/v/a%20b.mp4?x=1", "http://127.0.0.1:4711/0123abcd/app/disk/C:/v/a%20b.mp4?x=1"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(MediaRouteUrl(base, c.url), c.routed);
-    EXPECT_EQ(UrlOfMediaRoute(std::string(c.routed).substr(base.size())), c.url);
+  const std::string base = "http://127.0.0.1:4711/", secret = "0123abcd";
+  for (const char* url : {"app://ui/tone.wav", "app://disk/C:/v/a%20b.mp4?x=1"}) {
+    const std::string routed = MediaRouteUrl(base, secret, url, 1000);
+    ASSERT_EQ(routed.rfind(base + "1000-", 0), 0u) << routed;
+    EXPECT_EQ(routed.find(secret), std::string::npos) << "the secret is in the URL: " << routed;
+    const std::string rest = routed.substr(base.size());
+    EXPECT_EQ(UrlOfMediaRoute(rest, secret, 999), url);
+    EXPECT_EQ(UrlOfMediaRoute(rest, secret, 1000), url);
+    EXPECT_EQ(UrlOfMediaRoute(rest, secret, -1), url) << "whenever";
   }
-  EXPECT_EQ(MediaRouteUrl(base, "no scheme"), "");
-  EXPECT_EQ(MediaRouteUrl(base, "1x://ui/a.wav"), "");
-  for (const char* rest : {"", "app", "/ui/a.wav", "a b/ui/x.wav", "../app/x.wav"})
-    EXPECT_EQ(UrlOfMediaRoute(rest), "") << rest;
+  EXPECT_EQ(MediaRouteUrl(base, secret, "no scheme", 1000), "");
+  EXPECT_EQ(MediaRouteUrl(base, secret, "1x://ui/a.wav", 1000), "");
+}
+
+// A route URL a script has read opens that one file for a short while, and nothing else.
+TEST(MediaRoute, ATokenIsGoodForItsOneFileUntilItExpires) {
+  const std::string base = "http://127.0.0.1:4711/", secret = "0123abcd";
+  const std::string rest = MediaRouteUrl(base, secret, "app://ui/tone.wav", 1000).substr(base.size());
+  const std::string token = rest.substr(0, rest.find('/'));
+  EXPECT_EQ(UrlOfMediaRoute(rest, secret, 1001), "") << "expired";
+  EXPECT_EQ(UrlOfMediaRoute(rest, "another secret", 999), "");
+  EXPECT_EQ(UrlOfMediaRoute(token + "/app/ui/other.wav", secret, 999), "") << "another file";
+  EXPECT_EQ(UrlOfMediaRoute(token + "/app/disk/home/me/plan.dwg", secret, 999), "");
+  EXPECT_EQ(UrlOfMediaRoute("9999" + token.substr(4) + "/app/ui/tone.wav", secret, 999), "") << "a later expiry";
+  EXPECT_EQ(UrlOfMediaRoute("0" + token + "/app/ui/tone.wav", secret, 999), "") << "the same expiry, written again";
+  for (const char* bad : {"", "app", "/ui/a.wav", "1000/app/ui/tone.wav", "-abc/app/ui/tone.wav",
+                          "99999999999999999999-abc/app/ui/tone.wav", "1000-x/../app/x.wav"})
+    EXPECT_EQ(UrlOfMediaRoute(bad, secret, 999), "") << bad;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ int ExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, Rende
 // to run its entry with (program first), the application's own schemes (see own_origin.h), and
 // the largest process message, in bytes of its wire form, that a page may send to the browser, and
 // the base URL of the media route (see media_route.h; empty when there is none).
-constexpr const char* kWebProcessDataType = "(sasasts)";
+constexpr const char* kWebProcessDataType = "(sasastss)";
 
 // The program's arguments; never empty (a missing program name is "").
 std::vector<std::string> ArgvOf(const CefMainArgs& args);

@@ -54,7 +54,7 @@ Handover& TheHandover() {
 bool inWebProcess = false;
 std::vector<std::string> ownSchemes;  // set before the first page
 size_t maxMessageBytes = kDefaultMaxMessageBytes;
-std::string mediaRoute;  // the media route's base URL, or empty
+std::string mediaRoute, mediaSecret;  // the media route's base URL (or empty) and its secret
 // The rest is the main thread's.
 bool renderSideStarted = false;
 std::map<int, WebKitWebPage*> pagesByBrowser;  // browser id -> page (not counted: pages report their end)
@@ -95,19 +95,60 @@ const char* const kConsoleExtension = R"JS((function() {
 })();
 )JS";
 
-// The engine does not say which frame a dialog is for: each frame says so itself, just before it
-// opens one (the note goes ahead of the engine's own request, on the same way to the browser). A
-// foreign frame's beforeunload handlers never run: they could hold the application's page on a
-// question of the frame's.
-constexpr const char* kDialogExtensionName = "v8/dialogs";
-const char* const kDialogExtension = R"JS((function() {
+// What the runtime keeps in every frame's own hands, before any script of the frame runs:
+// - The engine does not say which frame a dialog is for: each frame says so itself, just before it
+//   opens one (the note goes ahead of the engine's own request, on the same way to the browser).
+// - A foreign frame's beforeunload handlers never run: they could hold the application's page on a
+//   question of the frame's. Nor does it write the clipboard from script (said to the browser).
+// - No sub-frame of an own page navigates the page (the engine lets any frame take the top to the
+//   top's own origin, and with a user's click anywhere): each frame element of an own page is
+//   sandboxed before its document comes, with everything but top navigation (the page's own
+//   sandbox, if it has one, loses top navigation only). The engine takes a frame's sandbox when
+//   its document is made, after this script has seen the element.
+constexpr const char* kGuardExtensionName = "v8/guard";
+const char* const kGuardExtension = R"JS((function() {
   native function note();
   for (const name of ['alert', 'confirm', 'prompt', 'print']) {
     const original = window[name];
     if (typeof original !== 'function') continue;
     window[name] = {[name](...args) { note(name); return Reflect.apply(original, this, args); }}[name];
   }
-  if (!note('own')) addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true);
+  if (!note('own')) {
+    addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true);
+    // The desktop's clipboard is the user's: a foreign frame does not write it, not after a click
+    // either (the engine asks nobody for that).
+    const refused = () => { note('clipboard'); return false; };
+    if (typeof Clipboard === 'function')
+      for (const name of ['write', 'writeText'])
+        Clipboard.prototype[name] = {[name]() {
+          refused();
+          return Promise.reject(new DOMException('The clipboard is not this frame\'s to write', 'NotAllowedError'));
+        }}[name];
+    const execCommand = Document.prototype.execCommand;
+    Document.prototype.execCommand = {execCommand(command, ...rest) {
+      if (/^(copy|cut)$/i.test(String(command))) return refused();
+      return Reflect.apply(execCommand, this, [command, ...rest]);
+    }}.execCommand;
+    return;
+  }
+  const all = 'allow-scripts allow-same-origin allow-forms allow-modals allow-popups ' +
+              'allow-popups-to-escape-sandbox allow-downloads allow-pointer-lock';
+  const guard = (frame) => {
+    const asked = frame.getAttribute('sandbox');
+    const kept = asked === null ? all : asked.split(/\s+/).filter((t) => t && !/^allow-top-navigation/i.test(t)).join(' ');
+    if (asked !== kept) frame.setAttribute('sandbox', kept);
+  };
+  const frames = (node) => {
+    if (node.nodeType !== 1) return;
+    if (node.localName === 'iframe' || node.localName === 'frame') guard(node);
+    if (node.firstElementChild) for (const f of node.querySelectorAll('iframe, frame')) guard(f);
+  };
+  new MutationObserver((records) => {
+    for (const r of records) {
+      if (r.type === 'attributes') guard(r.target);
+      else for (const n of r.addedNodes) frames(n);
+    }
+  }).observe(document, {childList: true, subtree: true, attributes: true, attributeFilter: ['sandbox']});
 })();
 )JS";
 
@@ -245,8 +286,8 @@ class ConsoleReport : public CefV8Handler {
   IMPLEMENT_REFCOUNTING(ConsoleReport);
 };
 
-// The dialog extension's notes: (kind) from the frame that calls; ('own') says whether the frame is
-// one of the application's own.
+// The guard extension's notes: (kind), a dialog of the frame that calls; ('own') says whether the
+// frame is one of the application's own.
 class DialogNote : public CefV8Handler {
  public:
   bool Execute(const CefString&, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
@@ -312,7 +353,7 @@ bool StartRenderer(JSCContext* global) {
     side.LimitMessages(maxMessageBytes, RefuseProcessMessage);
     if (Engine* engine = Engine::Get()) {
       engine->RegisterExtension(kConsoleExtensionName, kConsoleExtension, new ConsoleReport(), true);
-      engine->RegisterExtension(kDialogExtensionName, kDialogExtension, new DialogNote(), true);
+      engine->RegisterExtension(kGuardExtensionName, kGuardExtension, new DialogNote(), true);
     }
     side.Start(app);
   }
@@ -404,9 +445,13 @@ void OnPageGone(gpointer id, GObject*) {
 // media_route.h); the page still names them by their own URLs.
 gboolean OnSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
   const char* uri = webkit_uri_request_get_uri(request);
-  if (mediaRoute.empty() || !uri || !IsMediaUrl(uri)) return FALSE;
-  if (!IsOwnOrigin(uri, ownSchemes)) return FALSE;
-  const std::string routed = MediaRouteUrl(mediaRoute, uri);
+  if (mediaRoute.empty() || !uri) return FALSE;
+  std::string url = uri;
+  // The player asks again by the route's URL (a range, a seek much later): it gets a fresh token.
+  if (url.rfind(mediaRoute, 0) == 0) url = UrlOfMediaRoute(url.substr(mediaRoute.size()), mediaSecret, -1);
+  if (url.empty() || !IsMediaUrl(url) || !IsOwnOrigin(url, ownSchemes)) return FALSE;
+  const std::string routed =
+      MediaRouteUrl(mediaRoute, mediaSecret, url, g_get_real_time() / 1000000 + kMediaRouteSeconds);
   if (!routed.empty()) webkit_uri_request_set_uri(request, routed.c_str());
   return FALSE;
 }
@@ -447,10 +492,11 @@ void StartWebProcess(WebKitWebProcessExtension* extension, GVariant* data) {
     GVariantIter* iter = nullptr;
     GVariantIter* schemes = nullptr;
     guint64 limit = 0;
-    const char* media = nullptr;
-    g_variant_get(data, "(&sasast&s)", &path, &iter, &schemes, &limit, &media);
+    const char *media = nullptr, *secret = nullptr;
+    g_variant_get(data, "(&sasast&s&s)", &path, &iter, &schemes, &limit, &media, &secret);
     if (limit > 0) maxMessageBytes = static_cast<size_t>(limit);
     mediaRoute = media;
+    mediaSecret = secret;
     module = path;
     const char* arg = nullptr;
     while (g_variant_iter_loop(iter, "&s", &arg)) args.push_back(arg);
