@@ -26,6 +26,11 @@ void RouteBrowserMessage(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>, Cef
   for (const TBridgeInfo* bridge : Bridges()) {
     if (!os::SameTextIgnoringCase(target, bridge->className)) continue;
     handled = HandleBridgeMessage(*bridge, browser, message);
+    // A function the bridge does not have (a misspelt name, say) reaches no page: the integrator
+    // hears so on the page's console.
+    if (!handled)
+      ReportToPage(browser->GetMainFrame(), "the bridge " + std::string(bridge->className) + " has no function " +
+                                                GetMessageFunction(name) + ": " + name + " was not delivered");
     return;
   }
   desktop::ShowMessageBox("Unhandled Message : " + name);

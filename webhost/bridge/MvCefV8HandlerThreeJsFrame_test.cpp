@@ -52,10 +52,9 @@ TEST_F(ThreeJsFrame, BrowserMessagesBecomePageCalls) {
        true, R"([["loadSceneFromBinaryData",true,{"bytes":[1,0,255]},"glb",false]])"},
       {"loadSceneFromBinaryData", [](L l) { l->SetBinary(0, Bytes("")), l->SetString(1, "glb"), l->SetBool(2, true); },
        true, R"([["loadSceneFromBinaryData",true,{"bytes":[]},"glb",true]])"},
-      // Entry 0 of another kind reads as no bytes.
+      // An entry of another kind is never read as the kind the table states: nothing is called.
       {"loadSceneFromBinaryData",
-       [](L l) { l->SetString(0, "not binary"), l->SetString(1, "glb"), l->SetBool(2, true); }, true,
-       R"([["loadSceneFromBinaryData",true,{"bytes":[]},"glb",true]])"},
+       [](L l) { l->SetString(0, "not binary"), l->SetString(1, "glb"), l->SetBool(2, true); }, true, "[]"},
       {"loadSceneFromDisk", [](L l) { l->SetString(0, "C:\\models\\house.OBJ"), l->SetBool(1, true); }, true,
        R"([["loadSceneFromDisk",true,"C:\\models\\house.OBJ","OBJ",true]])"},
       {"loadSceneFromDisk", [](L l) { l->SetString(0, "C:\\models.old\\house"), l->SetBool(1, false); }, true,
@@ -92,8 +91,7 @@ TEST_F(ThreeJsFrame, BrowserMessagesBecomePageCalls) {
        true, R"([["highlightEntitiesByName",true,["wall","door"]]])"},
       {"highlightEntitiesByName", [](L l) { l->SetList(0, Names({})); }, true,
        R"([["highlightEntitiesByName",true,[]]])"},
-      // Entry 0 of another kind reads as an empty list.
-      {"zoomToEntitiesByName", [](L l) { l->SetString(0, "wall"); }, true, R"([["zoomToEntitiesByName",true,[]]])"},
+      {"zoomToEntitiesByName", [](L l) { l->SetString(0, "wall"); }, true, "[]"},
       {"zoomToEntitiesByName", [](L l) { l->SetList(0, Names({"roof"})); }, true,
        R"([["zoomToEntitiesByName",true,["roof"]]])"},
       {"setVisibilityByName",

@@ -35,9 +35,8 @@ TEST_F(WelcomeDialog, BrowserMessagesBecomePageCalls) {
        true, R"([["FillRecentFilesList",true,"[\"a.dwg\"]",true]])"},
       {"fillrecentfileslist", [](CefRefPtr<CefListValue> l) { l->SetString(0, "x"), l->SetBool(1, false); }, true,
        R"([["FillRecentFilesList",true,"x",false]])"},
-      // Entries are read as the table states, whatever their kind.
-      {"FillRecentFilesList", [](CefRefPtr<CefListValue> l) { l->SetInt(0, 5), l->SetString(1, "yes"); }, true,
-       R"([["FillRecentFilesList",true,"",false]])"},
+      // An entry of another kind is never read as the kind the table states: nothing is called.
+      {"FillRecentFilesList", [](CefRefPtr<CefListValue> l) { l->SetInt(0, 5), l->SetString(1, "yes"); }, true, "[]"},
       {"FillRecentFilesList",
        [](CefRefPtr<CefListValue> l) { l->SetString(0, "x"), l->SetBool(1, true), l->SetBool(2, true); }, true, "[]"},
       {"FillRecentFilesList", Strings1("x"), true, "[]"},

@@ -1,6 +1,7 @@
 #include "webhost/bridge/bridge_types.h"
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,33 @@ std::string PageArgType(TPageArgKind kind) {
     case TPageArgKind::XyzObject: return "{ x: number; y: number; z: number }";
   }
   return "unknown";
+}
+
+// The entries of the host's message for `function`, as the host sends them: the page function's
+// parameters are made from them, and need not be one for one (a path gives its extension too).
+std::string MessageEntries(const TBridgeInfo& bridge, const TBrowserFunction& function) {
+  const std::string message = std::string(bridge.className) + "." + function.name;
+  if (function.required < 0) return "The host's message " + message + " may carry any entries.";
+  std::vector<std::string> kinds(size_t(function.required), "any");
+  for (const TPageArg& arg : function.args) {
+    const char* kind = "any";
+    switch (arg.kind) {
+      case TPageArgKind::String:
+      case TPageArgKind::FileExtension: kind = "string"; break;
+      case TPageArgKind::Bool: kind = "bool"; break;
+      case TPageArgKind::Int: kind = "int"; break;
+      case TPageArgKind::Double:
+      case TPageArgKind::XyzObject: kind = "double"; break;
+      case TPageArgKind::ArrayBuffer: kind = "binary"; break;
+      case TPageArgKind::StringArray: kind = "list of strings"; break;
+    }
+    const size_t span = arg.kind == TPageArgKind::XyzObject ? 3 : 1;
+    for (size_t k = 0; k < span && size_t(arg.entry) + k < kinds.size(); ++k) kinds[size_t(arg.entry) + k] = kind;
+  }
+  std::string text = "The host's message " + message + " carries exactly " + std::to_string(kinds.size()) +
+                     (kinds.size() == 1 ? " entry" : " entries");
+  for (size_t i = 0; i < kinds.size(); ++i) text += (i ? ", " : ": ") + kinds[i];
+  return text + ".";
 }
 
 // The type name of the page's event object: its name with a capital first letter.
@@ -64,6 +92,7 @@ std::string TypeDeclarations(const TBridgeInfo& bridge) {
   out += "interface " + pageType + " {\n";
   for (const TBrowserFunction& function : bridge.functions) {
     if (function.bindsEvents) continue;
+    out += "  /** " + MessageEntries(bridge, function) + " */\n";
     out += "  " + std::string(function.name) + "(";
     for (size_t i = 0; i < function.args.size(); ++i)
       out += std::string(i ? ", " : "") + function.args[i].name + ": " + PageArgType(function.args[i].kind);

@@ -39,8 +39,11 @@ TEST(BridgeTypes, EventsEventObjectAndPageFunctionsWithTheirTypes) {
         "declare const ICefNativeEventsSample: ICefNativeEventsSample;\n",
         "type SampleEvents = { [Event in keyof ICefNativeEventsSample]?: ICefNativeEventsSample[Event] | null };\n",
         "interface TCefV8HandlerSamplePage {\n"
+        "  /** The host's message TCefV8HandlerSample.show carries exactly 9 entries: string, bool, int, double, "
+        "binary, list of strings, string, double, double. */\n"
         "  show(text: string, flag: boolean, count: number, size: number, data: ArrayBuffer, names: string[], "
         "extension: string, at: { x: number; y: number; z: number }): void;\n"
+        "  /** The host's message TCefV8HandlerSample.reset may carry any entries. */\n"
         "  reset(): void;\n"
         "}\n"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\nin\n" << text;

@@ -19,15 +19,41 @@ void InFrameContext(const CefRefPtr<CefFrame>& frame, Work work) {
   context->Exit();
 }
 
+// `text` on the frame's console as an error (the host's display handler hears it), from inside its
+// entered context.
+void ReportOnConsole(const CefRefPtr<CefV8Value>& global, const std::string& text) {
+  CefRefPtr<CefV8Value> console = global->GetValue("console");
+  CefRefPtr<CefV8Value> error = console && console->IsObject() ? console->GetValue("error") : nullptr;
+  if (error && error->IsFunction()) error->ExecuteFunction(console, {CefV8Value::CreateString(text)});
+}
+
 }  // namespace
 
-void CallPageFunction(CefRefPtr<CefFrame> frame, const std::string& functionName,
-                      const TPageArguments& buildArguments) {
+void ReportToPage(CefRefPtr<CefFrame> frame, const std::string& text) {
+  InFrameContext(frame, [&](const CefRefPtr<CefV8Value>& global) { ReportOnConsole(global, text); });
+}
+
+void CallPageFunction(CefRefPtr<CefFrame> frame, const std::string& functionName, const TPageArguments& buildArguments,
+                      const std::string& messageName) {
   InFrameContext(frame, [&](const CefRefPtr<CefV8Value>& global) {
     CefRefPtr<CefV8Value> function = global->GetValue(functionName);
-    if (!function || !function->IsFunction()) return;
-    // Exceptions of the page are the page's business; the call's result is not used either.
+    if (!function || !function->IsFunction()) {
+      // The integrator hears that the message went nowhere (the call's result is not used).
+      if (!messageName.empty())
+        ReportOnConsole(global, "the page has no function " + functionName + " for " + messageName);
+      return;
+    }
     function->ExecuteFunction(nullptr, buildArguments ? buildArguments() : CefV8ValueList());
+    if (messageName.empty() || !function->HasException()) return;
+    CefRefPtr<CefV8Exception> thrown = function->GetException();
+    function->ClearException();
+    std::string text = "the page function " + functionName + " threw";
+    if (thrown) {
+      text += ": " + thrown->GetMessage().ToString();
+      const std::string where = thrown->GetScriptResourceName().ToString();
+      if (!where.empty()) text += " (" + where + ":" + std::to_string(thrown->GetLineNumber()) + ")";
+    }
+    ReportOnConsole(global, text + ", for " + messageName);
   });
 }
 
@@ -90,6 +116,77 @@ CefV8ValueList MakePageArguments(const TBrowserFunction& function, CefRefPtr<Cef
   return values;
 }
 
+namespace {
+
+const char* KindWord(CefValueType type) {
+  switch (type) {
+    case VTYPE_NULL: return "null";
+    case VTYPE_BOOL: return "bool";
+    case VTYPE_INT: return "int";
+    case VTYPE_DOUBLE: return "double";
+    case VTYPE_STRING: return "string";
+    case VTYPE_BINARY: return "binary";
+    case VTYPE_DICTIONARY: return "dictionary";
+    case VTYPE_LIST: return "list";
+    default: return "nothing";
+  }
+}
+
+// The entry kind a page argument is read from.
+CefValueType EntryKind(TPageArgKind kind) {
+  switch (kind) {
+    case TPageArgKind::String:
+    case TPageArgKind::FileExtension: return VTYPE_STRING;
+    case TPageArgKind::Bool: return VTYPE_BOOL;
+    case TPageArgKind::Int: return VTYPE_INT;
+    case TPageArgKind::Double:
+    case TPageArgKind::XyzObject: return VTYPE_DOUBLE;
+    case TPageArgKind::ArrayBuffer: return VTYPE_BINARY;
+    case TPageArgKind::StringArray: return VTYPE_LIST;
+  }
+  return VTYPE_INVALID;
+}
+
+// The kinds of `function`'s entries, in order (VTYPE_INVALID: any).
+std::vector<CefValueType> EntryKinds(const TBrowserFunction& function) {
+  std::vector<CefValueType> kinds(function.required > 0 ? size_t(function.required) : 0, VTYPE_INVALID);
+  for (const TPageArg& arg : function.args) {
+    const size_t span = arg.kind == TPageArgKind::XyzObject ? 3 : 1;
+    for (size_t k = 0; k < span && size_t(arg.entry) + k < kinds.size(); ++k)
+      kinds[size_t(arg.entry) + k] = EntryKind(arg.kind);
+  }
+  return kinds;
+}
+
+// Whether an entry of `got` is what a `wanted` one is: exactly, but an int is a number where a
+// double is wanted (the host's whole numbers).
+bool Fits(CefValueType wanted, CefValueType got) {
+  return wanted == VTYPE_INVALID || wanted == got || (wanted == VTYPE_DOUBLE && got == VTYPE_INT);
+}
+
+std::string Described(const std::vector<CefValueType>& kinds) {
+  std::string text = std::to_string(kinds.size()) + (kinds.size() == 1 ? " entry" : " entries");
+  for (size_t i = 0; i < kinds.size(); ++i)
+    text += std::string(i ? ", " : ": ") + (kinds[i] == VTYPE_INVALID ? "any" : KindWord(kinds[i]));
+  return text;
+}
+
+// What is wrong with `entries` for `function` ("NAME takes 2 entries: string, bool (got 3: ...)"), or
+// empty when they fit.
+std::string EntriesProblem(const std::string& messageName, const TBrowserFunction& function,
+                           const CefRefPtr<CefListValue>& entries) {
+  if (function.required < 0) return {};
+  const std::vector<CefValueType> wanted = EntryKinds(function);
+  std::vector<CefValueType> got;
+  for (size_t i = 0; entries && i < entries->GetSize(); ++i) got.push_back(entries->GetType(i));
+  bool fits = got.size() == wanted.size();
+  for (size_t i = 0; fits && i < got.size(); ++i) fits = Fits(wanted[i], got[i]);
+  if (fits) return {};
+  return messageName + " takes " + Described(wanted) + " (got " + Described(got) + "): it was not delivered";
+}
+
+}  // namespace
+
 bool HandleBridgeMessage(const TBridgeInfo& bridge, CefRefPtr<CefBrowser> browser,
                          CefRefPtr<CefProcessMessage> message) {
   if (!message) return false;
@@ -97,13 +194,19 @@ bool HandleBridgeMessage(const TBridgeInfo& bridge, CefRefPtr<CefBrowser> browse
   for (const TBrowserFunction& function : bridge.functions) {
     if (!os::SameTextIgnoringCase(name, function.name)) continue;
     CefRefPtr<CefListValue> entries = message->GetArgumentList();
-    if (!entries || (function.required >= 0 && entries->GetSize() != size_t(function.required))) return true;
     CefRefPtr<CefFrame> frame = browser ? browser->GetMainFrame() : nullptr;
-    if (!frame) return true;
+    if (!entries || !frame) return true;
+    // Entries that do not fit are never read as something else: the message does not reach the
+    // page, and the integrator hears why.
+    if (const std::string problem = EntriesProblem(message->GetName(), function, entries); !problem.empty()) {
+      ReportToPage(frame, problem);
+      return true;
+    }
     if (function.bindsEvents) {
       BindPageEventObject(frame, bridge.webExtName, *bridge.nativeEvents);
     } else {
-      CallPageFunction(frame, function.name, [&] { return MakePageArguments(function, entries); });
+      CallPageFunction(
+          frame, function.name, [&] { return MakePageArguments(function, entries); }, message->GetName());
     }
     return true;
   }

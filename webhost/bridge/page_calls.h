@@ -12,7 +12,10 @@
 
 // Acts on a browser message of `bridge` in the browser's main frame: true for each of its functions
 // (letter case ignored), whatever the entries and the page make of it; false otherwise. A message
-// without a list, or with an entry count the function does not take, is handled and does nothing.
+// without a list does nothing; one whose entries do not fit the function (their count, or a kind:
+// only an int stands in for a double) does not reach the page, and the page's console says so
+// ("NAME takes 2 entries: string, bool (got 3: string, string, bool): it was not delivered"), as it
+// does when the page has no such function or the function throws.
 bool HandleBridgeMessage(const TBridgeInfo& bridge, CefRefPtr<CefBrowser> browser,
                          CefRefPtr<CefProcessMessage> message);
 
@@ -29,10 +32,14 @@ std::string SceneFileExtension(const std::string& path);
 using TPageArguments = std::function<CefV8ValueList()>;
 
 // Calls the page's global function `functionName` in `frame` with the global as `this`. Nothing
-// happens when the property is not a function, or the frame has no context that can be entered; a
-// result or exception of the call is dropped.
+// happens when the property is not a function, or the frame has no context that can be entered;
+// the call's result is not used. For a browser message (`messageName` given), a missing function
+// and an exception of the call are said on the frame's console.
 void CallPageFunction(CefRefPtr<CefFrame> frame, const std::string& functionName,
-                      const TPageArguments& buildArguments = {});
+                      const TPageArguments& buildArguments = {}, const std::string& messageName = "");
+
+// `text` on the frame's console as an error, which the host's display handler hears.
+void ReportToPage(CefRefPtr<CefFrame> frame, const std::string& text);
 
 // Points every member of the page's event object (the global `webExtName`) at the extension
 // object's member of the same key; a key the extension object lacks becomes undefined. The page

@@ -3,6 +3,7 @@
 // welcome dialog's and the 3D viewer's bridges serve as the vehicles.
 #include "webhost/bridge/page_calls.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,48 @@ TEST_F(PageCalls, OnlyAGlobalFunctionIsCalledAndItsExceptionStaysInThePage) {
                               [](CefRefPtr<CefListValue> l) { l->SetString(0, "b.dwg"); })));
   EXPECT_EQ(Json("calls"), R"([["3d","a.dwg"],["DoFilePreview",true,"b.dwg"]])");
   EXPECT_EQ(Json("LoadNewsFrame"), R"("not a function")");
+}
+
+// A host message that cannot reach its page function says why on the page's console, which the host
+// hears: no such function, a function that throws, entries that do not fit (their count, or a kind
+// that would have been read as another). Entries are never read as another kind.
+TEST_F(PageCalls, AMessageThatGoesWrongSaysWhyOnTheConsole) {
+  Start(bridge_test::RecordingFunctions({"DoFilePreview", "updateCameraView", "loadSceneFromDisk"}) +
+        "var errors = []; console = { error: (text) => errors.push(text) };\n"
+        "var LoadNewsFrame = 'not a function';\n"
+        "function DoFile3dPreview(name) { throw new TypeError('no model ' + name); }\n");
+  using L = CefRefPtr<CefListValue>;
+  const struct {
+    const char* name;
+    std::function<void(L)> entries;
+    const char* error;  // empty: delivered
+  } cases[] = {
+      {"TCefV8HandlerWelcomeDialog.LoadNewsFrame", [](L l) { l->SetString(0, "https://news"); },
+       "the page has no function LoadNewsFrame for TCefV8HandlerWelcomeDialog.LoadNewsFrame"},
+      {"TCefV8HandlerWelcomeDialog.DoFile3dPreview", [](L l) { l->SetString(0, "a.obj"); },
+       "the page function DoFile3dPreview threw: TypeError: no model a.obj"},
+      {"TCefV8HandlerWelcomeDialog.DoFilePreview", [](L l) { l->SetInt(0, 42); },
+       "TCefV8HandlerWelcomeDialog.DoFilePreview takes 1 entry: string (got 1 entry: int): it was not delivered"},
+      {"TCefV8HandlerThreeJsFrame.loadSceneFromDisk",
+       [](L l) { l->SetString(0, "a.obj"), l->SetString(1, "obj"), l->SetBool(2, true); },
+       "TCefV8HandlerThreeJsFrame.loadSceneFromDisk takes 2 entries: string, bool (got 3 entries: string, string, "
+       "bool): it was not delivered"},
+      // A whole number is a number: an int stands in for a double.
+      {"TCefV8HandlerThreeJsFrame.updateCameraView",
+       [](L l) { l->SetInt(0, 1), l->SetDouble(1, 0.5), l->SetInt(2, 0); }, ""},
+  };
+  for (const auto& c : cases) {
+    Run(frame, "errors = []; calls = [];");
+    EXPECT_TRUE(Deliver(Message(c.name, c.entries))) << c.name;
+    const std::string errors = Json("errors");
+    if (*c.error) {
+      EXPECT_NE(errors.find(c.error), std::string::npos) << c.name << ": " << errors;
+      EXPECT_EQ(Json("calls"), "[]") << c.name;
+    } else {
+      EXPECT_EQ(errors, "[]") << c.name;
+      EXPECT_EQ(Json("calls.length"), "1") << c.name;
+    }
+  }
 }
 
 TEST_F(PageCalls, TheMainFrameIsCalledWhicheverFrameTheMessageNames) {

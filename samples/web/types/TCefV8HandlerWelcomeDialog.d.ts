@@ -25,9 +25,14 @@ type WelcomeDlgEvents = { [Event in keyof ICefNativeEventsWelcomeDialog]?: ICefN
 
 /** The page functions the host calls (its messages "TCefV8HandlerWelcomeDialog.<function>"). */
 interface TCefV8HandlerWelcomeDialogPage {
+  /** The host's message TCefV8HandlerWelcomeDialog.showLoadingProgress may carry any entries. */
   showLoadingProgress(): void;
+  /** The host's message TCefV8HandlerWelcomeDialog.FillRecentFilesList carries exactly 2 entries: string, bool. */
   FillRecentFilesList(files: string, horizontal: boolean): void;
+  /** The host's message TCefV8HandlerWelcomeDialog.DoFilePreview carries exactly 1 entry: string. */
   DoFilePreview(image: string): void;
+  /** The host's message TCefV8HandlerWelcomeDialog.DoFile3dPreview carries exactly 1 entry: string. */
   DoFile3dPreview(model: string): void;
+  /** The host's message TCefV8HandlerWelcomeDialog.LoadNewsFrame carries exactly 1 entry: string. */
   LoadNewsFrame(url: string): void;
 }
