@@ -300,6 +300,53 @@ TEST(CadHost, NoRendererOutlivesAKilledHost) {
 
 // The render process killed under a loaded page: the host reports it at once and ends with 3.
 // (The engine may keep a spare web process started for the next page: every one goes.)
+// With --recover a killed render process is recovered: the page is loaded again, gets again what
+// the host had sent it, and the commands go on; the new process ends with the host as every one does
+// (here a host killed outright).
+TEST(CadHost, WithRecoverAKilledRenderProcessComesBack) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "p.html",
+                             "<script>var welcomeDlgEvents = {OnBtnNewFileClick: null};"
+                             "function FillRecentFilesList(list) { console.log('list', list);"
+                             " welcomeDlgEvents.OnBtnNewFileClick();"
+                             // Loaded again, the page then spins: only the lifeline can end its process.
+                             " localStorage.loads = Number(localStorage.loads || 0) + 1;"
+                             " if (localStorage.loads > 1) setTimeout(() => { for (;;) {} }, 50); }</script>");
+  const std::string output = (dir / "out.txt").string();
+  pid_t pid = StartHost(dir,
+                        {"--pages=" + (dir / "pages").string(), "--recover", "--window", "--timeout=60000", "p.html",
+                         "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                         "send TCefV8HandlerWelcomeDialog.FillRecentFilesList a.mvd b:true", "wait 1", "wait 1"},
+                        output);
+  ASSERT_GT(pid, 0);
+  const std::string event = "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n";
+  ASSERT_EQ(AwaitOutput(output, event), 1u) << testing_support::ReadText(output);
+  auto renderers = [&] {
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const auto& p : Descendants(pid))
+      if (IsRenderProcess(p.second)) found.push_back(p);
+    return found;
+  };
+  const auto killed = renderers();
+  ASSERT_FALSE(killed.empty());
+  for (const auto& [child, name] : killed) kill(child, SIGKILL);
+  ASSERT_EQ(AwaitOutput(output, "(the window stays open until it is closed)"), 1u) << testing_support::ReadText(output);
+  const auto recovered = renderers();
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string out = testing_support::ReadText(output);
+  ExpectInOrder(out, {"console log: list a.mvd\n", event, "recovered: the render process ended (", "); page reloaded\n",
+                      "console log: list a.mvd\n", event});
+  ASSERT_FALSE(recovered.empty());
+  for (const auto& [child, name] : recovered) {
+    EXPECT_TRUE(
+        std::none_of(killed.begin(), killed.end(), [child = child](const auto& k) { return k.first == child; }));
+    EXPECT_TRUE(WaitFor([child = child] { return Ended(child); }, 50)) << name << " outlived its host";
+  }
+}
+
 TEST(CadHost, AKilledRenderProcessEndsTheHostWith3) {
   TempDir dir;
   WriteSpinningPage(dir);
@@ -725,7 +772,8 @@ TEST(CadHost, ARealClickOnAPageElementAndASnapshotOfTheView) {
   r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "p.html",
                     "snapshot " + (dir / "no such folder" / "x.png").string()});
   EXPECT_EQ(r.exitCode, 5);
-  EXPECT_EQ(r.err, "cad_host: cannot write the snapshot " + (dir / "no such folder" / "x.png").string() + "\n");
+  EXPECT_EQ(r.err, "cad_host: cannot write the snapshot " + (dir / "no such folder" / "x.png").string() +
+                       ": path not found\n");
 }
 
 // Every kind of input the host gives arrives as the user's own: double and right clicks, modifier
@@ -949,6 +997,40 @@ TEST(CadHost, WatchReloadsThePageOncePerChangeOfALoadedFile) {
   EXPECT_EQ(reloads, 2u) << out;
 }
 
+// --watch follows a linked file to where it is saved, and a broken save does not end it: the failing
+// command is said, and the fixed save reloads the page again.
+TEST(CadHost, WatchFollowsLinksAndOutlivesABrokenSave) {
+  TempDir dir;
+  const fs::path pages = dir / "pages", real = dir / "src";
+  fs::create_directories(pages);
+  fs::create_directories(real);
+  testing_support::WriteText(pages / "p.html", "<script src=script.js></script>");
+  auto script = [](const std::string& body) { return "var welcomeDlgEvents = {OnBtnNewFileClick: null}; " + body; };
+  testing_support::WriteText(real / "script.js", script("console.log('version 1');"));
+  fs::create_symlink(real / "script.js", pages / "script.js");
+  const std::string output = (dir / "out.txt").string();
+  pid_t pid = StartHost(dir,
+                        {"--pages=" + pages.string(), "--watch", "--timeout=3000", "p.html",
+                         "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                         "js welcomeDlgEvents.OnBtnNewFileClick()", "wait 1"},
+                        output);
+  ASSERT_GT(pid, 0);
+  auto watching = [&](size_t n) { return AwaitOutput(output, "(watching 2 files for changes)", n); };
+  ASSERT_EQ(watching(1), 1u) << testing_support::ReadText(output);
+  testing_support::WriteText(real / "script.js", "syntax error (");  // saved through the link's target
+  ASSERT_EQ(watching(2), 2u) << testing_support::ReadText(output);
+  testing_support::WriteText(real / "script.js", script("console.log('version 3');"));
+  ASSERT_EQ(watching(3), 3u) << testing_support::ReadText(output);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ExpectInOrder(testing_support::ReadText(output),
+                {"console log: version 1\n", "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n",
+                 "reloaded (app://ui/script.js changed)\n", "(a command failed with exit code ",
+                 "reloaded (app://ui/script.js changed)\n", "console log: version 3\n",
+                 "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n"});
+}
+
 // With --window the host waits, after its commands, until the window is closed (here the page
 // closes it itself), then ends as usual.
 TEST(CadHost, WithAWindowTheHostWaitsUntilItIsClosed) {
@@ -1039,6 +1121,7 @@ TEST(CadHost, MistakesOnTheCommandLineAreUsageErrors) {
     ProgramResult r = RunHost(dir, {"--pages=" + kSamples, timeout, "welcome/index.html"});
     EXPECT_EQ(r.exitCode, 1) << timeout;
     EXPECT_TRUE(Has(r.err, "usage: cad_host")) << timeout << ": " << r.err;
+    EXPECT_TRUE(Has(r.err, "cad_host --help")) << "the usage error says where to read more: " << r.err;
   }
   ProgramResult r = RunHost(dir, {"--pages=" + kSamples, "--script=" + dir.path().string(), "welcome/index.html"});
   EXPECT_EQ(r.exitCode, 2);
@@ -1046,6 +1129,17 @@ TEST(CadHost, MistakesOnTheCommandLineAreUsageErrors) {
   r = RunHost(dir, {"--pages=" + kSamples, "welcome/index.html", R"(send A.b "never closed)"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(Has(r.err, "a quote is not closed")) << r.err;
+  // The help is asked for: on standard output, with exit 0, wherever it stands.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--pages=" + kSamples, "--help", "x.html"}}) {
+    r = RunHost(dir, args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* part :
+         {"usage: cad_host --pages=DIR", "PAGE ", "--script=FILE", "after the\n", "--user-data-dir=DIR", "--lang=LANG",
+          "Commands:", "expect TEXT", "Entries of send:", "bin:@FILE", "Exit codes:", "  5  "})
+      EXPECT_TRUE(Has(r.out, part)) << part << "\n" << r.out;
+  }
 }
 
 // The console's lines arrive whole, NUL characters too, each with the place in the page that said

@@ -267,3 +267,31 @@ TEST(DesktopRequests, TheProfileFolderIsPrivate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application's accelerators reach the host once, with the focus in the own page or in the
+// news frame, and never the page; other keys reach the page as ever.
+TEST(DesktopRequests, TheApplicationsKeysReachTheHostWhereverTheFocusIs) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  const char* const kLogKeys =
+      "<script>addEventListener('keydown', (e) => console.log('keydown ' + (e.ctrlKey ? 'ctrl+' : '') + e.key));"
+      "</script>";
+  LoopbackHttp news{{{"/news.html", std::string("<body><input id=q>") + kLogKeys + "</body>"}}};
+  WriteText(dir / "pages" / "keys.html", std::string("<!DOCTYPE html><body><button id=b>b</button>") + kLogKeys +
+                                             "<iframe id=news width=300 height=100 src='" + news.Origin() +
+                                             "/news.html'></iframe></body>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "keys.html", "click #b", "ctrl+key S",
+                                  "key Enter", "click #news @0.1,0.2", "ctrl+key O", "key F1", "ctrl+key N", "key X"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  testing_support::ExpectInOrder(
+      r.out, {"> ctrl+key S\n", "shortcut: Ctrl+S\n", "console log: keydown Enter\n", "> ctrl+key O\n",
+              "shortcut: Ctrl+O\n", "> key F1\n", "shortcut: F1\n", "> ctrl+key N\n", "shortcut: Ctrl+N\n",
+              "console log: keydown x from " + news.Origin() + "/news.html\n"});
+  EXPECT_EQ(Count(r.out, "shortcut: "), 4u) << r.out;
+  for (const char* never : {"keydown ctrl+s", "keydown ctrl+o", "keydown F1", "keydown ctrl+n"})
+    EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
+}
+
+}  // namespace

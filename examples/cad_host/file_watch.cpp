@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 FileWatch::FileWatch(std::function<void(const std::string& name)> changed) : changed_(std::move(changed)) {
@@ -34,9 +35,15 @@ bool FileWatch::Add(const std::string& path, const std::string& name) {
   // file renamed over another is a move to it.
   const int wd = inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
   if (wd < 0) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  folders_[wd] = folder;
-  files_[path] = name;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_[wd] = folder;
+    files_[path] = name;
+  }
+  // A link is saved where it points: its final target is watched too, under the same name.
+  std::error_code ec;
+  const std::filesystem::path target = std::filesystem::canonical(path, ec);
+  if (!ec && target != std::filesystem::absolute(path, ec).lexically_normal()) Add(target.string(), name);
   return true;
 }
 
@@ -47,7 +54,9 @@ void FileWatch::Clear() {
 
 size_t FileWatch::Count() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return files_.size();
+  std::set<std::string> names;
+  for (const auto& [path, name] : files_) names.insert(name);
+  return names.size();
 }
 
 void FileWatch::Run() {

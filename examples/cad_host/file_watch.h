@@ -20,10 +20,12 @@ class FileWatch {
 
   // False when the system cannot watch (no inotify).
   bool Ready() const { return fd_ >= 0; }
-  // Watches the file at `path` (absolute) under `name`; false when its folder cannot be watched.
+  // Watches the file at `path` (absolute) under `name`, and a link's final target too; false when its
+  // folder cannot be watched.
   bool Add(const std::string& path, const std::string& name);
   // Forgets every file (the folders stay watched).
   void Clear();
+  // The names watched.
   size_t Count();
 
  private:

@@ -1,5 +1,7 @@
 #include "examples/cad_host/host_client.h"
 
+#include <gio/gio.h>
+
 #include <filesystem>
 #include <iostream>
 #include <span>
@@ -53,6 +55,12 @@ bool HostClient::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefP
 
 void HostClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, int status) {
   std::cout << "loaded " << EscapeText(frame->GetURL().ToString()) << " (" << status << ")" << std::endl;
+  // The page is back after its process ended: it gets again what the host had sent it.
+  if (!recovering_.empty() && frame->IsMain()) {
+    for (const CefRefPtr<CefProcessMessage>& message : sent) frame->SendProcessMessage(PID_RENDERER, message->Copy());
+    std::cout << "recovered: the render process ended (" << EscapeText(recovering_) << "); page reloaded" << std::endl;
+    recovering_.clear();
+  }
   if (!loaded) firstStatus = status;
   loaded = true;
   if (frame->IsMain()) ++mainFrameLoads;
@@ -88,9 +96,34 @@ bool HostClient::OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame
   return true;
 }
 
+bool HostClient::External(const std::string& url, bool userGesture) {
+  const bool web =
+      os::SameTextIgnoringCase(url.substr(0, 7), "http://") || os::SameTextIgnoringCase(url.substr(0, 8), "https://");
+  if (!userGesture || !web) return false;
+  std::cout << "external: " << EscapeText(url) << std::endl;
+  if (openExternal) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+      std::cout << "external: cannot be opened: " << EscapeText(error ? error->message : url) << std::endl;
+      g_clear_error(&error);
+    }
+  }
+  Activity();
+  return true;
+}
+
 bool HostClient::OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
-                               const CefString&, cef_window_open_disposition_t, bool) {
+                               const CefString&, cef_window_open_disposition_t, bool user_gesture) {
+  if (External(target_url.ToString(), user_gesture)) return true;
   std::cout << "popup refused: " << EscapeText(target_url.ToString()) << std::endl;
+  Activity();
+  return true;
+}
+
+bool HostClient::OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
+                                  cef_window_open_disposition_t, bool user_gesture) {
+  if (External(target_url.ToString(), user_gesture)) return true;
+  std::cout << "navigation refused: " << EscapeText(target_url.ToString()) << std::endl;
   Activity();
   return true;
 }
@@ -217,10 +250,41 @@ void HostClient::FileChanged(const std::string& name) {
   Activity();
 }
 
-void HostClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int, const CefString& why) {
+void HostClient::OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t, int,
+                                           const CefString& why) {
+  constexpr size_t kMaxRecoveries = 3;
+  constexpr auto kRecoveryWindow = std::chrono::seconds(60);
+  const auto now = std::chrono::steady_clock::now();
+  while (!recoveries_.empty() && now - recoveries_.front() > kRecoveryWindow) recoveries_.pop_front();
+  if (recover && browser && recoveries_.size() < kMaxRecoveries) {
+    recoveries_.push_back(now);
+    recovering_ = why.ToString();
+    browser->Reload();
+    Activity();
+    return;
+  }
   terminated = true;
   terminationReason = why;
   CefQuitMessageLoop();
+}
+
+bool HostClient::OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, void*, bool* is_keyboard_shortcut) {
+  if (!is_keyboard_shortcut || !*is_keyboard_shortcut) return false;
+  const int key = event.windows_key_code;
+  std::string name;
+  if (event.modifiers == EVENTFLAG_CONTROL_DOWN && (key == 'N' || key == 'O' || key == 'S' || key == 'Q'))
+    name = std::string("Ctrl+") + static_cast<char>(key);
+  else if (event.modifiers == 0 && key == 0x70)
+    name = "F1";
+  if (name.empty()) return false;
+  std::cout << "shortcut: " << name << std::endl;
+  ++shortcuts;
+  Activity();
+  return true;
+}
+
+void HostClient::Sent(CefRefPtr<CefProcessMessage> message) {
+  if (recover) sent.push_back(message->Copy());
 }
 
 bool HostClient::RunUntil(std::function<bool()> done, int timeoutMs) {

@@ -4,8 +4,11 @@
 // the application's rules on navigation, and runs the message loop until what the host waits for
 // has happened.
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/cef/cef_client.h"
 #include "platform/cef/cef_task.h"
@@ -31,6 +34,7 @@ class HostClient : public CefClient,
                    public CefDisplayHandler,
                    public CefRequestHandler,
                    public CefLifeSpanHandler,
+                   public CefKeyboardHandler,
                    public CefDownloadHandler,
                    public CefJSDialogHandler,
                    public CefPrintHandler,
@@ -41,6 +45,7 @@ class HostClient : public CefClient,
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   CefRefPtr<CefRequestHandler> GetRequestHandler() override { return this; }
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+  CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() override { return this; }
   CefRefPtr<CefDownloadHandler> GetDownloadHandler() override { return this; }
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return this; }
   CefRefPtr<CefPrintHandler> GetPrintHandler() override { return this; }
@@ -61,8 +66,20 @@ class HostClient : public CefClient,
   bool OnBeforeBrowse(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request, bool,
                       bool) override;
   bool OnBeforePopup(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url, const CefString&,
-                     cef_window_open_disposition_t, bool) override;
-  void OnRenderProcessTerminated(CefRefPtr<CefBrowser>, cef_termination_status_t, int, const CefString& why) override;
+                     cef_window_open_disposition_t, bool user_gesture) override;
+  // As the CAD application: a web page the user clicked to goes to the system browser (an http(s)
+  // URL of a user's gesture, from a link in any frame or a popup), never into the dialog.
+  bool OnOpenURLFromTab(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, const CefString& target_url,
+                        cef_window_open_disposition_t, bool user_gesture) override;
+  // Ends the run (exit 3), or with --recover reloads the page and sends it again the messages the
+  // host had sent it: at most 3 times in 60 seconds.
+  void OnRenderProcessTerminated(CefRefPtr<CefBrowser> browser, cef_termination_status_t, int,
+                                 const CefString& why) override;
+  // The CAD application's accelerators, with the focus anywhere in a page: Ctrl+N, Ctrl+O, Ctrl+S,
+  // Ctrl+Q and F1 are the host's (printed as "shortcut: Ctrl+O"), never the page's.
+  bool OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, void*, bool* is_keyboard_shortcut) override;
+  // A message the host sent the page, kept to be sent again after a recovery.
+  void Sent(CefRefPtr<CefProcessMessage> message);
   // As the CAD application: no download unless the user named a folder for them (--downloads), and
   // then only the application's own pages'; a file of that name already there is kept, the
   // download gets a name of its own beside it.
@@ -91,14 +108,18 @@ class HostClient : public CefClient,
   // `done` says then.
   bool RunUntil(std::function<bool()> done, int timeoutMs);
 
-  std::string startUrl;        // the page the host opens
-  std::string downloads;       // --downloads: the folder own pages' downloads go to (none: refused)
+  std::string startUrl;                            // the page the host opens
+  bool recover = false;                            // --recover
+  std::vector<CefRefPtr<CefProcessMessage>> sent;  // to the page since its load (for a recovery)
+  std::string downloads;                           // --downloads: the folder own pages' downloads go to (none: refused)
   bool acceptDialogs = false;  // --dialogs=accept[:TEXT]: OK (with TEXT for a prompt), else dismissed
   std::string dialogText;
   FileWatch* watch = nullptr;   // --watch
   std::string changed;          // the watched file whose change the host has not yet acted on
   bool toggleDevTools = false;  // OnToggleDevTools opens and closes the inspector
+  bool openExternal = false;    // external URLs are opened with the desktop's browser (--window)
   int events = 0;
+  int shortcuts = 0;        // accelerators taken
   std::string lastDataUrl;  // the last data: URL a native event carried
   int activity = 0;
   bool loaded = false;
@@ -115,7 +136,11 @@ class HostClient : public CefClient,
   // The file an app URL the page loaded names, watched for changes (--watch).
   void Watch(const std::string& url);
   void Activity();
+  // Hands an http(s) URL of a user's gesture to the system browser; false for any other.
+  bool External(const std::string& url, bool userGesture);
   std::function<bool()> until_;
+  std::deque<std::chrono::steady_clock::time_point> recoveries_;
+  std::string recovering_;  // why the page is being reloaded, until it has loaded
   int generation_ = 0;
   IMPLEMENT_REFCOUNTING(HostClient);
 };

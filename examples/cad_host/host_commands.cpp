@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/cef/cef_browser.h"
+#include "platform/dos/file_io.h"
+#include "platform/dos/runtime_error.h"
 #include "platform/os/os.h"
 
 namespace {
@@ -296,6 +298,18 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
   }
   error = "not a command: " + text;
   return false;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+  try {
+    dos::ReplacingFile file(path);
+    file.writer().Write(std::string_view(bytes));
+    file.Commit();
+    return true;
+  } catch (const dos::RuntimeError& e) {
+    error = e.what();
+    return false;
+  }
 }
 
 bool AddEntry(CefRefPtr<CefListValue> list, size_t index, const std::string& token, std::string& error) {

@@ -65,6 +65,11 @@ std::string EscapeText(const std::string& text);
 // The whole of a regular file (or a pipe); false with `error` set ("cannot read FILE") otherwise.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
+// `bytes` as the whole of the file `path`, written beside it and put in its place only once complete
+// (a picture that fails to be written leaves the one before as it was); false with `error` set to
+// why ("path not found").
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+
 // One command, or false with `error` set. An empty line or a comment gives true with `skip` set.
 bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std::string& error);
 

@@ -9,7 +9,10 @@
 // --window: once the commands are done, the window stays until the user closes it; a page's
 // OnToggleDevTools (F12) opens and closes the engine's inspector.
 // --watch: once the commands are done, a change of a file the page loaded through the app scheme
-// reloads the page, and the commands run again from the start.
+// (or of a link's target) reloads the page, and the commands run again from the start; a command
+// that fails is said, and the host goes on watching.
+// --recover: when the page's render process ends, the page is reloaded and gets again the messages
+// the host had sent it (at most 3 times in 60 seconds; then the host ends with 3).
 // --downloads=DIR: the application's own pages' downloads go into DIR (without it every download
 // is refused; foreign pages' are refused always). --dialogs: how an own page's alert, confirm,
 // prompt and beforeunload are answered (default dismiss; accept:TEXT answers a prompt with TEXT).
@@ -31,7 +34,6 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -56,16 +58,78 @@ const char* const kFrameworkArguments[] = {"--lang=",
                                            "--web-process-memory-limit=",
                                            "--process-message-limit="};
 
+const char* const kSynopsis =
+    "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--watch] [--recover]\n"
+    "                [--downloads=DIR] [--dialogs=dismiss|accept[:TEXT]] [--lang=LANG] [--user-data-dir=DIR]\n"
+    "                [--web-process-memory-limit=MB] [--process-message-limit=MB] PAGE [COMMAND...]\n";
+
+const char* const kHelp =
+    "\n"
+    "Plays the CAD application: serves the folder DIR under app://ui/, opens a browser on PAGE, runs the\n"
+    "commands and prints what comes back (native events, console lines, resources, loads, refusals).\n"
+    "\n"
+    "PAGE       an app URL, or a path under DIR (served as app://ui/PATH)\n"
+    "\n"
+    "Options:\n"
+    "  --pages=DIR          the page folder (required)\n"
+    "  --script=FILE        more commands, one per line (# starts a comment); they run after the\n"
+    "                       commands given on the command line\n"
+    "  --timeout=MS         the time the page's load and each command may take (default 10000)\n"
+    "  --window             keep the window open once the commands are done, until it is closed; F12 in\n"
+    "                       a page opens the inspector; links the user clicks open in the system browser\n"
+    "  --watch              reload the page when a file it loaded changes, and run the commands again\n"
+    "  --recover            when the page's render process ends, reload the page and send it again\n"
+    "                       what was sent (at most 3 times in 60 s; then exit 3)\n"
+    "  --downloads=DIR      own pages' downloads go into DIR (default: every download is refused)\n"
+    "  --dialogs=HOW        an own page's alert, confirm, prompt and beforeunload: dismiss (default),\n"
+    "                       accept, or accept:TEXT (TEXT answers a prompt)\n"
+    "  --lang=LANG          the pages' language (en-US, de-DE, ...)\n"
+    "  --user-data-dir=DIR  the profile: a folder of this user's alone (default\n"
+    "                       $XDG_CACHE_HOME/cad_host, else ~/.cache/cad_host)\n"
+    "  --web-process-memory-limit=MB   the memory a page's process may take (default 3072)\n"
+    "  --process-message-limit=MB      the largest native event a page may raise (default 1024)\n"
+    "  --help               this text\n"
+    "\n"
+    "Commands:\n"
+    "  send NAME [ENTRY...]        a browser message, as TCefV8HandlerWelcomeDialog.FillRecentFilesList\n"
+    "  js CODE                     runs CODE in the page\n"
+    "  [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY]\n"
+    "                              a real click on the first element the CSS selector matches (at its\n"
+    "                              centre, or at the fractions FX,FY of its box); waits for it to be shown\n"
+    "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY   a drag from the first point to the second\n"
+    "  [MODS+]key NAME             a key: Tab, Enter, Escape, Space, Backspace, Delete, Home, End, PageUp,\n"
+    "                              PageDown, Left, Up, Right, Down, ContextMenu, Period, F1-F12, A-Z, 0-9\n"
+    "                              (MODS: ctrl, shift, alt, joined by +)\n"
+    "  snapshot FILE.png           a picture of the view\n"
+    "  save FILE                   the bytes of the last base64 data: URL a native event carried\n"
+    "  devtools [close]            opens (closes) the engine's inspector\n"
+    "  wait N                      waits for N more native events\n"
+    "  expect TEXT                 waits until cad_host has printed a line holding TEXT\n"
+    "  sleep MS                    lets messages arrive for MS milliseconds\n"
+    "  timeout MS                  the time each later command may take\n"
+    "\n"
+    "Entries of send:\n"
+    "  i:N  an int      d:X  a double     b:true, b:false  a bool      null\n"
+    "  list:A,B,...  a list of strings    bin:@FILE  the file's bytes   bin:N  N bytes of a pattern\n"
+    "  s:TEXT or any other word: a string (\"double quotes\" keep blanks)\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  usage: an option, a command or an entry is not right\n"
+    "  2  cannot start: the page folder, the page, the framework library, MorviaWebHost, the display,\n"
+    "     the download folder or the profile folder\n"
+    "  3  the render process ended unexpectedly\n"
+    "  4  a wait, an expect or the page's load timed out\n"
+    "  5  an input, a snapshot or a save could not be done\n";
+
 int Usage() {
-  std::cerr << "usage: cad_host --pages=DIR [--script=FILE] [--timeout=MS] [--window] [--watch] "
-               "[--downloads=DIR] [--dialogs=dismiss|accept[:TEXT]] [--user-data-dir=DIR] "
-               "[--web-process-memory-limit=MB] "
-               "[--process-message-limit=MB] "
-               "PAGE [COMMAND...]\n"
-               "commands: send NAME [ENTRY...] | js CODE | [MODS+]click|dblclick|rightclick SELECTOR [@FX,FY] |\n"
-               "  [MODS+]drag|rightdrag SELECTOR @FX,FY @FX,FY | [MODS+]key NAME | snapshot FILE.png | save FILE |\n"
-               "  devtools [close] | wait N | expect TEXT | sleep MS | timeout MS   (MODS: ctrl, shift, alt)\n";
+  std::cerr << kSynopsis << "(cad_host --help says more)\n";
   return 1;
+}
+
+int Help() {
+  std::cout << kSynopsis << kHelp;
+  return 0;
 }
 
 int Fail(const std::string& text, int code) {
@@ -78,6 +142,7 @@ struct Options {
   int timeoutMs = 10000;
   bool window = false;
   bool watch = false;
+  bool recover = false;
   std::string downloads;
   bool acceptDialogs = false;
   std::string dialogText;
@@ -113,6 +178,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.window = true;
     } else if (arg == "--watch") {
       options.watch = true;
+    } else if (arg == "--recover") {
+      options.recover = true;
     } else if (arg.rfind("--", 0) == 0 && options.page.empty()) {
       return false;
     } else if (options.page.empty()) {
@@ -225,6 +292,7 @@ int SendMessage(HostRun& s, const HostCommand& c) {
   if (os::SameTextIgnoringCase(c.name, "TCefV8HandlerThreeJsFrame.loadSceneFromDisk") && entries->GetSize() > 0 &&
       entries->GetType(0) == VTYPE_STRING)
     GrantAppSchemeFile(entries->GetString(0).ToString());
+  s.client.Sent(message);
   s.browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
   return 0;
 }
@@ -251,10 +319,8 @@ int SaveDataUrl(HostRun& s, const HostCommand& c) {
   if (s.client.lastDataUrl.empty()) return Fail("no native event has carried a data URL to save", 5);
   if (!DataUrlBytes(s.client.lastDataUrl, bytes))
     return Fail("the last data URL is not base64: " + EscapeText(s.client.lastDataUrl.substr(0, 40)), 5);
-  std::ofstream out(c.name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return out ? 0 : Fail("cannot write " + c.name, 5);
+  std::string why;
+  return WriteWholeFile(c.name, bytes, why) ? 0 : Fail("cannot write " + c.name + ": " + why, 5);
 }
 
 int WaitForEvents(HostRun& s, const HostCommand& c) {
@@ -307,7 +373,9 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands,
   CefRefPtr<HostClient> client = new HostClient();
   client->startUrl = url;
   client->toggleDevTools = options.window;
+  client->openExternal = options.window;
   client->downloads = options.downloads;
+  client->recover = options.recover;
   client->acceptDialogs = options.acceptDialogs;
   client->dialogText = options.dialogText;
   // Changes come on the watch's thread and are acted on in the UI loop.
@@ -341,14 +409,19 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands,
       client->RunUntil([] { return false; }, 150);
       if (client->activity == before) break;
     }
-    if (!options.watch || result != 0 || client->terminated || client->closed) break;
+    if (!options.watch || client->terminated || client->closed) break;
+    // A page author's broken save fails a command (said on stderr): the next save is what counts.
+    if (result != 0)
+      std::cout << "(a command failed with exit code " << result << "; the next save runs them again)" << std::endl;
+    result = 0;
     std::cout << "(watching " << watch.Count() << " files for changes)" << std::endl;
     while (client->changed.empty() && !client->closed && !client->terminated)
       client->RunUntil([&] { return !client->changed.empty() || client->closed; }, 3600 * 1000);
     if (client->changed.empty()) break;
     std::cout << "reloaded (" << EscapeText(client->changed) << " changed)" << std::endl;
     client->changed.clear();
-    watch.Clear();  // the files the page loads now are watched
+    watch.Clear();         // the files the page loads now are watched
+    client->sent.clear();  // and the page gets its messages again from the commands
     client->loaded = false;
     client->events = run.waited = 0;
     run.timeoutMs = options.timeoutMs;
@@ -372,6 +445,8 @@ int RunBrowser(const Options& options, const std::vector<HostCommand>& commands,
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") return Help();
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
   std::vector<std::string> lines = options.commands;

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -143,7 +142,10 @@ bool PageDriver::DevTools(const std::string& method, const std::string& params, 
     result = "the browser took no DevTools message";
     return false;
   }
-  const auto pageChanged = [&] { return loads >= 0 && client_.mainFrameLoads != loads; };
+  // The page changed, or the key the page was to see went to the host as its shortcut.
+  const auto pageChanged = [&] {
+    return loads >= 0 && (client_.mainFrameLoads != loads || (shortcutsAt_ >= 0 && client_.shortcuts != shortcutsAt_));
+  };
   if (timeoutMs > 0) client_.RunUntil([&] { return client_.devToolsDone || pageChanged(); }, timeoutMs);
   if (!client_.devToolsDone) {
     result = pageChanged() ? "the page changed" : "no answer from the browser in time";
@@ -193,7 +195,8 @@ bool PageDriver::Settle(int loads, bool intoFrame, Clock::time_point deadline, s
   // Any answer will do, or a new page: the page has seen the input, or is another page now.
   if (DevTools("Runtime.evaluate", EvaluateParams(SettledScript(input_), true), MillisecondsUntil(until), result,
                loads) ||
-      client_.devToolsDone || client_.mainFrameLoads != loads || client_.terminated)
+      client_.devToolsDone || client_.mainFrameLoads != loads || client_.terminated ||
+      (shortcutsAt_ >= 0 && client_.shortcuts != shortcutsAt_))
     return true;
   // No word: the page has not seen the input, or cannot say so.
   if (DevTools("Runtime.evaluate", EvaluateParams(kCancelScript, false),
@@ -271,10 +274,13 @@ bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
   event.windows_key_code = c.count;
   event.modifiers = c.modifiers;
   event.type = KEYEVENT_RAWKEYDOWN;
+  shortcutsAt_ = client_.shortcuts;
   browser_->GetHost()->SendKeyEvent(event);
   event.type = KEYEVENT_KEYUP;
   browser_->GetHost()->SendKeyEvent(event);
-  return Settle(loads, reply.frame, deadline, error);
+  const bool settled = Settle(loads, reply.frame, deadline, error);
+  shortcutsAt_ = -1;
+  return settled;
 }
 
 bool PageDriver::Snapshot(const std::string& file, int timeoutMs, std::string& error) {
@@ -287,14 +293,10 @@ bool PageDriver::Snapshot(const std::string& file, int timeoutMs, std::string& e
     error = "the browser's snapshot is not readable";
     return false;
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(png.data(), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write the snapshot " + file;
-    return false;
-  }
-  return true;
+  std::string why;
+  if (WriteWholeFile(file, png, why)) return true;
+  error = "cannot write the snapshot " + file + ": " + why;
+  return false;
 }
 
 bool ReadInputReply(const std::string& json, InputReply& reply) {

@@ -62,6 +62,7 @@ class PageDriver {
   HostClient& client_;
   CefRefPtr<CefBrowser> browser_;
   int nextId_ = 1;               // of DevTools calls and of inputs
+  int shortcutsAt_ = -1;         // the host's shortcuts when the key under way was pressed
   int input_ = 0;                // the input in hand
   Clock::time_point lastPress_;  // of a pointer button
 };

@@ -21,6 +21,12 @@ using testing_support::RunHost;
 using testing_support::TempDir;
 using testing_support::WriteText;
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // What a frame finds and does: the bridges' objects and the runtime's internals it can see, a native
 // event it tries to raise (with more entries than the event has), and whether it can read one of
 // the application's files.
@@ -131,11 +137,11 @@ TEST(PageSecurity, AForeignTopPageGetsNoBridgeAndNoMessages) {
   EXPECT_FALSE(Has(r.out, "event ")) << r.out;
 }
 
-// The main frame stays on the application's pages whoever tries to move it (the page's script, a
-// link with target=_top in the news frame after a real click: the engine stops that one, as no
-// sub-frame may navigate the main frame); the news frame may go where its
-// links lead; no window opens. Each refusal is reported, and the host's messages still reach its
-// own page afterwards.
+// The main frame stays on the application's pages whoever tries to move it, and no window opens:
+// what the user clicks that leaves the application's pages (a link in the news frame, plain or to
+// the top, a link with target=_blank, a button's window.open) goes to the system browser, and the
+// news frame stays on its page (a popup the user did not click for the engine blocks itself); the
+// page's own script moving the view is refused. Each is reported, and the host's messages still reach its own page.
 TEST(PageSecurity, NavigationAwayAndPopupsAreRefusedAndReported) {
   Fixture f;
   const std::string evil = f.web.Origin() + "/evil.html";
@@ -143,17 +149,17 @@ TEST(PageSecurity, NavigationAwayAndPopupsAreRefusedAndReported) {
                            "js ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()", "wait 1",
                            "js location = '" + evil + "'", "expect navigation refused: "});
   EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
-  // The page's own script asked the host, which refused; the news frame's link to the top never got
-  // that far (no sub-frame navigates the main frame).
+  std::vector<std::string> order;
+  for (const char* command : {"click #news @0.5,0.2", "click #open", "click #blank", "click #news @0.5,0.6"}) {
+    order.push_back(std::string("> ") + command + "\n");
+    order.push_back("external: " + evil + "\n");
+  }
+  testing_support::ExpectInOrder(r.out, order);
+  EXPECT_EQ(Count(r.out, "external: "), 4u) << r.out;
   const std::string refused = "navigation refused: " + evil + "\n";
-  const size_t first = r.out.find(refused);
-  EXPECT_NE(first, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(refused, first + 1), std::string::npos) << r.out;
-  EXPECT_TRUE(Has(r.out, "The frame attempting navigation of the top-level window is sandboxed")) << r.out;
-  EXPECT_TRUE(Has(r.out, "> click #open\npopup refused: " + evil + "\n")) << r.out;
-  EXPECT_TRUE(Has(r.out, "> click #blank\npopup refused: " + evil + "\n")) << r.out;
-  // The news frame's own link was let go: the foreign page ran there, not in the view.
-  EXPECT_TRUE(Has(r.out, "console log: the foreign page ran from " + evil + "\n")) << r.out;
+  EXPECT_NE(r.out.find(refused), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(refused), r.out.rfind(refused)) << r.out;
+  EXPECT_FALSE(Has(r.out, "the foreign page ran")) << "the news frame left its page\n" << r.out;
   EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "Frame load interrupted")) << r.out;
 }

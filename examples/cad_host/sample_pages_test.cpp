@@ -545,11 +545,13 @@ namespace {
 
 // The welcome dialog's news from a hostile site: the frame's sandbox stops its dialogs, print,
 // downloads and its attempts on the dialog itself (a script and a link to the top, to another page
-// of the application's), and the dialog goes on working.
+// of the application's), a link the user clicks goes to the system browser, and the dialog goes on
+// working.
 TEST(WelcomePage, HostileNewsReachNothing) {
   TempDir dir;
   testing_support::LoopbackHttp web{{{"/news.html", R"(<body>
-<a id=top href='app://ui/viewer/index.html' target=_top style='display:block;height:300px'>read more</a>
+<a id=top href='app://ui/viewer/index.html' target=_top style='display:block;height:90px'>read more</a>
+<a id=article href='/article.html' style='display:block;height:200px'>the article</a>
 <script>
 alert('Your session expired'); print();
 const a = document.createElement('a');
@@ -559,15 +561,46 @@ try { top.location = 'app://ui/welcome/index.html?again'; } catch (e) { console.
   ProgramResult r =
       RunHost(dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
                     "send TCefV8HandlerWelcomeDialog.LoadNewsFrame " + web.Origin() + "/news.html",
-                    "expect news: SecurityError", "click #news @0.5,0.2", "click #btn-quit", "wait 1"});
+                    "expect news: SecurityError", "click #news @0.5,0.1", "click #news @0.5,0.75", "click #btn-quit",
+                    "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n")) << r.out;
+  // The article the user clicked goes to the system browser; the news frame stays on its page.
+  EXPECT_TRUE(Has(r.out, "> click #news @0.5,0.75\nexternal: " + web.Origin() + "/article.html\n")) << r.out;
   for (const char* never : {"dialog: ", "print refused: app", "downloaded: ", "loaded app://ui/viewer/index.html",
                             "loaded app://ui/welcome/index.html?again"})
     EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
   EXPECT_EQ(r.out.find("loaded app://ui/welcome/index.html (200)"), r.out.rfind("loaded app://ui/welcome/index.html"))
       << "the dialog was loaded again\n"
       << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Host messages that cannot reach their page function say why on the console, where the host
+// hears it: entries that do not fit, a function the bridge does not have, a page function that
+// throws.
+TEST(ViewerPage, MessagesThatGoWrongSayWhy) {
+  TempDir dir;
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, "viewer/index.html", "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
+            "send TCefV8HandlerThreeJsFrame.loadSceneFromDisk model.obj obj b:true",
+            "send TCefV8HandlerThreeJsFrame.updateObjectMaterial i:1 \"red\"",
+            "send TCefV8HandlerThreeJsFrame.loadScenFromDisk model.obj b:true",
+            "js window.updateSceneObject = () => { throw new RangeError('no such part'); }",
+            "send TCefV8HandlerThreeJsFrame.updateSceneObject {}", "expect threw"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  for (const char* line :
+       {"console error: TCefV8HandlerThreeJsFrame.loadSceneFromDisk takes 2 entries: string, bool (got 3 entries: "
+        "string, string, bool): it was not delivered",
+        "console error: TCefV8HandlerThreeJsFrame.updateObjectMaterial takes 2 entries: int, int (got 2 entries: int, "
+        "string): it was not delivered",
+        "console error: the bridge TCefV8HandlerThreeJsFrame has no function loadScenFromDisk: "
+        "TCefV8HandlerThreeJsFrame.loadScenFromDisk was not delivered",
+        "console error: the page function updateSceneObject threw: RangeError: no such part"})
+    EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ class CefDisplayHandler : public virtual CefBaseRefCounted {
 // How a page asked for a new window: a link's target (a new tab) or a script (window.open).
 enum cef_window_open_disposition_t {
   CEF_WOD_UNKNOWN,
+  CEF_WOD_CURRENT_TAB,  // the link's own frame
   CEF_WOD_NEW_FOREGROUND_TAB,
   CEF_WOD_NEW_POPUP,
 };
@@ -57,6 +58,16 @@ class CefRequestHandler : public virtual CefBaseRefCounted {
   virtual bool OnBeforeBrowse(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, CefRefPtr<CefRequest> request,
                               bool user_gesture, bool is_redirect) {
     (void)browser, (void)frame, (void)request, (void)user_gesture, (void)is_redirect;
+    return false;
+  }
+  // The user clicked a link (or sent a form) that leaves the application's pages: to a URL of a
+  // scheme the application does not serve, in any frame of the page (the engine does not say which:
+  // `frame` is the main frame). True cancels the navigation, and the frame keeps what it showed: the
+  // client has taken the URL (a CAD application hands it to the system browser). Popups come to
+  // CefLifeSpanHandler::OnBeforePopup instead.
+  virtual bool OnOpenURLFromTab(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, const CefString& target_url,
+                                cef_window_open_disposition_t target_disposition, bool user_gesture) {
+    (void)browser, (void)frame, (void)target_url, (void)target_disposition, (void)user_gesture;
     return false;
   }
   // A resource the render process asked for has been answered by a scheme handler (or refused:
@@ -94,6 +105,21 @@ class CefLifeSpanHandler : public virtual CefBaseRefCounted {
   virtual void OnBeforeClose(CefRefPtr<CefBrowser> browser) { (void)browser; }
 };
 
+// Keys before the page has them: the application's accelerators. Called on the UI thread.
+class CefKeyboardHandler : public virtual CefBaseRefCounted {
+ public:
+  // A key going down (KEYEVENT_RAWKEYDOWN) with the focus anywhere in the browser's window, in any
+  // frame of the page, before the page sees it. `*is_keyboard_shortcut` says whether it is held with
+  // Ctrl or Alt, or is a function key. True takes the key: the page sees neither it nor its release.
+  // Only the keys cad_host's `key` command can press are named (`windows_key_code`); `os_event` is
+  // null.
+  virtual bool OnPreKeyEvent(CefRefPtr<CefBrowser> browser, const CefKeyEvent& event, void* os_event,
+                             bool* is_keyboard_shortcut) {
+    (void)browser, (void)event, (void)os_event, (void)is_keyboard_shortcut;
+    return false;
+  }
+};
+
 // The host application's object for one browser: its handlers and the messages of its render
 // process. Everything is called on the UI thread, from the framework's message loop
 // (CefRunMessageLoop / CefDoMessageLoopWork).
@@ -103,6 +129,7 @@ class CefClient : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefLoadHandler> GetLoadHandler() { return nullptr; }
   virtual CefRefPtr<CefRequestHandler> GetRequestHandler() { return nullptr; }
   virtual CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() { return nullptr; }
+  virtual CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() { return nullptr; }
   virtual CefRefPtr<CefDownloadHandler> GetDownloadHandler() { return nullptr; }
   virtual CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() { return nullptr; }
   virtual CefRefPtr<CefPrintHandler> GetPrintHandler() { return nullptr; }

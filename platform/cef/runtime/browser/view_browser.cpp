@@ -42,6 +42,9 @@ int LifelineReadEnd() {
 
 // Reports of the page's life go through the browser's inbox, behind what the page sent before them.
 void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  // A page loaded again after its web process ended is in a new one, which needs the lifeline too.
+  if (event == WEBKIT_LOAD_STARTED && static_cast<ViewBrowser*>(data)->TakeProcessEnded())
+    static_cast<ViewBrowser*>(data)->SendLifeline();
   // A new document in the main frame: whatever dialog the client still shows was the old one's.
   if (event == WEBKIT_LOAD_COMMITTED) {
     static_cast<ViewBrowser*>(data)->Deliver([](ViewBrowser& b) {
@@ -80,6 +83,7 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
 
 gboolean OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* browser = static_cast<ViewBrowser*>(data);
+  browser->ProcessEnded();
   cef_termination_status_t status = TS_ABNORMAL_TERMINATION;
   std::string text = "the render process ended";
   if (reason == WEBKIT_WEB_PROCESS_CRASHED) {
@@ -197,8 +201,20 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    browser->NoteNavigation(uri ? uri : "", webkit_navigation_action_is_user_gesture(action),
-                            webkit_navigation_action_is_redirect(action));
+    const std::string url = uri ? uri : "";
+    const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    // A user's click that leaves the application's pages is the client's to take (to the system
+    // browser, say), before anything is fetched.
+    if (gesture && (kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) &&
+        url.find("://") != std::string::npos && !IsOwnPage(url)) {
+      CefRefPtr<CefRequestHandler> handler = client->GetRequestHandler();
+      if (handler && handler->OnOpenURLFromTab(browser, browser->GetMainFrame(), url, CEF_WOD_CURRENT_TAB, true)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    browser->NoteNavigation(url, gesture, webkit_navigation_action_is_redirect(action));
     return FALSE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -327,9 +343,7 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
   openBrowsers.push_back(browser);
   gtk_window_present(GTK_WINDOW(browser->window_));
   webkit_web_view_load_uri(browser->view_, url.c_str());
-  int lifeline = LifelineReadEnd();
-  if (WebKitUserMessage* message = lifeline >= 0 ? PackLifeline(lifeline) : nullptr)
-    webkit_web_view_send_message_to_page(browser->view_, message, nullptr, nullptr, nullptr);
+  browser->SendLifeline();
   return browser;
 }
 
@@ -353,7 +367,51 @@ void OnViewClose(WebKitWebView*, gpointer data) { AskToClose(static_cast<ViewBro
 
 }  // namespace
 
+void ViewBrowser::SendLifeline() {
+  int lifeline = LifelineReadEnd();
+  if (WebKitUserMessage* message = lifeline >= 0 ? PackLifeline(lifeline) : nullptr)
+    webkit_web_view_send_message_to_page(view_, message, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// The client's keys come first: the window's key controller sees every key before the view (and
+// so before any frame of the page) in the capture phase.
+gboolean OnWindowKey(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
+  return static_cast<ViewBrowser*>(data)->PreKey(keyval, keycode, static_cast<unsigned>(state), true);
+}
+
+void OnWindowKeyUp(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
+  static_cast<ViewBrowser*>(data)->PreKey(keyval, keycode, static_cast<unsigned>(state), false);
+}
+
+}  // namespace
+
+bool ViewBrowser::PreKey(unsigned keyval, unsigned keycode, unsigned state, bool down) {
+  if (!down) return takenKeys_.erase(keycode) > 0;
+  CefRefPtr<CefKeyboardHandler> handler = client_ ? client_->GetKeyboardHandler() : nullptr;
+  if (!handler) return false;
+  CefKeyEvent event;
+  event.type = KEYEVENT_RAWKEYDOWN;
+  event.windows_key_code = WindowsKeyCodeOf(keyval);
+  event.native_key_code = static_cast<int>(keycode);
+  if (state & GDK_SHIFT_MASK) event.modifiers |= EVENTFLAG_SHIFT_DOWN;
+  if (state & GDK_CONTROL_MASK) event.modifiers |= EVENTFLAG_CONTROL_DOWN;
+  if (state & GDK_ALT_MASK) event.modifiers |= EVENTFLAG_ALT_DOWN;
+  bool shortcut = (event.modifiers & (EVENTFLAG_CONTROL_DOWN | EVENTFLAG_ALT_DOWN)) != 0 ||
+                  (event.windows_key_code >= 0x70 && event.windows_key_code <= 0x7B);
+  if (!handler->OnPreKeyEvent(this, event, nullptr, &shortcut)) return false;
+  takenKeys_.insert(keycode);  // its release is the client's too
+  return true;
+}
+
 void ViewBrowser::Connect() {
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(OnWindowKey), this);
+  g_signal_connect(keys, "key-released", G_CALLBACK(OnWindowKeyUp), this);
+  gtk_widget_add_controller(window_, keys);
+  keys_ = keys;
   g_signal_connect(window_, "close-request", G_CALLBACK(OnCloseRequest), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -554,6 +612,8 @@ void ViewBrowser::CloseBrowser(bool) {
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(view_, static_cast<RequestingPage*>(this));
   g_signal_handlers_disconnect_by_data(window_, this);
+  if (keys_) g_signal_handlers_disconnect_by_data(keys_, this);
+  keys_ = nullptr;
   inbox_.Clear();
   observers_.clear();
   if (CefRefPtr<CefJSDialogHandler> h = client_ ? client_->GetJSDialogHandler() : nullptr) h->OnResetDialogState(this);

@@ -139,6 +139,10 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   // (nothing known: no gesture, no redirect).
   void NoteNavigation(const std::string& url, bool userGesture, bool redirect);
   PendingNavigation TakeNavigation(const std::string& url);
+  // The page's web process ended; the next load starts a new one, which gets the lifeline again.
+  void ProcessEnded() { processEnded_ = true; }
+  bool TakeProcessEnded() { return std::exchange(processEnded_, false); }
+  void SendLifeline();
   // The main frame's load ended in a navigation the client refused: its end is not reported.
   void RefusedLoad() { refusedLoad_ = true; }
   bool TakeRefusedLoad() { return std::exchange(refusedLoad_, false); }
@@ -154,6 +158,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   std::vector<std::string> ForeignOrigins() const override;
   GtkWidget* Window() const override { return window_; }
   void Evaluate(std::string code, std::string url);
+  // A key in the browser's window before the page sees it (GDK's key value, hardware code and
+  // modifier state): true when the client takes it (and then its release too).
+  bool PreKey(unsigned keyval, unsigned keycode, unsigned state, bool down);
 
  private:
   ViewBrowser(CefRefPtr<CefClient> client);
@@ -173,6 +180,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   std::set<std::string> reported_;                              // the keys of ReportOnce
   std::map<std::string, std::deque<std::string>> dialogNotes_;  // by kind: the frames that said so
   bool refusedLoad_ = false;
+  bool processEnded_ = false;
+  void* keys_ = nullptr;          // the window's key controller (owned by the window)
+  std::set<unsigned> takenKeys_;  // keys down that the client took, by hardware code
   bool inspectorShown_ = false;
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };

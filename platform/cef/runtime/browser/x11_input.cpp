@@ -72,6 +72,13 @@ KeySym KeysymOf(int code) {
 
 }  // namespace
 
+int WindowsKeyCodeOf(unsigned long keysym) {
+  if (keysym >= XK_A && keysym <= XK_Z) keysym += XK_a - XK_A;  // with Shift held
+  for (int code = 0; code < 0x100; ++code)
+    if (KeysymOf(code) == keysym && keysym != NoSymbol) return code;
+  return 0;
+}
+
 bool SendPointer(GtkWidget* widget, int x, int y, PointerAction action, int button, uint32_t modifiers) {
   X11Window w;
   if (!RaisedWindow(widget, w)) return false;

@@ -22,4 +22,8 @@ bool SendPointer(GtkWidget* widget, int x, int y, PointerAction action, int butt
 // a release. False without an X display with XTest, or for a key code that names no key here.
 bool SendKey(GtkWidget* widget, int windowsKeyCode, bool press, uint32_t modifiers);
 
+// The Windows virtual-key code of a key the display names by `keysym` (a GDK key value), of those
+// SendKey knows; 0 for another.
+int WindowsKeyCodeOf(unsigned long keysym);
+
 }  // namespace cefrt
