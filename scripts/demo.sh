@@ -79,7 +79,7 @@ if [ -f "$librecad/standard.lff" ]; then
   "$bin/FNTEXPORT" STANDARD.chr
   sed -n '5,8p' STANDARD.svg | cut -c1-120
   # The text in the font's own code page, 1252, as the CAD product would hand it over.
-  "$bin/CHRVIEW" STANDARD.chr --text "$(printf 'Z\xfcrich \xc4pfel\n\xd6l \xdcbel \xdf')" -o STANDARD-text.svg
+  "$bin/CHRVIEW" STANDARD.chr --text 'Zürich Äpfel\nÖl Übel ß' -o STANDARD-text.svg
   echo "   $work/STANDARD.svg, $work/STANDARD-text.svg"
 else
   echo "== LibreCAD's fonts could not be fetched (scripts/fetch_font_sources.sh): FNTIMPORT of a LibreCAD font left out"

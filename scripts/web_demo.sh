@@ -4,7 +4,8 @@
 # MorviaWebHost's render side. First the welcome dialog: the recent files and the previews are
 # filled, and real clicks and keys come back as native events; pictures of it in English, in German
 # and in the dark. Then the 3D viewer: a glTF scene, picks, the toolbar and the picture of the scene.
-# Snapshots of both pages land in docs/.
+# Snapshots of both pages land in build/demo/pictures/ (PICTURES=DIR: another folder; PICTURES=docs
+# makes the pictures the README shows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/${BUILD_DIR:-build/release}/bin  # BUILD_DIR: another build folder
@@ -23,7 +24,7 @@ cad_host() {
 # The loader's debugger lines go to a file, not to the screen.
 export MORVIA_DEBUG_OUTPUT=${MORVIA_DEBUG_OUTPUT:-$PWD/build/web-demo-debug.txt}
 
-docs=$PWD/docs
+docs=$(realpath -m "${PICTURES:-build/demo/pictures}")
 mkdir -p "$docs"
 # A drawing's preview as the application sends it: an image as a data URL.
 plan="data:image/svg+xml;base64,$(base64 -w0 "$pages/welcome/house-plan.svg")"
@@ -93,6 +94,5 @@ cad_host --pages="$pages" viewer/index.html \
   'wait 1' \
   "save $docs/scene.png"
 echo
-echo "Pictures: docs/welcome.png, docs/welcome-de.png, docs/welcome-dark.png and docs/viewer.png"
-echo "(snapshots of the views), docs/scene.png (the picture the viewer sent with OnSceneImageReady,"
-echo "decoded)."
+echo "Pictures in $docs: welcome.png, welcome-de.png, welcome-dark.png and viewer.png (snapshots of"
+echo "the views), scene.png (the picture the viewer sent with OnSceneImageReady, decoded)."

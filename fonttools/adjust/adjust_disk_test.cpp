@@ -13,6 +13,7 @@
 
 #include "fonttools/adjust/fntline.h"
 #include "fonttools/adjust/fntsize.h"
+#include "fonttools/adjust/tool_frame.h"
 #include "fonttools/adjust/fntspace.h"
 #include "fonttools/adjust/tool_texts.h"
 #include "platform/dos/runtime_error.h"
@@ -48,7 +49,7 @@ class AdjustOnFakeDisk : public ::testing::Test {
   // Runs a tool on `disk` with the installation of this test, which is taken off the disk again
   // after the run (unchanged), so the test sees only the files it put there.
   static ToolRun Run(testing_support::FakeDisk& disk, const std::string& program, const std::vector<std::string>& args,
-                     const std::string& answers) {
+                     const std::string& answers, int exitCode = 0) {
     using Main = int (*)(const std::vector<std::string>&, dos::Console&, dos::Disk&);
     static const std::map<std::string, Main> kTools = {
         {"FNTLINE", &FntlineMain}, {"FNTSPACE", &FntspaceMain}, {"FNTSIZE", &FntsizeMain}};
@@ -63,7 +64,7 @@ class AdjustOnFakeDisk : public ::testing::Test {
     const int openBefore = disk.openFiles();  // a temporary file the test holds as another run
     testing_support::ScriptedConsole console(answers);
     try {
-      EXPECT_EQ(kTools.at(program)(args, console, disk), 0);
+      EXPECT_EQ(kTools.at(program)(args, console, disk), exitCode);
     } catch (const dos::RuntimeError& e) {
       run.error = e;
     }
@@ -185,7 +186,7 @@ TEST_F(AdjustOnFakeDisk, TemporaryNamesTheRunCannotHave) {
         other->writer().Write(kHalfAFont);
         other->writer().Flush();
       }
-      ToolRun run = Run(disk, program, {c.fontName}, "2\n");
+      ToolRun run = Run(disk, program, {c.fontName}, "2\n", ExitCode(ToolExit::kNoTempFont));
       EXPECT_FALSE(run.error);
       const std::string complaint = TempComplaint(program, c.tempName);
       const std::string inUse = German(ToolText::kTempInUse) + "\n";
@@ -246,7 +247,7 @@ TEST_F(AdjustOnFakeDisk, AFontThatCannotBeOpenedIsRefusedWithTheReason) {
       SCOPED_TRACE(program + ": " + c.what);
       testing_support::FakeDisk disk;
       if (c.setUp) c.setUp(disk);
-      ToolRun run = Run(disk, program, {"F"}, "2\n1\n2\n");
+      ToolRun run = Run(disk, program, {"F"}, "2\n1\n2\n", ExitCode(ToolExit::kFontNotOpened));
       EXPECT_FALSE(run.error);
       EXPECT_NE(run.screen.find("\n" + complaint + "\n" + German(c.reason) + "\n"), std::string::npos) << run.screen;
       EXPECT_TRUE(disk.files.empty());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fonttools/adjust/tool_frame.h"
 #include "fonttools/adjust/tool_texts.h"
 #include "fonttools/format/chr_format.h"
 #include "platform/dos/file_io.h"
@@ -58,10 +59,10 @@ class AdjustProgram : public ::testing::Test {
 
   // Runs a tool on FONT.chr holding `before`; returns the font's bytes afterwards.
   Bytes RunOnFont(const std::string& program, const Bytes& before, const std::string& input,
-                  testing_support::ProgramResult* result = nullptr) {
+                  testing_support::ProgramResult* result = nullptr, int exitCode = 0) {
     WriteBytes(dir_ / "FONT.chr", before);
     auto r = Run(program, {"FONT"}, input);
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, exitCode) << r.out << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "FONT.tmp")) << "temporary file left behind";
     if (result) *result = r;
     return ReadBytes(dir_ / "FONT.chr");
@@ -159,48 +160,50 @@ TEST_F(AdjustProgram, RefusalsLeaveTheFontAlone) {
     const char* program;
     Bytes font;
     std::string input;
-    std::string message;
+    std::string message;  // empty: none
+    int exitCode;
   } cases[] = {
-      {"FNTLINE", font, "1.5 x\n", "FNTLINE 12"},
-      {"FNTLINE", font, "", "FNTLINE 12"},
-      {"FNTLINE", notAFont, "1\n", "FNTLINE 14"},
-      {"FNTLINE", shortSignature, "1\n", "FNTLINE 14"},
-      {"FNTLINE", cutOff, "1\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert"},
-      {"FNTLINE", cutInHeader, "1\n", "Zeichensatz endet mitten in Zeichen 0 - nicht geaendert"},
-      {"FNTLINE", tooLong, "1\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert"},
+      {"FNTLINE", font, "1.5 x\n", "FNTLINE 12", 10},
+      {"FNTLINE", font, "", "", 1},  // the input ends at the prompt (Ctrl-D)
+      {"FNTLINE", notAFont, "1\n", "FNTLINE 14", 11},
+      {"FNTLINE", shortSignature, "1\n", "FNTLINE 14", 11},
+      {"FNTLINE", cutOff, "1\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert", 12},
+      {"FNTLINE", cutInHeader, "1\n", "Zeichensatz endet mitten in Zeichen 0 - nicht geaendert", 12},
+      {"FNTLINE", tooLong, "1\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert", 12},
       {"FNTLINE", FontBytes({FontHeader(), {10, 0, {4, 255, 8, 0, 129, 0}}}), "0.5\n",
-       "Zeilenabstand ueber 32767 - Zeichensatz nicht geaendert"},
+       "Zeilenabstand ueber 32767 - Zeichensatz nicht geaendert", 12},
       {"FNTLINE", FontBytes({FontHeader(), {10, 0, {3, 0, 8, 0, 129, 0}}}), "0.5\n",
-       "Zeilenvorschub teilt durch 0 - Zeichensatz nicht geaendert"},
-      {"FNTSPACE", font, "0\n", "FNTSPACE 6"},
-      {"FNTSPACE", font, "16\n", "FNTSPACE 6"},
-      {"FNTSPACE", font, "-1\n", "FNTSPACE 6"},
-      {"FNTSPACE", font, "70000\n", "FNTSPACE 6"},
-      {"FNTSPACE", font, "abc\n", "FNTSPACE 6"},
-      {"FNTSPACE", font, "\n", "FNTSPACE 6"},
-      {"FNTSPACE", notAFont, "3\n", "FNTSPACE 14"},
-      {"FNTSPACE", cutOff, "3\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert"},
-      {"FNTSPACE", tooLong, "3\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert"},
+       "Zeilenvorschub teilt durch 0 - Zeichensatz nicht geaendert", 12},
+      {"FNTSPACE", font, "0\n", "FNTSPACE 6", 10},
+      {"FNTSPACE", font, "16\n", "FNTSPACE 6", 10},
+      {"FNTSPACE", font, "-1\n", "FNTSPACE 6", 10},
+      {"FNTSPACE", font, "70000\n", "FNTSPACE 6", 10},
+      {"FNTSPACE", font, "abc\n", "FNTSPACE 6", 10},
+      {"FNTSPACE", font, "\n", "FNTSPACE 6", 10},
+      {"FNTSPACE", notAFont, "3\n", "FNTSPACE 14", 11},
+      {"FNTSPACE", cutOff, "3\n", "Zeichensatz endet mitten in Zeichen 10 - nicht geaendert", 12},
+      {"FNTSPACE", tooLong, "3\n", "Zeichen 65 zu lang (ueber 3000 Bytes) - Zeichensatz nicht geaendert", 12},
       {"FNTSPACE", FontBytes({FontHeader(), kA, {66, 0, {}}}), "3\n",
-       "Zeichen 66 ohne Formbytes - Zeichensatz nicht geaendert"},
+       "Zeichen 66 ohne Formbytes - Zeichensatz nicht geaendert", 12},
       {"FNTSPACE", FontBytes({FontHeader(), kA, {66, 0, Bytes(2999, 0x14)}}), "1\n",
-       "Zeichen 66 zu lang (ueber 2998 Bytes) - Zeichensatz nicht geaendert"},
+       "Zeichen 66 zu lang (ueber 2998 Bytes) - Zeichensatz nicht geaendert", 12},
       {"FNTSPACE", FontBytes({FontHeader(), kA, {66, 32500, {0}}}), "3\n",
-       "Zeichen 66: Breite ueber 32767 - Zeichensatz nicht geaendert"},
-      {"FNTSIZE", notAFont, "10\n15\n", "FNTSIZE 13"},
-      {"FNTSIZE", font, "x\n15\n", "FNTSIZE 12"},
-      {"FNTSIZE", font, "10\n15 5\n", "FNTSIZE 12"},
-      {"FNTSIZE", font, "0\n15\n", "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert"},
-      {"FNTSIZE", font, "1\n13\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert"},
-      {"FNTSIZE", font, "1\n-1\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert"},
+       "Zeichen 66: Breite ueber 32767 - Zeichensatz nicht geaendert", 12},
+      {"FNTSIZE", notAFont, "10\n15\n", "FNTSIZE 13", 11},
+      {"FNTSIZE", font, "x\n15\n", "FNTSIZE 12", 10},
+      {"FNTSIZE", font, "10\n15 5\n", "FNTSIZE 12", 10},
+      {"FNTSIZE", font, "0\n15\n", "Erster Wert 0 nicht erlaubt - Zeichensatz nicht geaendert", 10},
+      {"FNTSIZE", font, "1\n13\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert", 10},
+      {"FNTSIZE", font, "1\n-1\n", "Groesse ausserhalb 0 bis 255 - Zeichensatz nicht geaendert", 10},
       {"FNTSIZE", Bytes(font.begin(), font.begin() + 40), "1\n1\n",
-       "Zeichensatz zu kurz (unter 41 Bytes) - nicht geaendert"},
+       "Zeichensatz zu kurz (unter 41 Bytes) - nicht geaendert", 11},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " answering " + c.input);
     testing_support::ProgramResult r;
-    EXPECT_EQ(RunOnFont(c.program, c.font, c.input, &r), c.font);
-    EXPECT_NE(r.out.find("\n" + c.message + "\n"), std::string::npos) << r.out;  // on a line of its own
+    EXPECT_EQ(RunOnFont(c.program, c.font, c.input, &r, c.exitCode), c.font);
+    if (!c.message.empty())
+      EXPECT_NE(r.out.find("\n" + c.message + "\n"), std::string::npos) << r.out;  // on a line of its own
     EXPECT_EQ(r.err, "");
   }
 }
@@ -256,7 +259,7 @@ TEST_F(AdjustProgram, MissingFontIsNamed) {
   };
   for (const auto& c : cases) {
     auto r = Run(c.program, {"NONE"}, "1\n1\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 9);
     EXPECT_NE(r.out.find(c.complaint), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "NONE.tmp"));
   }
@@ -271,7 +274,7 @@ TEST_F(AdjustProgram, StartUpComplaints) {
                                        .workDir = dir_.path(),
                                        .env = {},
                                        .unsetEnv = {"MORVIA"}});
-    EXPECT_EQ(unset.exitCode, 0);
+    EXPECT_EQ(unset.exitCode, 8);
     EXPECT_EQ(unset.out, "SET MORVIA ???\n");
     auto noConfig = testing_support::Run({.program = program,
                                           .args = {"FONT"},
@@ -279,7 +282,7 @@ TEST_F(AdjustProgram, StartUpComplaints) {
                                           .workDir = dir_.path(),
                                           .env = {{"MORVIA", DosDrive() + "\\CAD"}},
                                           .unsetEnv = {}});
-    EXPECT_EQ(noConfig.exitCode, 0);
+    EXPECT_EQ(noConfig.exitCode, 8);
     EXPECT_EQ(noConfig.out, "ZORV.CFG nicht gefunden\n");
   }
   // MORVIA as DOS writes it: C:\CAD with a ZORV.CFG but no message files. The tool goes on and
@@ -358,7 +361,7 @@ TEST_F(AdjustProgram, ALinkUnderTheTemporaryNameIsRefused) {
   WriteText(dir_ / "elsewhere.txt", "not yours");
   fs::create_symlink("elsewhere.txt", dir_ / "FONT.tmp");
   auto r = Run("FNTSPACE", {"FONT"}, "2\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, ExitCode(ToolExit::kNoTempFont));
   EXPECT_NE(r.out.find("\nFNTSPACE 4 (FONT.tmp)\n"), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), font);
   EXPECT_TRUE(fs::is_symlink(dir_ / "FONT.tmp"));
@@ -492,7 +495,7 @@ TEST_F(AdjustProgram, DotsInFolderNamesDoNotMoveTheTemporaryFile) {
   WriteText(dir_ / "clob" / "my.tmp", "unrelated");
   for (const char* answer : {"0\n", "2\n"}) {  // refused, then done
     auto r = Run("FNTSPACE", {"clob/my.fonts/F.chr"}, answer);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, ExitCode(answer[0] == '0' ? ToolExit::kValueRefused : ToolExit::kDone)) << r.err;
     EXPECT_EQ(testing_support::ReadText(dir_ / "clob" / "my.tmp"), "unrelated");
   }
   EXPECT_EQ(ReadBytes(dir_ / "clob" / "my.fonts" / "F.chr"), widened);
@@ -534,7 +537,7 @@ TEST_F(AdjustProgram, ATemporaryFileHeldByAnotherRunIsLeftAlone) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.program);
       auto r = Run(c.program, {"ROMAN"}, "2\n");
-      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.exitCode, ExitCode(ToolExit::kNoTempFont)) << r.err;
       EXPECT_NE(
           r.out.find(c.complaint + std::string(BuiltInText(ToolText::kTempInUse, settings::Language::kGerman)) + "\n"),
           std::string::npos)
@@ -677,7 +680,7 @@ TEST_F(AdjustProgram, NoTemporaryFileWhileWaitingForTheValue) {
     ASSERT_TRUE(run.WaitFor(c.prompt)) << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "FONT.tmp"));
     run.Type(c.answer);
-    EXPECT_EQ(run.Finish(), 0) << run.output;
+    EXPECT_EQ(run.Finish(), ExitCode(c.changes ? ToolExit::kDone : ToolExit::kValueRefused)) << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "FONT.tmp"));
     EXPECT_EQ(ReadBytes(dir_ / "FONT.chr") != font, c.changes);
   }
@@ -724,9 +727,9 @@ TEST_F(AdjustProgram, AddedTextsSpeakTheInstallationsLanguage) {
     }
     if (!c.fntTools.empty()) WriteText(dir_ / "CAD" / c.folder / "FNTTOOLS.MSG", c.fntTools);
     testing_support::ProgramResult r;
-    RunOnFont("FNTSIZE", font, "0\n15\n", &r);
+    RunOnFont("FNTSIZE", font, "0\n15\n", &r, ExitCode(ToolExit::kValueRefused));
     EXPECT_NE(r.out.find("\n" + c.zeroFirst + "\n"), std::string::npos) << r.out;
-    RunOnFont("FNTSPACE", Bytes(font.begin(), font.end() - 1), "3\n", &r);
+    RunOnFont("FNTSPACE", Bytes(font.begin(), font.end() - 1), "3\n", &r, ExitCode(ToolExit::kFontRefused));
     EXPECT_NE(r.out.find("\n" + c.cutOff + "\n"), std::string::npos) << r.out;
   }
 }
@@ -751,7 +754,7 @@ TEST_F(AdjustProgram, AFontThatCannotBeOpenedIsRefusedWithTheReason) {
     for (const char* program : {"FNTLINE", "FNTSPACE", "FNTSIZE"}) {
       SCOPED_TRACE(std::string(program) + " " + c.name);
       auto r = Run(program, {c.name}, "1\n1\n");
-      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_EQ(r.exitCode, ExitCode(ToolExit::kFontNotOpened));
       EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
     }
   }
@@ -786,18 +789,56 @@ TEST_F(AdjustProgram, ScreenRowsWithTheNameOnTheCommandLine) {
   EXPECT_EQ(done.Row(12), "FNTSPACE 7" + At(24 - 10, "65"));
   EXPECT_EQ(done.cursorRow(), 13);
 
-  auto ended = OnScreen("FNTSPACE", {"FONT"}, {{"FNTSPACE 5", "\x04"}});
+  // Ctrl-D at the prompt ends the tool: no complaint, exit 1, the font untouched.
+  auto ended = OnScreen("FNTSPACE", {"FONT"}, {{"FNTSPACE 5", "\x04"}}, ExitCode(ToolExit::kInputEnded));
   SCOPED_TRACE(ended.Dump());
   EXPECT_EQ(ended.Row(4), "FNTSPACE 5");
-  EXPECT_EQ(ended.Row(5), "FNTSPACE 6");
-  auto line = OnScreen("FNTLINE", {"FONT"}, {{"FNTLINE 2", "\x04"}});
+  EXPECT_EQ(ended.Row(5), "");
+  auto line = OnScreen("FNTLINE", {"FONT"}, {{"FNTLINE 2", "\x04"}}, ExitCode(ToolExit::kInputEnded));
   SCOPED_TRACE(line.Dump());
   EXPECT_EQ(line.Row(5), "FNTLINE 2");
-  EXPECT_EQ(line.Row(6), "FNTLINE 12");
+  EXPECT_EQ(line.Row(6), "");
+  auto name = OnScreen("FNTSIZE", {}, {{"FNTSIZE 2", "\x04"}}, ExitCode(ToolExit::kInputEnded));
+  SCOPED_TRACE(name.Dump());
+  EXPECT_EQ(name.Dump().find("FNTSIZE 3"), std::string::npos) << "no complaint of a missing .chr";
+  EXPECT_EQ(ReadBytes(dir_ / "FONT.chr"), FontBytes({FontHeader(), {65, 700, {2, 0x14, 1, 0x40, 2, 0x20, 0}}}));
 }
 #endif
 
 // ---- the sample installation ----
+
+// Every tool answers --help (and -h, /?) on standard output with exit 0, before any prompt or
+// file: its command line and exit codes. A font literally named so is reached as ./--help.
+TEST_F(AdjustProgram, EveryToolAnswersHelp) {
+  for (const char* program : {"SHPCOMP", "FNTCONV", "FNTSPACE", "FNTLINE", "FNTSIZE"}) {
+    for (const char* ask : {"--help", "-h", "/?"}) {
+      SCOPED_TRACE(std::string(program) + " " + ask);
+      auto r = testing_support::Run(
+          {.program = program, .args = {ask}, .input = "", .workDir = dir_.path(), .env = {}, .unsetEnv = {"MORVIA"}});
+      EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+      EXPECT_EQ(r.out.rfind(std::string("usage: ") + program, 0), 0u) << r.out;
+      EXPECT_NE(r.out.find("Exit codes:"), std::string::npos) << r.out;
+      EXPECT_EQ(r.err, "");
+    }
+  }
+  const Bytes font = FontBytes({FontHeader(), kA});
+  WriteBytes(dir_ / "--help.chr", font);
+  auto r = Run("FNTSPACE", {"./--help"}, "2\n");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(ReadBytes(dir_ / "--help.chr"), font) << "the font named --help was not widened";
+}
+
+// The end of the input at a name prompt ends the tool, with nothing touched and no complaint.
+TEST_F(AdjustProgram, CtrlDAtTheNamePromptEndsTheTool) {
+  for (const char* program : {"SHPCOMP", "FNTSPACE", "FNTLINE", "FNTSIZE"}) {
+    SCOPED_TRACE(program);
+    auto r = Run(program, {}, "");
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.find(".chr"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(".shp"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
 
 TEST(SampleInstallation, EveryToolFindsItsMessages) {
   const fs::path install = fs::path(MORVIA_SOURCE_DIR) / "samples" / "install";

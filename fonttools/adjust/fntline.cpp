@@ -42,25 +42,34 @@ const ToolTable kTable{
 }  // namespace
 
 int FntlineMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk) {
+  if (AsksForHelp(args)) {
+    console.Write(AdjustHelp("FNTLINE [FONT]",
+                             "FNTLINE changes the line spacing of a vector font. It asks for the change as a number: "
+                             "0.5 makes\nthe lines 50% further apart, -0.25 a quarter closer.\n"));
+    return ExitCode(ToolExit::kDone);
+  }
   ToolFrame frame(kTable, console, disk);
-  if (!frame.StartUp()) return 0;
+  if (!frame.StartUp()) return ExitCode(ToolExit::kNoInstallation);
   frame.ShowTitle();
-  if (!frame.OpenFont(args)) return 0;
+  if (!frame.OpenFont(args)) return ExitCode(frame.InputEnded() ? ToolExit::kInputEnded : ToolExit::kFontNotOpened);
 
   frame.Write(frame.Message(kAskValue));
   std::optional<double> v = ParseReal(frame.ReadAnswer());
+  if (frame.InputEnded()) return ExitCode(ToolExit::kInputEnded);
   if (!v) {
     frame.WriteOwnLine(frame.Message(kNotANumber));
-    return 0;
+    return ExitCode(ToolExit::kValueRefused);
   }
-  if (!frame.CreateTempFont()) return 0;
+  if (!frame.CreateTempFont()) return ExitCode(ToolExit::kNoTempFont);
   switch (frame.CheckFontHeader(true)) {
     case ToolFrame::Header::kFont: break;
-    case ToolFrame::Header::kNotAFont: frame.WriteOwnLine(frame.Message(kNotAFont)); return 0;
-    case ToolFrame::Header::kCutOff: return 0;
+    case ToolFrame::Header::kNotAFont:
+      frame.WriteOwnLine(frame.Message(kNotAFont));
+      return ExitCode(ToolExit::kNotAFont);
+    case ToolFrame::Header::kCutOff: return ExitCode(ToolExit::kFontRefused);
   }
   frame.ShowProgressLabel();
-  frame.RecordPass([&](chr::CharRecord& record) -> std::optional<std::string> {
+  const bool replaced = frame.RecordPass([&](chr::CharRecord& record) -> std::optional<std::string> {
     if (record.charCode != chr::kLineFeedCode) return std::nullopt;
     switch (RebuildLineFeed(record.shapeBytes, *v)) {
       case LineFeedResult::kRebuilt: return std::nullopt;
@@ -69,7 +78,7 @@ int FntlineMain(const std::vector<std::string>& args, dos::Console& console, dos
     }
     return std::nullopt;
   });
-  return 0;
+  return ExitCode(replaced ? ToolExit::kDone : ToolExit::kFontRefused);
 }
 
 }  // namespace adjust

@@ -41,28 +41,38 @@ const ToolTable kTable{
 }  // namespace
 
 int FntspaceMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk) {
+  if (AsksForHelp(args)) {
+    console.Write(AdjustHelp(
+        "FNTSPACE [FONT]",
+        "FNTSPACE widens the spacing between the characters of a vector font. It asks for the spacing, a\nwhole number "
+        "from 1 to 15, and adds it to each character's advance (the line feed and code 128 stay\nas they are).\n"));
+    return ExitCode(ToolExit::kDone);
+  }
   ToolFrame frame(kTable, console, disk);
-  if (!frame.StartUp()) return 0;
+  if (!frame.StartUp()) return ExitCode(ToolExit::kNoInstallation);
   frame.ShowTitle();
-  if (!frame.OpenFont(args)) return 0;
+  if (!frame.OpenFont(args)) return ExitCode(frame.InputEnded() ? ToolExit::kInputEnded : ToolExit::kFontNotOpened);
 
   // With the name from the command line the prompt would follow the third title line.
   frame.EndLine();
   frame.Write(frame.Message(kAskSpacing));
   std::optional<std::int64_t> v = ParseWhole(frame.ReadAnswer());
+  if (frame.InputEnded()) return ExitCode(ToolExit::kInputEnded);
   if (!v || *v < 1 || *v > 15) {
     frame.WriteOwnLine(frame.Message(kNotASpacing));
-    return 0;
+    return ExitCode(ToolExit::kValueRefused);
   }
   const int spacing = static_cast<int>(*v);
-  if (!frame.CreateTempFont()) return 0;
+  if (!frame.CreateTempFont()) return ExitCode(ToolExit::kNoTempFont);
   frame.ShowProgressLabel();
   switch (frame.CheckFontHeader(true)) {
     case ToolFrame::Header::kFont: break;
-    case ToolFrame::Header::kNotAFont: frame.WriteOwnLine(frame.Message(kNotAFont)); return 0;
-    case ToolFrame::Header::kCutOff: return 0;
+    case ToolFrame::Header::kNotAFont:
+      frame.WriteOwnLine(frame.Message(kNotAFont));
+      return ExitCode(ToolExit::kNotAFont);
+    case ToolFrame::Header::kCutOff: return ExitCode(ToolExit::kFontRefused);
   }
-  frame.RecordPass([&](chr::CharRecord& record) -> std::optional<std::string> {
+  const bool replaced = frame.RecordPass([&](chr::CharRecord& record) -> std::optional<std::string> {
     const std::string code = std::to_string(record.charCode);
     switch (WidenCharRecord(record, spacing)) {
       case SpacingResult::kWidened:
@@ -73,7 +83,7 @@ int FntspaceMain(const std::vector<std::string>& args, dos::Console& console, do
     }
     return std::nullopt;
   });
-  return 0;
+  return ExitCode(replaced ? ToolExit::kDone : ToolExit::kFontRefused);
 }
 
 }  // namespace adjust

@@ -54,9 +54,39 @@ void ToolFrame::WriteOwnLine(const std::string& text) {
 
 void ToolFrame::GotoXY(int column, int row) { console_.GotoXY(column, row); }
 
+bool AsksForHelp(const std::vector<std::string>& args) {
+  return !args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?");
+}
+
+std::string AdjustHelp(const std::string& usage, const std::string& what, bool inPlace) {
+  return "usage: " + usage + "\n\n" + what +
+         "\n"
+         "FONT is a vector font; \".chr\" is added to a name without an extension. Without FONT the tool\n"
+         "asks for it. " +
+         (inPlace ? std::string("Its two size bytes are changed where they lie, once both values are good;\n"
+                                "on any refusal the font stays exactly as it was.\n")
+                  : std::string("The font is rewritten into FONT.tmp beside it, which takes its place once\n"
+                                "all of it is done; on any refusal or failure the font stays exactly as it was.\n")) +
+         "\n"
+         "The installation: MORVIA names its folder (SET MORVIA=C:\\CAD), whose ZORV.CFG names the\n"
+         "language folder with the tool's messages (FNTSPACE.MSG, FNTLINE.MSG, FNTSIZE.MSG).\n"
+         "\n"
+         "Exit codes:\n"
+         "   0  the font was adjusted\n"
+         "   1  the input ended at a prompt (Ctrl-D): nothing was touched\n"
+         "   8  MORVIA is not set (SET MORVIA ???), or its ZORV.CFG is not found\n"
+         "   9  the font cannot be opened (not there, read-only, not a file)\n"
+         "  10  the value typed is not one the tool takes\n"
+         "  11  the file is not a font, or too short for one\n"
+         "  12  a character cannot be adjusted, or the font is cut off\n"
+         "  13  the temporary font beside it cannot be made (another run holds it, or something is in the way)\n"
+         "  2, 3, 5, 100, 101  a run-time error of the disk (file not found, path not found, access denied,\n"
+         "     read error, write error), said as \"Runtime error N: ...\"\n";
+}
+
 std::string ToolFrame::ReadAnswer() {
   std::string answer;
-  console_.ReadLine(answer, kMaxAnswerLength);
+  if (!console_.ReadLine(answer, kMaxAnswerLength)) inputEnded_ = true;
   return answer;
 }
 
@@ -84,7 +114,10 @@ bool ToolFrame::OpenFont(const std::vector<std::string>& args) {
   }
   if (prompting) {
     Write(Message(table_.namePrompt));
-    console_.ReadLine(fontName_, kMaxNameLength);
+    if (!console_.ReadLine(fontName_, kMaxNameLength) && fontName_.empty()) {
+      inputEnded_ = true;
+      return false;
+    }
   } else {
     fontName_ = args[0].substr(0, kMaxNameLength);
   }

@@ -63,6 +63,28 @@ int TitleColumn(std::size_t length);
 // it when that has none), then ".tmp". It lies beside the font, whatever dots its folders hold.
 std::string TempFontName(const std::string& fontName);
 
+// How an adjustment tool's run ends: its exit code. A refusal leaves the font as it was and says
+// why on screen; the DOS run-time errors (2, 3, 5, 100, 101, 106) keep their own numbers.
+enum class ToolExit : int {
+  kDone = 0,            // the font was adjusted
+  kInputEnded = 1,      // the input ended at a prompt (Ctrl-D): nothing was touched
+  kNoInstallation = 8,  // MORVIA is not set, or its ZORV.CFG is not found
+  kFontNotOpened = 9,   // the font cannot be opened (not there, read-only, not a file)
+  kValueRefused = 10,   // the value typed is not one the tool takes
+  kNotAFont = 11,       // the file is not a font, or too short for one
+  kFontRefused = 12,    // a character cannot be adjusted, or the font is cut off
+  kNoTempFont = 13,     // the temporary font beside it cannot be made
+};
+inline int ExitCode(ToolExit exit) { return static_cast<int>(exit); }
+
+// Whether the command line asks for the help ("--help", "-h" or "/?" as its first argument); a font
+// of such a name is reached as "./--help".
+bool AsksForHelp(const std::vector<std::string>& args);
+// An adjustment tool's help: its command line (`usage`), what it does and asks (`what`), and what
+// every one of them shares: the files (`inPlace`: the font is changed where it lies, not rewritten
+// beside it), the installation and the exit codes.
+std::string AdjustHelp(const std::string& usage, const std::string& what, bool inPlace = false);
+
 class ToolFrame {
  public:
   // All of the font's disk access goes through `disk`.
@@ -77,8 +99,8 @@ class ToolFrame {
   bool StartUp();
   void ShowTitle();
   // Gets the font name (the first argument, or asked for) and opens the font for reading and
-  // writing; on false the complaint and its reason are on screen and the tool ends. Anything but a
-  // regular file is refused.
+  // writing; on false the complaint and its reason are on screen and the tool ends (or the input
+  // ended at the prompt: InputEnded, and no complaint). Anything but a regular file is refused.
   bool OpenFont(const std::vector<std::string>& args);
   // Creates the temporary file beside the font (beside the real font when the name is a link) and
   // holds it for this run; on false the complaint is on screen and nothing was touched. Called
@@ -116,8 +138,10 @@ class ToolFrame {
   void Write(const std::string& text);
   // Ends the current line unless nothing stands on it.
   void EndLine() { console_.EndLine(); }
-  // Reads one typed answer of up to 255 characters.
+  // Reads one typed answer of up to 255 characters (empty when the input has ended).
   std::string ReadAnswer();
+  // Whether the input ended at a prompt (Ctrl-D): the tool then ends with nothing touched.
+  bool InputEnded() const { return inputEnded_; }
   void GotoXY(int column, int row);
 
   chr::CharRecord& current() { return record_; }
@@ -136,6 +160,7 @@ class ToolFrame {
   settings::Settings settings_;
 
   std::string fontName_;
+  bool inputEnded_ = false;
   std::unique_ptr<dos::DiskFile> font_;
   std::unique_ptr<dos::TempFile> temp_;
   chr::CharRecord record_;

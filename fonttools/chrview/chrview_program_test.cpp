@@ -97,11 +97,35 @@ TEST(ChrviewProgram, TextAndStandardOutput) {
   EXPECT_EQ(r.err, "CHRVIEW: character 63 is not in the font (left out)\n");
 }
 
+// A text typed in a UTF-8 terminal is drawn as the code page's codes: ü and € are codes 252 and 128
+// in 1252 (the default), ü is 129 in 850; a character no code stands for is named and left out.
+TEST(ChrviewProgram, ATextAsTypedIsDrawnInTheCodePage) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes;
+  auto w = dos::ByteWriter::ToMemory(&bytes);
+  chr::WriteSignature(w);
+  chr::WriteCharRecord(w, {0, 0, {40, 14, 0}});
+  for (int code : {0x5A, 0x80, 0xFC}) chr::WriteCharRecord(w, {static_cast<std::uint8_t>(code), 300, {0x20, 0}});
+  w.Close();
+  testing_support::WriteBytes(dir / "DE.chr", bytes);
+  ProgramResult r = Chrview(dir, {"DE.chr", "--text", "Zü€Ω"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "CHRVIEW: \"Ω\" (U+03A9) is not in code page 1252 (left out)\n");
+  // Four advances' worth of glyphs: Z, ü and € drawn one after another.
+  EXPECT_NE(r.out.find("<path"), std::string::npos) << r.out;
+  r = Chrview(dir, {"DE.chr", "--text", "Zü", "--codepage", "850"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "CHRVIEW: character 129 is not in the font (left out)\n");
+  // A byte that is no UTF-8 is the code itself, as before.
+  r = Chrview(dir, {"DE.chr", "--text", "Z\xfc"});
+  EXPECT_EQ(r.err, "") << r.err;
+}
+
 TEST(ChrviewProgram, BadFontsAreNamedAndWhatCanBeDrawnIsDrawn) {
   TempDir dir;
   testing_support::WriteText(dir / "NOT.chr", "Zorvane FONT file. version 01.00.\x1a");
   ProgramResult r = Chrview(dir, {"NOT.chr", "-o", "NOT.svg"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 106);
   EXPECT_EQ(r.err, "CHRVIEW: NOT.chr: not a font file (no \"Zorvane font file\" signature)\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "NOT.svg"));
 
@@ -114,7 +138,7 @@ TEST(ChrviewProgram, BadFontsAreNamedAndWhatCanBeDrawnIsDrawn) {
   bytes.resize(bytes.size() - 2);
   testing_support::WriteBytes(dir / "CUT.chr", bytes);
   r = Chrview(dir, {"CUT.chr", "-o", "CUT.svg"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 106);
   EXPECT_EQ(r.err,
             "CHRVIEW: CUT.chr: the font ends inside character 66 (drawn as far as it goes)\n"
             "CHRVIEW: character 65: position stack overflow (more than 4 positions saved)\n"
@@ -150,8 +174,8 @@ TEST(ChrviewProgram, AFontFromAPipeDrawsAsFromTheFile) {
                                                      .args = fromPipe,
                                                      .input = std::string(bytes.begin(), bytes.end()),
                                                      .workDir = dir.path()});
-    EXPECT_EQ(file.exitCode, 1);
-    EXPECT_EQ(pipe.exitCode, 1);
+    EXPECT_EQ(file.exitCode, 106);
+    EXPECT_EQ(pipe.exitCode, 106);
     EXPECT_EQ(pipe.out, file.out);
     // 65 at the origin, with 66 and what there is of 67 drawn in it.
     EXPECT_NE(file.out.find("M0 0l4 0 0 -2 1 0 0 4 0 -1 -1 0 0 1\""), std::string::npos) << file.out;
@@ -210,9 +234,17 @@ TEST(ChrviewProgram, CommandLineAndFileErrors) {
   ProgramResult r = Chrview(dir, {"MISSING.chr"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "Runtime error 2: file not found (MISSING.chr)\n");
-  EXPECT_EQ(Chrview(dir, {}).exitCode, 2);
-  EXPECT_EQ(Chrview(dir, {"a.chr", "b.chr"}).exitCode, 2);
-  EXPECT_EQ(Chrview(dir, {"a.chr", "--bogus"}).exitCode, 2);
+  // A wrong command line is 1, apart from the run-time error 2 above; an option without its value
+  // says so.
+  EXPECT_EQ(Chrview(dir, {}).exitCode, 1);
+  EXPECT_EQ(Chrview(dir, {"a.chr", "b.chr"}).exitCode, 1);
+  EXPECT_EQ(Chrview(dir, {"a.chr", "--bogus"}).exitCode, 1);
+  EXPECT_EQ(Chrview(dir, {"a.chr", "--codepage", "klingon"}).exitCode, 1);
+  for (const char* option : {"-o", "--text", "--codepage"}) {
+    r = Chrview(dir, {"a.chr", option});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind(std::string("CHRVIEW: ") + option + " needs ", 0), 0u) << r.err;
+  }
   r = Chrview(dir, {"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* choice : {"pen is down", "subshape", "12 to 15", "0 octants", "100000 bytes", "1600 pixels"}) {

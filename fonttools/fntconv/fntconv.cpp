@@ -66,7 +66,30 @@ std::string FindShpcomp() {
   return {};
 }
 
+namespace {
+
+const char* const kHelp =
+    "usage: FNTCONV [NAME [SPACING]]\n"
+    "\n"
+    "FNTCONV converts the digitized user font NAME.fnt into the shape text NAME.shp, then runs SHPCOMP\n"
+    "on it (from the current folder, or beside FNTCONV), which writes the vector font NAME.chr. SPACING\n"
+    "is added to each character's width (default 6). Without NAME it lists the .fnt files here and asks\n"
+    "for one (\"Dateiname: \"); an empty name or the end of the input ends it.\n"
+    "\n"
+    "Exit codes:\n"
+    "   0  the font was written\n"
+    "   1  no name was given at the prompt\n"
+    "   2, 3, 5, 100, 101, 106  a run-time error (NAME.fnt not found, path not found, access denied, read\n"
+    "     error, write error, a number that is not one), said as \"Runtime error N: ...\"\n"
+    "   SHPCOMP's own exit code when it failed; 127 when it could not be run\n";
+
+}  // namespace
+
 int FntconvMain(const std::vector<std::string>& args, dos::Console& console, dos::Disk& disk) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
+    console.Write(kHelp);
+    return 0;
+  }
   console.ClearScreen();
   std::string name;
   if (!args.empty()) {

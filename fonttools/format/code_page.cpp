@@ -172,3 +172,51 @@ std::string CodePointName(char32_t c) {
 }
 
 }  // namespace chr
+
+namespace chr {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `at` and its character; 0 when there is none.
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  c = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(at + i) & 0x3F);
+  }
+  // Not an overlong form, a surrogate or beyond Unicode.
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string TextAsCodes(std::string_view utf8, const CodePage& page, std::u32string& lacking) {
+  std::string codes;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[at]);
+    char32_t c = 0;
+    const std::size_t length = b < 0x80 ? 0 : DecodeUtf8(utf8, at, c);
+    if (b < 0x80 || length == 0) {
+      codes.push_back(static_cast<char>(b));  // ASCII, or a byte that is a code of its own
+      ++at;
+      continue;
+    }
+    at += length;
+    std::size_t code = 0;
+    while (code < page.chars.size() && page.chars[code] != c) ++code;
+    if (code < page.chars.size()) {
+      codes.push_back(static_cast<char>(code));
+    } else if (lacking.find(c) == std::u32string::npos) {
+      lacking.push_back(c);
+    }
+  }
+  return codes;
+}
+
+}  // namespace chr

@@ -22,6 +22,11 @@ inline constexpr std::string_view kDefaultCodePage = "1252";
 
 // `c` as UTF-8.
 std::string Utf8(char32_t c);
+
+// A text as typed (UTF-8, the terminal's encoding) as the codes of `page`: each character as the
+// code that stands for it; a byte that is no part of well-formed UTF-8 as that code itself. A
+// character the page lacks is left out and named in `lacking` (each once, in order).
+std::string TextAsCodes(std::string_view utf8, const CodePage& page, std::u32string& lacking);
 // "U+00C4".
 std::string CodePointName(char32_t c);
 
