@@ -371,6 +371,21 @@ int FntimportMain(const std::vector<std::string>& args, dos::Disk& disk) {
   }
   std::fflush(stdout);
   for (const std::string& line : mapped.warnings) std::fprintf(stderr, "FNTIMPORT: warning: %s\n", line.c_str());
+  // FNTSPACE leaves code 128 as it is (the product keeps it for itself): a character there stays
+  // unspaced when the font is widened.
+  constexpr int kUnspacedCode = 128;
+  // (A Hershey font's glyphs are numbered, not characters: none of them is singled out.)
+  std::string at128;
+  if (const char32_t c = isHershey ? 0 : page.chars[kUnspacedCode]; c != 0) {
+    bool lacks = false;
+    for (const auto& [code, character] : mapped.lacking) lacks |= code == kUnspacedCode;
+    if (!lacks) at128 = chr::Utf8(c) + " (" + chr::CodePointName(c) + ")";
+  }
+  if (!at128.empty())
+    std::fprintf(stderr,
+                 "FNTIMPORT: warning: code 128 holds %s, which FNTSPACE leaves unspaced (for a font that will be "
+                 "spaced, --codepage latin1 keeps 128 empty)\n",
+                 at128.c_str());
   if (hershey.glyphsWritten < hershey.glyphsRead) {
     const int first = FirstThatFits(hershey.glyphsRead);
     const int leftOut = hershey.glyphsRead - hershey.glyphsWritten;

@@ -346,6 +346,24 @@ TEST(FntimportProgram, GlyphsPastCode254AreLeftOutWithAWarning) {
 
 namespace {
 
+// Code 128 is one FNTSPACE leaves unspaced: a font that fills it is warned of, with the code page
+// that keeps it empty.
+TEST(FntimportProgram, AGlyphAtCode128IsWarnedOf) {
+  TempDir dir;
+  WriteText(dir / "euro.lff", "[0041] A\n0,0;2.5,9;5,0\n\n[20ac] euro\n0,0;4,4\n");
+  const std::string warning =
+      "FNTIMPORT: warning: code 128 holds \u20ac (U+20AC), which FNTSPACE leaves unspaced (for a font that will be "
+      "spaced, --codepage latin1 keeps 128 empty)\n";
+  ProgramResult r = Fntimport(dir, {"euro.lff"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, warning);
+  for (const char* page : {"latin1", "850"}) {  // 128 empty, or Ç, which the font lacks
+    r = Fntimport(dir, {"euro.lff", "--codepage", page});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "") << page;
+  }
+}
+
 // LibreCAD and SVG fonts take the code page's codes: what the summary says, a glyph too wide for
 // a record left out with a warning, faults naming the file, line and glyph.
 TEST(FntimportProgram, UnicodeFontsFillTheCodePageAndSayWhatTheyLack) {
