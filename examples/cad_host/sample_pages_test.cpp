@@ -567,8 +567,9 @@ try { top.location = 'app://ui/welcome/index.html?again'; } catch (e) { console.
   EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnQuitProgramClick()\n")) << r.out;
   // The article the user clicked goes to the system browser; the news frame stays on its page.
   EXPECT_TRUE(Has(r.out, "> click #news @0.5,0.75\nexternal: " + web.Origin() + "/article.html\n")) << r.out;
+  // Nor does the dialog itself log a false error on looking at the news frame.
   for (const char* never : {"dialog: ", "print refused: app", "downloaded: ", "loaded app://ui/viewer/index.html",
-                            "loaded app://ui/welcome/index.html?again"})
+                            "loaded app://ui/welcome/index.html?again", "Blocked a frame with origin \"app://ui\""})
     EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
   EXPECT_EQ(r.out.find("loaded app://ui/welcome/index.html (200)"), r.out.rfind("loaded app://ui/welcome/index.html"))
       << "the dialog was loaded again\n"

@@ -668,10 +668,14 @@ function showNewsPage(url) {
   frame.src = url;
 }
 
-// The message shown in the frame (its number), or null for another page.
+// The message shown in the frame (its number), or null for another page. A page of another origin
+// is told by its window's origin, which throws quietly: its document would be refused with an error
+// on the console.
 function shownNewsMessage() {
   try {
-    const doc = byId('news').contentDocument;
+    const frame = byId('news');
+    if (frame.contentWindow && frame.contentWindow.origin !== location.origin) return null;
+    const doc = frame.contentDocument;
     return doc && doc.documentElement ? doc.documentElement.getAttribute('data-message') : null;
   } catch (e) {
     return null;
