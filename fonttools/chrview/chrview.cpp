@@ -23,7 +23,8 @@ const char* const kHelp =
     "\n"
     "Draws a vector font (.chr) as an SVG picture, to the file given with -o or to standard output.\n"
     "Without --text: a sheet of every character in a grid of 16 columns, each cell labelled with its\n"
-    "code (and the character where it is printable); the origin is marked red, the advance width blue.\n"
+    "code, and the character the code stands for in the code page with its U+ number; the origin is\n"
+    "marked red, the advance width blue.\n"
     "The cells are as high as the font's ascent and descent. With --text: the text laid out as the\n"
     "CAD product sets it: each character drawn at the pen position and advanced by its width; at a\n"
     "line break (\\n in the text) the pen goes back to the start of the line and moves as the\n"
@@ -118,7 +119,7 @@ int ChrviewMain(const std::vector<std::string>& args, dos::Disk& disk) {
     if (haveText) {
       DrawText(font, text, problems, sink);
     } else {
-      DrawSheet(font, problems, sink);
+      DrawSheet(font, problems, sink, page);
     }
     if (file) file->Replace();
   }

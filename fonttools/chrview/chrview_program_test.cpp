@@ -219,7 +219,7 @@ TEST(ChrviewProgram, NestedSubshapesAreDrawnUpToTheCap) {
   EXPECT_LT(svg.size(), 8'000'000u);  // about 0.4 MB a capped cell
   EXPECT_TRUE(svg.ends_with("</svg>\n"));
   // A character within the cap is drawn whole.
-  EXPECT_EQ(CellSegments(svg.substr(svg.rfind("<text", svg.find(">41 )</text>"))))[41].size(), 2990u);
+  EXPECT_EQ(CellSegments(svg.substr(svg.rfind("<text", svg.find(">41 ) <tspan"))))[41].size(), 2990u);
 
   // A text of such characters: each one capped, the problem named once.
   r = Chrview(dir, {"NEST.chr", "--text", "!!!!!!!!"});

@@ -1,5 +1,7 @@
 #include "fonttools/chrview/font_view.h"
 
+#include "fonttools/format/code_page.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -153,7 +155,7 @@ void ProblemList::Add(const std::string& message) {
   if (seen_.insert(message).second) messages_.push_back(message);
 }
 
-void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink) {
+void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink, const chr::CodePage* page) {
   // A font without its header gets a cell of 10 units above and 3 below the baseline.
   const double ascent = font.hasHeader && font.ascent + font.descent > 0 ? font.ascent : 10;
   const double descent = font.hasHeader && font.ascent + font.descent > 0 ? font.descent : 3;
@@ -181,6 +183,7 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
                             "\" y2=\"0\"/><line class=\"origin\" x1=\"0\" y1=\"" + Num(-mark) + "\" x2=\"0\" y2=\"" +
                             Num(mark) + "\"/><line class=\"advance\" x1=\"";
   const std::string advanceMiddle = "\" y1=\"" + Num(descent) + "\" x2=\"";
+  const std::string unicode = " <tspan font-size=\"" + Num(label * 0.45) + "\" fill=\"#888\">";
   const std::string advanceEnd = "\" y2=\"" + Num(-ascent) + "\"/><path d=\"";
   auto num = [&svg](double v) { AppendNumber(svg, v); };
   auto put = [&svg](std::string_view text) { svg.append(text); };
@@ -195,10 +198,19 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
     put(box);
     char code[4];
     put(std::string_view(code, static_cast<std::size_t>(std::to_chars(code, code + 4, r.charCode).ptr - code)));
-    if (r.charCode >= 33 && r.charCode <= 126) {
-      const char printable = static_cast<char>(r.charCode);
+    // The character the code stands for in the code page (ASCII without one), and its number.
+    const char32_t c = page ? page->chars[r.charCode] : (r.charCode >= 33 && r.charCode <= 126 ? r.charCode : 0);
+    if (c > 32 && c != 0x7F && c != 0xA0 && !(c >= 0x80 && c < 0xA0)) {
       put(" ");
-      put(Escape(printable));
+      if (c < 0x80) {
+        const char printable = static_cast<char>(c);
+        put(Escape(printable));
+      } else {
+        put(chr::Utf8(c));
+      }
+      put(unicode);
+      put(chr::CodePointName(c));
+      put("</tspan>");
     }
     put(marks);
     const double advance = r.advance / 100.0;
@@ -216,9 +228,10 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
   sink("</svg>\n");
 }
 
-std::string DrawSheet(const FontView& font, ProblemList& problems) {
+std::string DrawSheet(const FontView& font, ProblemList& problems, const chr::CodePage* page) {
   std::string svg;
-  DrawSheet(font, problems, [&](std::string_view piece) { svg.append(piece); });
+  DrawSheet(
+      font, problems, [&](std::string_view piece) { svg.append(piece); }, page);
   return svg;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fonttools/chrview/shape_renderer.h"
+#include "fonttools/format/code_page.h"
 #include "platform/dos/file_io.h"
 
 namespace chrview {
@@ -88,10 +89,11 @@ using SvgSink = std::function<void(std::string_view)>;
 inline constexpr double kPixelsPerUnit = 4;
 inline constexpr double kMaxPictureWidth = 1600;
 
-// The sheet: every drawable record in a grid of 16 columns, each cell labelled with its code (and
-// the character where it is printable), the origin and the advance marked.
+// The sheet: every drawable record in a grid of 16 columns, each cell labelled with its code and,
+// where the code stands for a printable character in `page` (ASCII alone without one), that
+// character and its U+ number; the origin and the advance marked.
 // The font is read once more as the sheet is drawn.
-void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink);
+void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink, const chr::CodePage* page = nullptr);
 // `text` laid out from the origin: each character drawn at the pen position and advanced by its
 // advance; at a line break the pen goes back to the start of the line and then moves as the
 // line-feed character (code 10) moves it. Each character is drawn once the picture's bounds are
@@ -99,7 +101,7 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink)
 void DrawText(const FontView& font, const std::string& text, ProblemList& problems, const SvgSink& sink);
 
 // The same, collected in one string.
-std::string DrawSheet(const FontView& font, ProblemList& problems);
+std::string DrawSheet(const FontView& font, ProblemList& problems, const chr::CodePage* page = nullptr);
 std::string DrawText(const FontView& font, const std::string& text, ProblemList& problems);
 
 }  // namespace chrview

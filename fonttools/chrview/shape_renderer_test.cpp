@@ -194,9 +194,28 @@ TEST(FontView, SheetDrawsEveryDrawableRecordOnce) {
   for (std::size_t p = 0; (p = svg.find("<path d=", p)) != std::string::npos; ++p) ++paths;
   EXPECT_EQ(paths, 3u);
   EXPECT_NE(svg.find("<path d=\"M0 0l4 0\"/>"), std::string::npos);
-  EXPECT_NE(svg.find(">65 A</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">65 A <tspan"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">U+0041</tspan></text>"), std::string::npos) << svg;
   EXPECT_NE(svg.find("viewBox=\"0 0 "), std::string::npos);
   EXPECT_EQ(DrawSheet(font, problems), svg);  // the same font gives the same bytes
+}
+
+// With a code page every code is labelled with its character there: 252 is ü in 1252 and ³ in
+// 850; a code that stands for no printable character (a control, the no-break space) has its
+// number alone.
+TEST(FontView, SheetLabelsNameTheCodePagesCharacters) {
+  FontView font = Font({{0, 0, {20, 7, 0, 0}}, {0x81, 300, {0x14, 0}}, {0xA0, 300, {0x14, 0}}, {0xFC, 300, {0x14, 0}}});
+  ProblemList problems;
+  const std::string latin = DrawSheet(font, problems, chr::FindCodePage("1252"));
+  EXPECT_NE(latin.find(">252 \u00fc <tspan"), std::string::npos) << latin;
+  EXPECT_NE(latin.find(">U+00FC</tspan>"), std::string::npos) << latin;
+  EXPECT_NE(latin.find(">129<"), std::string::npos) << "1252 has nothing at 129\n" << latin;
+  EXPECT_NE(latin.find(">160<"), std::string::npos) << latin;
+  const std::string dos = DrawSheet(font, problems, chr::FindCodePage("850"));
+  EXPECT_NE(dos.find(">129 \u00fc <tspan"), std::string::npos) << dos;
+  EXPECT_NE(dos.find(">252 \u00b3 <tspan"), std::string::npos) << dos;
+  // Without one, ASCII alone, as before.
+  EXPECT_NE(DrawSheet(font, problems).find(">252<"), std::string::npos);
 }
 
 TEST(FontView, TextIsSetAtThePenAndLinesFollowTheLineFeed) {
