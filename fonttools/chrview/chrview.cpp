@@ -1,6 +1,7 @@
 #include "fonttools/chrview/chrview.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "fonttools/chrview/font_view.h"
@@ -19,7 +20,7 @@ constexpr int kNotAFont = 106;
 }  // namespace
 
 const char* const kHelp =
-    "CHRVIEW font.chr [-o out.svg] [--text \"some text\"] [--codepage NAME]\n"
+    "CHRVIEW font.chr [-o out.svg] [--text \"some text\"] [--codepage NAME] [--height PIXELS]\n"
     "\n"
     "Draws a vector font (.chr) as an SVG picture, to the file given with -o or to standard output.\n"
     "Without --text: a sheet of every character in a grid of 16 columns, each cell labelled with its\n"
@@ -31,7 +32,9 @@ const char* const kHelp =
     "line-feed character (code 10) moves it. The text is taken as typed in a UTF-8 terminal: each\n"
     "character is drawn as the code that stands for it in the code page (--codepage: 437, 850, 1250,\n"
     "1252 or latin1; default 1252, as FNTIMPORT fills a font); a byte that is no part of UTF-8 is\n"
-    "that code itself. A character the code page lacks is left out and named.\n"
+    "that code itself. A character the code page lacks is left out and named. --height sets the text\n"
+    "at that cap height: the font's ascent, as its header states it (FNTSIZE changes it), is that many\n"
+    "pixels.\n"
     "The picture is 4 pixels to the shape unit, drawn smaller where that would make it wider than\n"
     "1600 pixels (its viewBox keeps the whole drawing, so a viewer can zoom in without loss).\n"
     "\n"
@@ -60,7 +63,7 @@ static_assert(kMaxCommandBytes == 100'000 && kMaxPictureWidth == 1600 && kPixels
               "kHelp states the cap and the picture size");
 
 int ChrviewMain(const std::vector<std::string>& args, dos::Disk& disk) {
-  std::string fontPath, outPath, text, codePage(chr::kDefaultCodePage);
+  std::string fontPath, outPath, text, height, codePage(chr::kDefaultCodePage);
   bool haveText = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -68,15 +71,16 @@ int ChrviewMain(const std::vector<std::string>& args, dos::Disk& disk) {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (a == "-o" || a == "--text" || a == "--codepage") {
+    if (a == "-o" || a == "--text" || a == "--codepage" || a == "--height") {
       if (i + 1 == args.size()) {
         std::fprintf(stderr, "CHRVIEW: %s needs %s (CHRVIEW --help tells how to call it)\n", a.c_str(),
-                     a == "-o"       ? "a file name"
-                     : a == "--text" ? "a text"
-                                     : "a code page");
+                     a == "-o"         ? "a file name"
+                     : a == "--text"   ? "a text"
+                     : a == "--height" ? "a height in pixels"
+                                       : "a code page");
         return kUsageError;
       }
-      (a == "-o" ? outPath : a == "--text" ? text : codePage) = args[++i];
+      (a == "-o" ? outPath : a == "--text" ? text : a == "--height" ? height : codePage) = args[++i];
       haveText = haveText || a == "--text";
     } else if (a.empty() || a[0] == '-' || !fontPath.empty()) {
       std::fprintf(stderr, "CHRVIEW: unexpected argument \"%s\" (CHRVIEW --help tells how to call it)\n", a.c_str());
@@ -88,6 +92,16 @@ int ChrviewMain(const std::vector<std::string>& args, dos::Disk& disk) {
   if (fontPath.empty()) {
     std::fputs("CHRVIEW: no font given (CHRVIEW --help tells how to call it)\n", stderr);
     return kUsageError;
+  }
+  // A cap height of 1 to 10000 pixels.
+  double capHeight = 0;
+  if (!height.empty()) {
+    char* end = nullptr;
+    capHeight = std::strtod(height.c_str(), &end);
+    if (*end != '\0' || !(capHeight >= 1 && capHeight <= 10000)) {
+      std::fprintf(stderr, "CHRVIEW: --height %s is not a height from 1 to 10000 pixels\n", height.c_str());
+      return kUsageError;
+    }
   }
   const chr::CodePage* page = chr::FindCodePage(codePage);
   if (!page) {
@@ -117,7 +131,7 @@ int ChrviewMain(const std::vector<std::string>& args, dos::Disk& disk) {
       }
     };
     if (haveText) {
-      DrawText(font, text, problems, sink);
+      DrawText(font, text, problems, sink, capHeight);
     } else {
       DrawSheet(font, problems, sink, page);
     }

@@ -1,6 +1,8 @@
 // CHRVIEW run as a user runs it, on fonts made by the other tools and on damaged ones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +121,19 @@ TEST(ChrviewProgram, ATextAsTypedIsDrawnInTheCodePage) {
   // A byte that is no UTF-8 is the code itself, as before.
   r = Chrview(dir, {"DE.chr", "--text", "Z\xfc"});
   EXPECT_EQ(r.err, "") << r.err;
+
+  // At a cap height of 80 pixels the font's ascent (40 units in its header) is 80 pixels: 2 a unit.
+  r = Chrview(dir, {"DE.chr", "--text", "Z\xfc", "--height", "80"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const size_t box = r.out.find("viewBox=\"");
+  ASSERT_NE(box, std::string::npos);
+  double x = 0, y = 0, boxWidth = 0, boxHeight = 0, width = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + box, "viewBox=\"%lf %lf %lf %lf\" width=\"%lf\"", &x, &y, &boxWidth, &boxHeight,
+                        &width),
+            5);
+  EXPECT_DOUBLE_EQ(width, 2 * boxWidth);
+  for (const char* bad : {"0", "x", "20000"})
+    EXPECT_EQ(Chrview(dir, {"DE.chr", "--text", "Z", "--height", bad}).exitCode, 1);
 }
 
 TEST(ChrviewProgram, BadFontsAreNamedAndWhatCanBeDrawnIsDrawn) {

@@ -28,11 +28,14 @@ std::string_view Escape(const char& c) {
   }
 }
 
-std::string Header(double x, double y, double width, double height, double strokeWidth) {
+// `pixelsPerUnit` when given (above 0), else the default scale.
+std::string Header(double x, double y, double width, double height, double strokeWidth, double pixelsPerUnit = 0) {
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   // A sheet of a whole font at 4 pixels a unit is many screens wide, and a browser shows it at that
   // size: a picture wider than a screen is drawn smaller.
-  const double scale = width * kPixelsPerUnit > kMaxPictureWidth ? kMaxPictureWidth / width : kPixelsPerUnit;
+  const double scale = pixelsPerUnit > 0                           ? pixelsPerUnit
+                       : width * kPixelsPerUnit > kMaxPictureWidth ? kMaxPictureWidth / width
+                                                                   : kPixelsPerUnit;
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Num(x) + " " + Num(y) + " " + Num(width) + " " +
          Num(height) + "\" width=\"" + Num(width * scale) + "\" height=\"" + Num(height * scale) + "\">\n";
   svg +=
@@ -235,13 +238,15 @@ std::string DrawSheet(const FontView& font, ProblemList& problems, const chr::Co
   return svg;
 }
 
-std::string DrawText(const FontView& font, const std::string& text, ProblemList& problems) {
+std::string DrawText(const FontView& font, const std::string& text, ProblemList& problems, double capHeight) {
   std::string svg;
-  DrawText(font, text, problems, [&](std::string_view piece) { svg.append(piece); });
+  DrawText(
+      font, text, problems, [&](std::string_view piece) { svg.append(piece); }, capHeight);
   return svg;
 }
 
-void DrawText(const FontView& font, const std::string& text, ProblemList& problems, const SvgSink& sink) {
+void DrawText(const FontView& font, const std::string& text, ProblemList& problems, const SvgSink& sink,
+              double capHeight) {
   const double ascent = font.hasHeader ? font.ascent : 10, descent = font.hasHeader ? font.descent : 3;
   ShapeRenderer renderer([&](std::uint8_t code) { return font.Find(code); });
   std::vector<Problem> found;
@@ -283,7 +288,9 @@ void DrawText(const FontView& font, const std::string& text, ProblemList& proble
   const double pad = (ascent + descent) * 0.2;
   const double top = -(highest + ascent) - pad, left = std::min(0.0, lineStart) - pad;
   const double height = (highest + ascent) - (lowest - descent) + 2 * pad;
-  sink(Header(left, top, right - left + pad, height, (ascent + descent) * 0.03));
+  // At a cap height the font's ascent (as FNTSIZE sets it) is that many pixels.
+  const double pixelsPerUnit = capHeight > 0 && ascent > 0 ? capHeight / ascent : 0;
+  sink(Header(left, top, right - left + pad, height, (ascent + descent) * 0.03, pixelsPerUnit));
   set([&](std::uint8_t code, Point pen) {
     const auto r = font.Find(code);
     if (!r) {

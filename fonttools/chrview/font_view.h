@@ -98,10 +98,13 @@ void DrawSheet(const FontView& font, ProblemList& problems, const SvgSink& sink,
 // advance; at a line break the pen goes back to the start of the line and then moves as the
 // line-feed character (code 10) moves it. Each character is drawn once the picture's bounds are
 // known and goes straight to `sink`, so memory does not grow with the text.
-void DrawText(const FontView& font, const std::string& text, ProblemList& problems, const SvgSink& sink);
+// `capHeight` (above 0) sets the picture's scale so that the font's ascent, as its header states it
+// (FNTSIZE changes that), is that many pixels.
+void DrawText(const FontView& font, const std::string& text, ProblemList& problems, const SvgSink& sink,
+              double capHeight = 0);
 
 // The same, collected in one string.
 std::string DrawSheet(const FontView& font, ProblemList& problems, const chr::CodePage* page = nullptr);
-std::string DrawText(const FontView& font, const std::string& text, ProblemList& problems);
+std::string DrawText(const FontView& font, const std::string& text, ProblemList& problems, double capHeight = 0);
 
 }  // namespace chrview
