@@ -521,7 +521,7 @@ void ViewBrowser::Report(cef_log_severity_t level, const std::string& text, cons
 }
 
 void ViewBrowser::RefusedSender(const std::string& frameId, const std::string& what) {
-  if (!refusedFrames_.insert(frameId).second) return;
+  if (!reported_.insert("event " + frameId).second) return;
   if (CefRefPtr<CefDisplayHandler> h = client_ ? client_->GetDisplayHandler() : nullptr)
     h->OnConsoleMessage(this, LOGSEVERITY_ERROR, what, Url(), 0);
 }

@@ -174,10 +174,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   std::vector<CefRefPtr<CefDevToolsMessageObserver>> observers_;
   Inbox inbox_;
   std::uint32_t taken_ = 0;                  // process messages taken and not yet counted to the page
-  std::set<std::string> refusedFrames_;      // the frames whose refused events have been reported
   std::map<std::string, FrameInfo> frames_;  // by id, as the page's web process described them
   std::vector<PendingNavigation> pending_;
-  std::set<std::string> reported_;                              // the keys of ReportOnce
+  std::set<std::string> reported_;  // the keys of ReportOnce, and the frames whose events were refused
   std::map<std::string, std::deque<std::string>> dialogNotes_;  // by kind: the frames that said so
   bool refusedLoad_ = false;
   bool processEnded_ = false;
