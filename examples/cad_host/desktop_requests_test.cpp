@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "tests/support/loopback_http.h"
@@ -20,26 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::CountOf;
 using testing_support::ExpectInOrder;
 using testing_support::Has;
 using testing_support::LoopbackHttp;
 using testing_support::ProgramResult;
+using testing_support::ReadText;
 using testing_support::RunHost;
 using testing_support::TempDir;
 using testing_support::WriteText;
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 // Every file under `folder` but the profile's, as "path: content" lines in order.
 std::string Files(const fs::path& folder) {
@@ -49,7 +36,8 @@ std::string Files(const fs::path& folder) {
       it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file()) lines.insert(fs::relative(it->path(), folder).string() + ": " + Read(it->path()) + "\n");
+    if (it->is_regular_file())
+      lines.insert(fs::relative(it->path(), folder).string() + ": " + ReadText(it->path()) + "\n");
   }
   std::string list;
   for (const std::string& line : lines) list += line;
@@ -67,7 +55,7 @@ a.click();
 const attachment = document.createElement('iframe');
 attachment.src = '/attachment';
 document.body.appendChild(attachment);
-const results = [alert('Your session expired'), confirm('Update now?'), prompt('Password:'), print()];
+const results = [alert('Your login expired'), confirm('Update now?'), prompt('Password:'), print()];
 console.log('news: ' + results.map(String).join(' '));
 console.log('news: again ' + [alert('and again'), confirm('?')].map(String).join(' '));
 Notification.requestPermission().then((p) => console.log('news: notifications ' + p))
@@ -115,9 +103,9 @@ TEST(DesktopRequests, AForeignFrameWritesNothingAndOpensNothing) {
   EXPECT_TRUE(Has(r.out, "console log: news: undefined false null undefined from " + news + "\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "console log: news: again undefined false from " + news + "\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "dialog: ")) << r.out;
-  EXPECT_EQ(Count(r.out, "dialog suppressed: "), 1u) << r.out;
+  EXPECT_EQ(CountOf(r.out, "dialog suppressed: "), 1u) << r.out;
   EXPECT_TRUE(Has(r.out, "console warning: dialog suppressed: alert from " + f.web.Origin() + "\n")) << r.out;
-  EXPECT_EQ(Count(r.out, "print refused: "), 1u) << r.out;
+  EXPECT_EQ(CountOf(r.out, "print refused: "), 1u) << r.out;
   EXPECT_TRUE(Has(r.out, "console warning: print refused: " + f.web.Origin() + "\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "console log: news: notifications denied from " + news + "\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "suggested Project.dwg)\n")) << r.out;
@@ -125,6 +113,26 @@ TEST(DesktopRequests, AForeignFrameWritesNothingAndOpensNothing) {
   EXPECT_EQ(Files(f.home), before);
   EXPECT_TRUE(fs::is_empty(f.dir / "out"));
   EXPECT_FALSE(Has(r.out, "downloaded: ")) << r.out;
+}
+
+// A word of an own frame whose dialog the engine blocked (its own sandbox allows no modals) is not
+// taken for the next frame's dialog: a foreign frame's alert after it is still suppressed.
+TEST(DesktopRequests, ABlockedOwnDialogLendsNoForeignOneItsName) {
+  Fixture f;
+  LoopbackHttp news{
+      {{"/phish.html", "<script>alert('Your login expired'); parent.postMessage('phished', '*')</script>"}}};
+  WriteText(f.pages / "blocked.html", "<script>alert('blocked'); parent.postMessage('blocked', '*')</script>");
+  WriteText(f.pages / "order.html",
+            "<!DOCTYPE html><body><script>addEventListener('message', (e) => {"
+            " if (e.data === 'blocked') { const n = document.createElement('iframe'); n.src = '" +
+                news.Origin() +
+                "/phish.html'; document.body.appendChild(n); }"
+                " else ICefNativeEventsWelcomeDialog.OnBtnNewFileClick(); });</script>"
+                "<iframe sandbox='allow-scripts allow-same-origin' src='blocked.html'></iframe></body>");
+  ProgramResult r = f.Run({"--dialogs=accept", "order.html", "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  EXPECT_FALSE(Has(r.out, "dialog: ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "console warning: dialog suppressed: alert from " + news.Origin() + "\n")) << r.out;
 }
 
 // An own page's dialog goes to the application, which answers as --dialogs says; its print() and
@@ -173,8 +181,8 @@ TEST(DesktopRequests, OwnDownloadsNeverReplaceTheUsersFiles) {
   ProgramResult r = f.Run({"--downloads=" + out.string(), "save.html", "expect downloaded: "});
   EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_TRUE(Has(r.out, "downloaded: " + (out / "Project (2).dwg").string() + " (8 bytes)\n")) << r.out;
-  EXPECT_EQ(Read(out / "Project.dwg"), "the user's drawing");
-  EXPECT_EQ(Read(out / "Project (2).dwg"), "exported");
+  EXPECT_EQ(ReadText(out / "Project.dwg"), "the user's drawing");
+  EXPECT_EQ(ReadText(out / "Project (2).dwg"), "exported");
   EXPECT_EQ(Files(out), "Project (2).dwg: exported\nProject.dwg: the user's drawing\n") << "no partial file is left";
 
   r = f.Run({"save.html", "expect download refused: blob:app://ui/"});
@@ -202,7 +210,7 @@ b.onclick = async () => {
   ProgramResult r = f.Run({"click.html", "click #news @0.5,0.3", "wait 1"});
   EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_TRUE(Has(r.out, "console log: news: copy false, NotAllowedError, pointer lock refused\n")) << r.out;
-  EXPECT_EQ(Count(r.out, "console warning: clipboard refused: " + news.Origin() + "\n"), 1u) << r.out;
+  EXPECT_EQ(CountOf(r.out, "console warning: clipboard refused: " + news.Origin() + "\n"), 1u) << r.out;
 }
 
 // A frame that floods the console is cut short and then dropped, said once; the page's own events
@@ -222,12 +230,12 @@ TEST(DesktopRequests, AConsoleFloodIsBounded) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "console log: own line\n"));
   EXPECT_TRUE(Has(r.out, "event ICefNativeEventsWelcomeDialog.OnBtnNewFileClick()\n"));
-  EXPECT_EQ(Count(r.out, "console warning: console lines of " + flood.Origin() +
-                             "/flood.html are being dropped: it writes more than the console takes\n"),
+  EXPECT_EQ(CountOf(r.out, "console warning: console lines of " + flood.Origin() +
+                               "/flood.html are being dropped: it writes more than the console takes\n"),
             1u);
-  EXPECT_GT(Count(r.out, "more characters cut) from " + flood.Origin()), 0u);
+  EXPECT_GT(CountOf(r.out, "more characters cut) from " + flood.Origin()), 0u);
   EXPECT_LT(r.out.size(), size_t{4} << 20) << "the flood reached the host";
-  EXPECT_LT(Count(r.out, "console log: line "), 20000u);
+  EXPECT_LT(CountOf(r.out, "console log: line "), 20000u);
 }
 
 // The profile is the user's own: made private when it is the default, refused when another user
@@ -289,7 +297,7 @@ TEST(DesktopRequests, TheApplicationsKeysReachTheHostWhereverTheFocusIs) {
       r.out, {"> ctrl+key S\n", "shortcut: Ctrl+S\n", "console log: keydown Enter\n", "> ctrl+key O\n",
               "shortcut: Ctrl+O\n", "> key F1\n", "shortcut: F1\n", "> ctrl+key N\n", "shortcut: Ctrl+N\n",
               "console log: keydown x from " + news.Origin() + "/news.html\n"});
-  EXPECT_EQ(Count(r.out, "shortcut: "), 4u) << r.out;
+  EXPECT_EQ(CountOf(r.out, "shortcut: "), 4u) << r.out;
   for (const char* never : {"keydown ctrl+s", "keydown ctrl+o", "keydown F1", "keydown ctrl+n"})
     EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
 }

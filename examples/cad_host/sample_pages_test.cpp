@@ -553,7 +553,7 @@ TEST(WelcomePage, HostileNewsReachNothing) {
 <a id=top href='app://ui/viewer/index.html' target=_top style='display:block;height:90px'>read more</a>
 <a id=article href='/article.html' style='display:block;height:200px'>the article</a>
 <script>
-alert('Your session expired'); print();
+alert('Your login expired'); print();
 const a = document.createElement('a');
 a.href = URL.createObjectURL(new Blob(['x'])); a.download = 'Project.dwg'; document.body.appendChild(a); a.click();
 try { top.location = 'app://ui/welcome/index.html?again'; } catch (e) { console.log('news: ' + e.name); }

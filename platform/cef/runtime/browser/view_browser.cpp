@@ -122,6 +122,8 @@ gboolean OnUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
       const FrameInfo* frame = browser->KnownFrame(frameId);
       browser->ReportOnce("clipboard " + frameId, LOGSEVERITY_WARNING,
                           "clipboard refused: " + (frame ? frame->origin : std::string("an unknown frame")));
+    } else if (kind.rfind("end ", 0) == 0) {
+      browser->WithdrawDialogNote(frameId, kind.substr(4));
     } else {
       browser->NoteDialog(std::move(frameId), kind);
     }
@@ -532,6 +534,17 @@ void ViewBrowser::NoteDialog(std::string frameId, const std::string& kind) {
   std::deque<std::string>& notes = dialogNotes_[kind];
   if (notes.size() >= kKept) notes.pop_front();
   notes.push_back(std::move(frameId));
+}
+
+void ViewBrowser::WithdrawDialogNote(const std::string& frameId, const std::string& kind) {
+  auto it = dialogNotes_.find(kind);
+  if (it == dialogNotes_.end()) return;
+  std::deque<std::string>& notes = it->second;
+  for (auto note = notes.rbegin(); note != notes.rend(); ++note)
+    if (*note == frameId) {
+      notes.erase(std::next(note).base());
+      return;
+    }
 }
 
 std::string ViewBrowser::TakeDialogNote(const std::string& kind) {

@@ -155,6 +155,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   // like while the frame waits, print() after it has returned.
   void NoteDialog(std::string frameId, const std::string& kind);
   std::string TakeDialogNote(const std::string& kind) override;
+  // The frame's alert (or confirm, prompt) has returned: a word of it not taken by a dialog (one the
+  // engine did not show) goes.
+  void WithdrawDialogNote(const std::string& frameId, const std::string& kind);
   std::vector<std::string> ForeignOrigins() const override;
   GtkWidget* Window() const override { return window_; }
   void Evaluate(std::string code, std::string url);

@@ -36,7 +36,8 @@ bool UnpackFrameInfo(WebKitUserMessage* message, FrameInfo& frame);
 // A frame's word, just before it opens a dialog of `kind` ("alert", "confirm", "prompt", "print"):
 // the engine does not say which frame a dialog is for, so the browser takes the last such word to
 // name it. Every frame says it (the runtime's own script in the frame wraps those functions); a
-// dialog without a word before it is taken as a foreign frame's.
+// dialog without a word before it is taken as a foreign frame's. "end KIND" withdraws the frame's
+// word once its alert, confirm or prompt has returned.
 constexpr const char* kDialogNoteName = "cef.dialog";
 WebKitUserMessage* PackDialogNote(const std::string& frameId, const std::string& kind);
 bool UnpackDialogNote(WebKitUserMessage* message, std::string& frameId, std::string& kind);

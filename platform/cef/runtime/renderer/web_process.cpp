@@ -111,7 +111,13 @@ const char* const kGuardExtension = R"JS((function() {
   for (const name of ['alert', 'confirm', 'prompt', 'print']) {
     const original = window[name];
     if (typeof original !== 'function') continue;
-    window[name] = {[name](...args) { note(name); return Reflect.apply(original, this, args); }}[name];
+    // alert and its like return once their dialog is over, or at once when the engine would not
+    // show it: either way the frame's word is withdrawn, lest a later dialog of another frame take it.
+    const modal = name !== 'print';
+    window[name] = {[name](...args) {
+      note(name);
+      try { return Reflect.apply(original, this, args); } finally { if (modal) note('end ' + name); }
+    }}[name];
   }
   if (!note('own')) {
     addEventListener('beforeunload', (event) => event.stopImmediatePropagation(), true);
