@@ -594,13 +594,7 @@ TEST(CadHost, TheMediaRouteServesNoOneWithoutItsSecret) {
 TEST(CadHost, ARouteUrlAScriptReadsOpensNothingElse) {
   TempDir dir;
   fs::create_directories(dir / "pages");
-  // A second of silence, 8 kHz, 8 bits, mono.
-  std::string wav = std::string(
-                        "RIFF\x2c\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
-                        "\x40\x1f\x00\x00\x01\x00\x08\x00"
-                        "data\x40\x1f\x00\x00",
-                        44) +
-                    std::string(8000, '\x80');
+  const std::string wav = testing_support::SilentWav();
   testing_support::WriteText(dir / "pages" / "tone.wav", wav);
   testing_support::WriteText(dir / "pages" / "secret.wav", wav);
   testing_support::WriteText(dir / "pages" / "p.html",

@@ -14,18 +14,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::CountOf;
 using testing_support::Has;
 using testing_support::LoopbackHttp;
 using testing_support::ProgramResult;
 using testing_support::RunHost;
 using testing_support::TempDir;
 using testing_support::WriteText;
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 // What a frame finds and does: the bridges' objects and the runtime's internals it can see, a native
 // event it tries to raise (with more entries than the event has), and whether it can read one of
@@ -155,7 +150,7 @@ TEST(PageSecurity, NavigationAwayAndPopupsAreRefusedAndReported) {
     order.push_back("external: " + evil + "\n");
   }
   testing_support::ExpectInOrder(r.out, order);
-  EXPECT_EQ(Count(r.out, "external: "), 4u) << r.out;
+  EXPECT_EQ(CountOf(r.out, "external: "), 4u) << r.out;
   const std::string refused = "navigation refused: " + evil + "\n";
   EXPECT_NE(r.out.find(refused), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(refused), r.out.rfind(refused)) << r.out;
@@ -225,12 +220,7 @@ TEST(PageSecurity, AForeignFrameLoadsNothingOfTheApplication) {
   fs::create_directories(pages);
   WriteText(pages / "present.js", "console.log('the application script ran in', location.origin)");
   WriteText(pages / "framed.html", "<script>console.log('the own page ran in a foreign frame')</script>");
-  // A second of silence, 8 kHz, 8 bits, mono.
-  WriteText(pages / "tone.wav", std::string("RIFF\x2c\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f"
-                                            "\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00"
-                                            "data\x40\x1f\x00\x00",
-                                            44) +
-                                    std::string(8000, '\x80'));
+  WriteText(pages / "tone.wav", testing_support::SilentWav());
   WriteText(pages / "pic.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>");
   LoopbackHttp web{{{"/embed.html", R"(<body><script>
 const results = [];

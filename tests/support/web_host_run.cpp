@@ -19,6 +19,21 @@ ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::st
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string SilentWav() {
+  return std::string(
+             "RIFF\x2c\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x40\x1f\x00\x00"
+             "\x01\x00\x08\x00"
+             "data\x40\x1f\x00\x00",
+             44) +
+         std::string(8000, '\x80');
+}
+
 void ExpectInOrder(const std::string& out, const std::vector<std::string>& parts) {
   size_t at = 0;
   for (const std::string& part : parts) {

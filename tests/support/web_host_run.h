@@ -22,6 +22,10 @@ ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::st
                       const std::map<std::string, std::string>& env = {});
 
 bool Has(const std::string& text, const std::string& part);
+// How often `part` stands in `text`.
+size_t CountOf(const std::string& text, const std::string& part);
+// A second of silence as a WAV file (8 kHz, 8 bits, mono): a sound any page can play.
+std::string SilentWav();
 // Expects each of `parts` in `out`, in this order, each after the end of the one before.
 void ExpectInOrder(const std::string& out, const std::vector<std::string>& parts);
 
