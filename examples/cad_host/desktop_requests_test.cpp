@@ -302,4 +302,22 @@ TEST(DesktopRequests, TheApplicationsKeysReachTheHostWhereverTheFocusIs) {
     EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
 }
 
+// Files dragged onto a page that is none of the application's dialogs are refused by it: the page,
+// though it asks for drops, gets none, and nothing opens the file.
+TEST(DesktopRequests, FilesDroppedWhereTheApplicationTakesNoneAreRefused) {
+  Fixture f;
+  WriteText(f.pages / "plain.html",
+            "<!DOCTYPE html><body style='height:100vh'><script>"
+            "for (const t of ['dragenter', 'dragover']) addEventListener(t, (e) => e.preventDefault());"
+            "addEventListener('drop', (e) => { e.preventDefault(); console.log('page: a drop'); });"
+            "</script></body>");
+  const std::string drawing = (f.home / "Project.dwg").string();
+  ProgramResult r = f.Run({"plain.html", "drop " + drawing, "js console.log('page: still here')"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  ExpectInOrder(r.out, {"drop refused: " + drawing + "\n", "console log: page: still here\n"});
+  for (const char* never : {"page: a drop", "dropped: ", "open: ", "navigation refused: ", "loaded file:"})
+    EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
+  EXPECT_EQ(ReadText(f.home / "Project.dwg"), "the user's drawing");
+}
+
 }  // namespace

@@ -284,7 +284,55 @@ bool HostClient::OnPreKeyEvent(CefRefPtr<CefBrowser>, const CefKeyEvent& event, 
 }
 
 void HostClient::Sent(CefRefPtr<CefProcessMessage> message) {
+  const std::string name = message->GetName();
+  if (name.rfind("TCefV8Handler", 0) == 0) dialog_ = name.substr(0, name.find('.'));
   if (recover) sent.push_back(message->Copy());
+}
+
+namespace {
+const char* const kWelcomeBridge = "TCefV8HandlerWelcomeDialog";
+const char* const kViewerBridge = "TCefV8HandlerThreeJsFrame";
+}  // namespace
+
+bool HostClient::OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, DragOperationsMask) {
+  std::vector<CefString> files;
+  if (!data->GetFileNames(files) || dialog_ == kWelcomeBridge || dialog_ == kViewerBridge) return false;
+  for (const CefString& file : files) std::cout << "drop refused: " << EscapeText(file.ToString()) << std::endl;
+  ++drops;
+  Activity();
+  return true;
+}
+
+bool HostClient::OnDrop(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> data, DragOperationsMask) {
+  std::vector<CefString> files;
+  if (!data->GetFileNames(files)) return false;
+  for (const CefString& file : files) std::cout << "dropped: " << EscapeText(file.ToString()) << std::endl;
+  ++drops;
+  Activity();
+  if (dialog_ == kWelcomeBridge) {
+    for (const CefString& file : files) std::cout << "open: " << EscapeText(file.ToString()) << std::endl;
+    return true;
+  }
+  // The viewer shows one model: the first.
+  const std::string path = files.front().ToString();
+  for (size_t i = 1; i < files.size(); ++i)
+    std::cout << "drop: the viewer shows one model; left out: " << EscapeText(files[i].ToString()) << std::endl;
+  std::string bytes, error;
+  if (!ReadWholeFile(path, bytes, error)) {
+    std::cout << "drop: " << EscapeText(error) << std::endl;
+    return true;
+  }
+  const size_t cut = path.find_last_of("./");
+  CefRefPtr<CefProcessMessage> message =
+      CefProcessMessage::Create(std::string(kViewerBridge) + ".loadSceneFromBinaryData");
+  CefRefPtr<CefListValue> entries = message->GetArgumentList();
+  entries->SetBinary(0, CefBinaryValue::Create(bytes.data(), bytes.size()));
+  entries->SetString(1, cut != std::string::npos && path[cut] == '.' ? path.substr(cut + 1) : std::string());
+  entries->SetBool(2, true);
+  std::cout << "> send " << DescribeMessage(message) << std::endl;
+  Sent(message);
+  browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
+  return true;
 }
 
 bool HostClient::RunUntil(std::function<bool()> done, int timeoutMs) {

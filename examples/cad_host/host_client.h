@@ -39,6 +39,7 @@ class HostClient : public CefClient,
                    public CefJSDialogHandler,
                    public CefPrintHandler,
                    public CefPermissionHandler,
+                   public CefDragHandler,
                    public CefDevToolsMessageObserver {
  public:
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
@@ -50,6 +51,7 @@ class HostClient : public CefClient,
   CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() override { return this; }
   CefRefPtr<CefPrintHandler> GetPrintHandler() override { return this; }
   CefRefPtr<CefPermissionHandler> GetPermissionHandler() override { return this; }
+  CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
 
   void OnBeforeClose(CefRefPtr<CefBrowser>) override;
   void OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int id, bool success, const void* result, size_t size) override;
@@ -102,6 +104,13 @@ class HostClient : public CefClient,
   bool OnShowPermissionPrompt(CefRefPtr<CefBrowser>, uint64_t, const CefString& origin, uint32_t requested,
                               CefRefPtr<CefPermissionPromptCallback> callback) override;
 
+  // As the CAD application: files dragged onto one of its dialogs are its to open; onto another
+  // page they are refused ("drop refused: PATH"). A link or text is the page's.
+  bool OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, DragOperationsMask) override;
+  // Dropped files are printed ("dropped: PATH"); the welcome dialog opens each drawing ("open:
+  // PATH"), the viewer shows the first model (its bytes sent with loadSceneFromBinaryData).
+  bool OnDrop(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> data, DragOperationsMask) override;
+
   // A watched file changed: the host reloads the page once it is done with its commands.
   void FileChanged(const std::string& name);
   // Runs the message loop until `done` holds, the render process ends or `timeoutMs` passes; what
@@ -120,6 +129,7 @@ class HostClient : public CefClient,
   bool openExternal = false;    // external URLs are opened with the desktop's browser (--window)
   int events = 0;
   int shortcuts = 0;        // accelerators taken
+  int drops = 0;            // drags of files dropped or refused
   std::string lastDataUrl;  // the last data: URL a native event carried
   int activity = 0;
   bool loaded = false;
@@ -138,6 +148,7 @@ class HostClient : public CefClient,
   void Activity();
   // Hands an http(s) URL of a user's gesture to the system browser; false for any other.
   bool External(const std::string& url, bool userGesture);
+  std::string dialog_;  // the bridge of the dialog shown, as the host's last message to it named it
   std::function<bool()> until_;
   std::deque<std::chrono::steady_clock::time_point> recoveries_;
   std::string recovering_;  // why the page is being reloaded, until it has loaded

@@ -280,6 +280,27 @@ bool ParseCommand(const std::string& line, HostCommand& command, bool& skip, std
     command.entries.assign(words.begin() + 2, words.end());
     return true;
   }
+  if (verb == "drop") {
+    words.erase(words.begin());
+    // The last word is a selector when it reads as one and not as a file's name.
+    if (words.size() >= 2) {
+      const std::string& last = words.back();
+      const bool path = StartsWith(last, "./") || StartsWith(last, "../");
+      if (!path &&
+          (last[0] == '#' || last[0] == '[' || last[0] == '.' || last.find_first_of("/.") == std::string::npos)) {
+        command.name = last;
+        words.pop_back();
+      }
+    }
+    if (words.empty()) {
+      error = "drop needs the files to drop";
+      return false;
+    }
+    command.kind = HostCommand::kDrop;
+    if (command.name.empty()) command.name = "body";
+    command.entries = std::move(words);
+    return true;
+  }
   long long n = 0;
   if ((verb == "wait" || verb == "sleep") && words.size() == 2 && ParseInt(words[1], 0, 1000000000, n)) {
     command.kind = verb == "wait" ? HostCommand::kWait : HostCommand::kSleep;

@@ -21,6 +21,12 @@
 //                          Right, Down, ContextMenu, Period, F1-F12, a letter or a digit
 //                          Pointer commands and keys may be held with modifier keys:
 //                          ctrl+click ..., shift+key F10, ctrl+shift+key A
+//   drop PATH... [SELECTOR]
+//                          the files dragged from the desktop (a real drag through the display
+//                          server, from a small window of the framework's) and dropped on the
+//                          first element matching SELECTOR (default: the page's body). The last
+//                          word is the selector when it starts with #, [ or . (but not ./ or ../)
+//                          or holds neither / nor .; write ./NAME for a file named so.
 //   snapshot FILE.png      a PNG of the browser's view
 //   devtools [close]       opens (or closes) the engine's inspector for the page, in a window of its
 //                          own
@@ -43,11 +49,24 @@
 #include "platform/cef/cef_process_message.h"
 
 struct HostCommand {
-  enum Kind { kSend, kJs, kPointer, kKey, kSnapshot, kSave, kWait, kExpect, kSleep, kTimeout, kDevTools } kind = kSend;
+  enum Kind {
+    kSend,
+    kJs,
+    kPointer,
+    kKey,
+    kSnapshot,
+    kSave,
+    kWait,
+    kExpect,
+    kSleep,
+    kTimeout,
+    kDevTools,
+    kDrop
+  } kind = kSend;
   enum Pointer { kClick, kDoubleClick, kRightClick, kDrag, kRightDrag } pointer = kClick;
-  std::string name;  // send: the message name; js: the code; pointer: the selector; key: its name; snapshot: the
-                     // file; devtools: "close" or empty; expect: the text
-  std::vector<std::string> entries;  // send: the entry tokens as written
+  std::string name;  // send: the message name; js: the code; pointer, drop: the selector; key: its name;
+                     // snapshot: the file; devtools: "close" or empty; expect: the text
+  std::vector<std::string> entries;  // send: the entry tokens as written; drop: the files
   int count = 0;                     // wait: events; sleep, timeout: milliseconds; key: its Windows virtual-key code
   uint32_t modifiers = 0;            // pointer, key: EVENTFLAG_* held
   std::vector<std::pair<double, double>> points;  // pointer: in the element's box (one; two for a drag)

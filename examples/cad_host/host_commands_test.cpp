@@ -36,11 +36,32 @@ TEST(HostCommands, LinesBecomeCommands) {
   ASSERT_TRUE(ParseCommand("timeout 2000", c, skip, error));
   EXPECT_EQ(c.kind, HostCommand::kTimeout);
   EXPECT_EQ(c.count, 2000);
+  // A drop's last word is its selector when it reads as one.
+  const struct {
+    const char* line;
+    std::vector<std::string> files;
+    const char* selector;
+  } drops[] = {
+      {"drop part.stl", {"part.stl"}, "body"},
+      {"drop a.mvd \"my plans/b c.mvd\" #news", {"a.mvd", "my plans/b c.mvd"}, "#news"},
+      {"drop a.stl canvas", {"a.stl"}, "canvas"},
+      {"drop a.stl .zone", {"a.stl"}, ".zone"},
+      {"drop a.stl ./canvas", {"a.stl", "./canvas"}, "body"},
+      {"drop canvas", {"canvas"}, "body"},
+  };
+  for (const auto& d : drops) {
+    ASSERT_TRUE(ParseCommand(d.line, c, skip, error)) << d.line;
+    EXPECT_EQ(c.kind, HostCommand::kDrop) << d.line;
+    EXPECT_EQ(c.entries, d.files) << d.line;
+    EXPECT_EQ(c.name, d.selector) << d.line;
+  }
   for (const char* blank : {"", "   ", "# a comment"}) {
     ASSERT_TRUE(ParseCommand(blank, c, skip, error));
     EXPECT_TRUE(skip) << blank;
   }
   for (const char* bad : {"send",
+                          "drop",
+                          "drop \"a",
                           "wait",
                           "wait -1",
                           "wait 2x",

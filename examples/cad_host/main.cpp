@@ -100,6 +100,9 @@ const char* const kHelp =
     "  [MODS+]key NAME             a key: Tab, Enter, Escape, Space, Backspace, Delete, Home, End, PageUp,\n"
     "                              PageDown, Left, Up, Right, Down, ContextMenu, Period, F1-F12, A-Z, 0-9\n"
     "                              (MODS: ctrl, shift, alt, joined by +)\n"
+    "  drop PATH... [SELECTOR]     the files dragged from the desktop and dropped on the first element\n"
+    "                              the selector matches (default: body); a last word starting with #, [\n"
+    "                              or . (not ./), or without / and ., is the selector\n"
     "  snapshot FILE.png           a picture of the view\n"
     "  save FILE                   the bytes of the last base64 data: URL a native event carried\n"
     "  devtools [close]            opens (closes) the engine's inspector\n"
@@ -120,7 +123,7 @@ const char* const kHelp =
     "     the download folder or the profile folder\n"
     "  3  the render process ended unexpectedly\n"
     "  4  a wait, an expect or the page's load timed out\n"
-    "  5  an input, a snapshot or a save could not be done\n";
+    "  5  an input, a drop, a snapshot or a save could not be done\n";
 
 int Usage() {
   std::cerr << kSynopsis << "(cad_host --help says more)\n";
@@ -309,6 +312,7 @@ int DriveThePage(HostRun& s, const HostCommand& c) {
   std::string error;
   const bool done = c.kind == HostCommand::kPointer ? s.driver.Pointer(c, s.timeoutMs, error)
                     : c.kind == HostCommand::kKey   ? s.driver.Key(c, s.timeoutMs, error)
+                    : c.kind == HostCommand::kDrop  ? s.driver.Drop(c, s.timeoutMs, error)
                                                     : s.driver.Snapshot(c.name, s.timeoutMs, error);
   return done || s.client.terminated ? 0 : Fail(error, 5);
 }
@@ -356,6 +360,7 @@ int RunCommand(HostRun& s, const HostCommand& c) {
     case HostCommand::kJs: return RunScript(s, c);
     case HostCommand::kPointer:
     case HostCommand::kKey:
+    case HostCommand::kDrop:
     case HostCommand::kSnapshot: return DriveThePage(s, c);
     case HostCommand::kSave: return SaveDataUrl(s, c);
     case HostCommand::kWait: return WaitForEvents(s, c);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -281,6 +282,45 @@ bool PageDriver::Key(const HostCommand& c, int timeoutMs, std::string& error) {
   const bool settled = Settle(loads, reply.frame, deadline, error);
   shortcutsAt_ = -1;
   return settled;
+}
+
+bool PageDriver::Drop(const HostCommand& c, int timeoutMs, std::string& error) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  CefRefPtr<CefDragData> data = CefDragData::Create();
+  for (const std::string& file : c.entries) {
+    std::error_code failed;
+    const std::filesystem::path path = std::filesystem::absolute(file, failed);
+    if (failed || !std::filesystem::exists(path, failed)) {
+      error = "no such file to drop: " + file;
+      return false;
+    }
+    data->AddFile(path.lexically_normal().string(), "");
+  }
+  InputReply reply;
+  if (!Arm("dragover", 1, &c.name, {0.5, 0.5}, deadline, reply, error)) {
+    error = "cannot look for " + c.name + ": " + error;
+    return false;
+  }
+  if (reply.box != InputReply::kShown) {
+    error =
+        reply.box == InputReply::kNotShown ? "the element " + c.name + " is not shown" : "no element matches " + c.name;
+    return false;
+  }
+  CefMouseEvent at;
+  at.x = static_cast<int>(std::lround(reply.rect[0] + reply.rect[2] / 2));
+  at.y = static_cast<int>(std::lround(reply.rect[1] + reply.rect[3] / 2));
+  CefRefPtr<CefBrowserHost> host = browser_->GetHost();
+  const int loads = client_.mainFrameLoads, drops = client_.drops;
+  host->DragTargetDragEnter(data, at,
+                            static_cast<cef_drag_operations_mask_t>(DRAG_OPERATION_COPY | DRAG_OPERATION_LINK));
+  host->DragTargetDrop(at);
+  if (!client_.RunUntil([&] { return client_.drops != drops; }, MillisecondsUntil(deadline))) {
+    host->DragTargetDragLeave();
+    if (client_.terminated) return true;
+    error = "the drop did not reach the host";
+    return false;
+  }
+  return Settle(loads, reply.frame, deadline, error);
 }
 
 bool PageDriver::Snapshot(const std::string& file, int timeoutMs, std::string& error) {

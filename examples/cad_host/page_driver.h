@@ -40,6 +40,9 @@ class PageDriver {
   // A key (a key command) pressed and released in the view, once the page has seen it; false with
   // `error` set.
   bool Key(const HostCommand& c, int timeoutMs, std::string& error);
+  // The files of a drop command dragged onto its element and dropped there, once the page has seen
+  // the drag pass and the host has had the drop (taken or refused); false with `error` set.
+  bool Drop(const HostCommand& c, int timeoutMs, std::string& error);
   // A PNG of the view into `file`; false with `error` set.
   bool Snapshot(const std::string& file, int timeoutMs, std::string& error);
 

@@ -605,3 +605,54 @@ TEST(ViewerPage, MessagesThatGoWrongSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files dragged from the desktop (a real drag through the display server) are the application's:
+// on the welcome dialog it opens the drawing, whether it is let go over the dialog or over the news
+// frame, which never sees the file; the dialog shows its hint while the drag is over it.
+TEST(WelcomePage, ADroppedDrawingOpensAndNoFrameSeesTheFile) {
+  TempDir dir;
+  testing_support::WriteText(dir / "house.mvd", "a drawing");
+  testing_support::WriteText(dir / "Project plan.mvd", "another drawing");
+  testing_support::LoopbackHttp web{{{"/news.html", R"(<body style='height:100vh'><script>
+for (const type of ['dragenter', 'dragover']) addEventListener(type, (e) => e.preventDefault());
+addEventListener('drop', (e) => { e.preventDefault(); console.log('news: a drop of ' + e.dataTransfer.files.length); });
+console.log('news: ready');
+</script></body>)"}}};
+  const std::string hint = "document.getElementById('drop-hint').hidden";
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+            "send TCefV8HandlerWelcomeDialog.LoadNewsFrame " + web.Origin() + "/news.html", "expect news: ready",
+            "js document.addEventListener('dragover', () => console.log('hint shown: ' + !" + hint + "), {once: true})",
+            "drop house.mvd", "js console.log('hint after the drop shown: ' + !" + hint + ")",
+            "drop \"Project plan.mvd\" #news"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  const std::string house = (dir / "house.mvd").string(), plan = (dir / "Project plan.mvd").string();
+  ExpectInOrder(
+      r.out, {"> drop house.mvd\n", "dropped: " + house + "\nopen: " + house + "\n", "console log: hint shown: true\n",
+              "console log: hint after the drop shown: false\n", "dropped: " + plan + "\nopen: " + plan + "\n"});
+  for (const char* never : {"news: a drop", "navigation refused: file:", "loaded file:"})
+    EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
+}
+
+// On the viewer a dropped model is read by the application and shown; the viewer shows one model,
+// and says which files it left out.
+TEST(ViewerPage, ADroppedModelIsShown) {
+  TempDir dir;
+  fs::copy_file(fs::path(kPages) / "viewer" / "cube.stl", dir / "part.stl");
+  testing_support::WriteText(dir / "notes.txt", "not a model");
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, "viewer/index.html", "send TCefV8HandlerThreeJsFrame.InitEventListenersThreeJsFrm",
+            "drop part.stl notes.txt canvas", "expect scene: 1 meshes"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  const std::string size = std::to_string(fs::file_size(dir / "part.stl"));
+  ExpectInOrder(r.out,
+                {"dropped: " + (dir / "part.stl").string() + "\n", "dropped: " + (dir / "notes.txt").string() + "\n",
+                 "drop: the viewer shows one model; left out: " + (dir / "notes.txt").string() + "\n",
+                 "> send TCefV8HandlerThreeJsFrame.loadSceneFromBinaryData(binary " + size +
+                     " bytes, string \"stl\", bool true)\n",
+                 "console log: loadSceneFromBinaryData(ArrayBuffer(" + size + "), \"stl\", true)\n"});
+}
+
+}  // namespace

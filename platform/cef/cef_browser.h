@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/cef/cef_drag_data.h"
 #include "platform/cef/cef_process_message.h"
 #include "platform/cef/cef_v8.h"
 
@@ -103,6 +104,17 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
                                    int clickCount) = 0;
   virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
+  // A drag of `drag_data` from the desktop, as the user's hand would bring it: from a small window
+  // of the framework's (a real drag source on the display server) to the point of `event` in the
+  // view, which the page and the client's drag handler see as any drag from another program. Over
+  // moves it on; Drop lets it go where it is once the view has seen it there (the drop is the
+  // client's: CefDragHandler); Leave takes it back out of the window. A pointer or key input sent
+  // meanwhile lets it go first. Nothing happens without an X display.
+  virtual void DragTargetDragEnter(CefRefPtr<CefDragData> drag_data, const CefMouseEvent& event,
+                                   cef_drag_operations_mask_t allowed_ops) = 0;
+  virtual void DragTargetDragOver(const CefMouseEvent& event, cef_drag_operations_mask_t allowed_ops) = 0;
+  virtual void DragTargetDragLeave() = 0;
+  virtual void DragTargetDrop(const CefMouseEvent& event) = 0;
   // A DevTools protocol message, as JSON: {"id": N, "method": "...", "params": {...}}. Served:
   // Runtime.evaluate (params "expression"; the result as {"result": {"type": ..., "value": ...}})
   // and Page.captureScreenshot (the view as a PNG, {"data": BASE64}). False when the message is

@@ -1,7 +1,7 @@
 #pragma once
 // What a page may ask of the user's desktop, each through a handler of the client's: downloads,
-// JavaScript dialogs, print and permissions. Without a handler, or when the handler does not take a
-// request, the framework's answer is the safe one: the download is cancelled before a byte is
+// JavaScript dialogs, print and permissions; and what the desktop gives a page: drops. Without a handler, or when the
+// handler does not take a request, the framework's answer is the safe one: the download is cancelled before a byte is
 // written, the dialog is not shown (alert returns, confirm gives false, prompt null), nothing is
 // printed, the permission is denied. The engine's own windows for them never open. Requests of
 // frames that are not the application's own never reach the client: the framework refuses them and
@@ -172,6 +172,30 @@ class CefPermissionHandler : public virtual CefBaseRefCounted {
                                       const CefString& requesting_origin, uint32_t requested_permissions,
                                       CefRefPtr<CefPermissionPromptCallback> callback) {
     (void)browser, (void)prompt_id, (void)requesting_origin, (void)requested_permissions, (void)callback;
+    return false;
+  }
+};
+
+// Drags from the desktop (a file manager's files, a link, text) over the browser's view. The
+// engine never opens what is dropped as a page, and never hands a dropped file to a page: a frame
+// under the pointer may be one of the web's. Called on the UI thread.
+class CefDragHandler : public virtual CefBaseRefCounted {
+ public:
+  typedef cef_drag_operations_mask_t DragOperationsMask;
+  // A drag from outside the browser has entered its view; `mask` is what its source allows. True
+  // cancels it: nothing of it can be dropped. Otherwise the page sees it pass (the kinds of what it
+  // carries, as any web page would) and its drop comes to OnDrop.
+  virtual bool OnDragEnter(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data, DragOperationsMask mask) {
+    (void)browser, (void)drag_data, (void)mask;
+    return false;
+  }
+  // Not in CEF, whose application owns the window the view sits in: here the window is the
+  // framework's, and it hands the drop on. The user has dropped `drag_data` on the view (its drag
+  // was not cancelled). True when the client has taken it (it is the application's: a file to
+  // open, say); false gives a link or text to the page, as a web page takes a drop (into a text
+  // field, say). Files are never the page's: a drop of files not taken is refused.
+  virtual bool OnDrop(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> drag_data, DragOperationsMask mask) {
+    (void)browser, (void)drag_data, (void)mask;
     return false;
   }
 };

@@ -39,6 +39,18 @@ enum cef_log_severity_t {
   LOGSEVERITY_DISABLE = 99,  // no log is written at all
 };
 
+// What a drag lets the one who drops it do with its data (bits).
+enum cef_drag_operations_mask_t : unsigned {
+  DRAG_OPERATION_NONE = 0,
+  DRAG_OPERATION_COPY = 1,
+  DRAG_OPERATION_LINK = 2,
+  DRAG_OPERATION_GENERIC = 4,
+  DRAG_OPERATION_PRIVATE = 8,
+  DRAG_OPERATION_MOVE = 16,
+  DRAG_OPERATION_DELETE = 32,
+  DRAG_OPERATION_EVERY = 0xFFFFFFFFu,
+};
+
 // Attribute bits of a property set with CefV8Value::SetValue.
 enum cef_v8_propertyattribute_t {
   V8_PROPERTY_ATTRIBUTE_NONE = 0,

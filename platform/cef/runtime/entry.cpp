@@ -4,6 +4,7 @@
 #include "platform/cef/runtime/browser/browser_process.h"
 #include "platform/cef/runtime/browser/scheme_registry.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
+#include "platform/cef/runtime/browser/drops.h"
 #include "platform/cef/runtime/browser/view_browser.h"
 #include "platform/cef/runtime/browser/web_engine.h"
 #include "platform/cef/runtime/browser/web_scheme.h"
@@ -88,6 +89,7 @@ const CefEntryTable kEntries = {
     [](const void* data, size_t size) { return CefRefPtr<CefBinaryValue>(new BinaryValue(data, size)); },
     [](CefRefPtr<CefProcessMessage> message) { return ToWire(message.get()); },
     FromWire,
+    [] { return CefRefPtr<CefDragData>(new DragData()); },
     MakeUndefined,
     MakeNull,
     MakeBool,

@@ -10,7 +10,7 @@
 #include "platform/cef/cef_client.h"
 #include "platform/cef/cef_task.h"
 
-constexpr unsigned kCefEntryTableVersion = 4;
+constexpr unsigned kCefEntryTableVersion = 5;
 #define MORVIA_CEF_ENTRY_SYMBOL "morvia_cef_entry_table"
 
 struct CefEntryTable {
@@ -47,6 +47,7 @@ struct CefEntryTable {
   CefRefPtr<CefBinaryValue> (*create_binary_value)(const void* data, size_t size);
   std::string (*message_to_wire)(CefRefPtr<CefProcessMessage> message);
   CefRefPtr<CefProcessMessage> (*message_from_wire)(const void* data, size_t size);
+  CefRefPtr<CefDragData> (*create_drag_data)();
 
   // JavaScript.
   CefRefPtr<CefV8Value> (*v8_undefined)();

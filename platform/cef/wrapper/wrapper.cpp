@@ -45,6 +45,7 @@ bool CefClearSchemeHandlerFactories() { CEF_CALL(false, clear_scheme_handler_fac
 CefRefPtr<CefCommandLine> CefCommandLine::CreateCommandLine() { CEF_CALL(nullptr, create_command_line); }
 CefRefPtr<CefCommandLine> CefCommandLine::GetGlobalCommandLine() { CEF_CALL(nullptr, global_command_line); }
 CefRefPtr<CefRequest> CefRequest::Create() { CEF_CALL(nullptr, create_request); }
+CefRefPtr<CefDragData> CefDragData::Create() { CEF_CALL(nullptr, create_drag_data); }
 CefRefPtr<CefResponse> CefResponse::Create() { CEF_CALL(nullptr, create_response); }
 CefRefPtr<CefProcessMessage> CefProcessMessage::Create(const CefString& name) {
   CEF_CALL(nullptr, create_process_message, name);

@@ -431,6 +431,26 @@ const BUTTON_EVENTS = {
   'btn-quit': 'OnBtnQuitProgramClick',
 };
 
+// A drawing dragged over the dialog: a hint that letting go opens it. The application opens it; the
+// page sees only that files (or links: the engine names both alike) pass, never the files.
+function initDropHint() {
+  const hint = byId('drop-hint');
+  const carriesFiles = (event) => !!event.dataTransfer &&
+      Array.from(event.dataTransfer.types).some((type) => type === 'Files' || type === 'text/uri-list');
+  const hide = () => { hint.hidden = true; };
+  for (const type of ['dragenter', 'dragover']) {
+    document.addEventListener(type, (event) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = 'copy';
+      hint.hidden = false;
+    });
+  }
+  // Out of the window (no element of the page next), or let go.
+  document.addEventListener('dragleave', (event) => { if (event.relatedTarget === null) hide(); });
+  document.addEventListener('drop', (event) => { event.preventDefault(); hide(); });
+}
+
 function initButtons() {
   for (const [id, name] of Object.entries(BUTTON_EVENTS)) {
     byId(id).addEventListener('click', () => raiseEvent(name));
@@ -771,6 +791,7 @@ document.addEventListener('DOMContentLoaded', () => {
   initButtons();
   initRecentList();
   initFileMenu();
+  initDropHint();
   renderRecentFiles();
   byId('news').addEventListener('load', checkNewsFrame);
   if (news.load === 0) loadNews('');

@@ -47,6 +47,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     static_cast<ViewBrowser*>(data)->SendLifeline();
   // A new document in the main frame: whatever dialog the client still shows was the old one's.
   if (event == WEBKIT_LOAD_COMMITTED) {
+    static_cast<ViewBrowser*>(data)->NewDocument();
     static_cast<ViewBrowser*>(data)->Deliver([](ViewBrowser& b) {
       if (CefRefPtr<CefJSDialogHandler> h = b.GetClient()->GetJSDialogHandler()) h->OnResetDialogState(&b);
     });
@@ -215,6 +216,13 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
+    }
+    // What a drop left to the page (a link, text) is never opened as the page.
+    if (browser->AskedByDrop(url)) {
+      browser->Report(LOGSEVERITY_WARNING, "the dropped " + url + " was not opened: a drop never opens as the page",
+                      browser->Url());
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
     }
     browser->NoteNavigation(url, gesture, webkit_navigation_action_is_redirect(action));
     return FALSE;
@@ -414,6 +422,7 @@ void ViewBrowser::Connect() {
   g_signal_connect(keys, "key-released", G_CALLBACK(OnWindowKeyUp), this);
   gtk_widget_add_controller(window_, keys);
   keys_ = keys;
+  drops_ = std::make_unique<DropTarget>(this, window_);
   g_signal_connect(window_, "close-request", G_CALLBACK(OnCloseRequest), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -627,6 +636,8 @@ void ViewBrowser::CloseBrowser(bool) {
   g_signal_handlers_disconnect_by_data(window_, this);
   if (keys_) g_signal_handlers_disconnect_by_data(keys_, this);
   keys_ = nullptr;
+  LeaveClientDrag(this);
+  drops_.reset();
   inbox_.Clear();
   observers_.clear();
   if (CefRefPtr<CefJSDialogHandler> h = client_ ? client_->GetJSDialogHandler() : nullptr) h->OnResetDialogState(this);
@@ -639,10 +650,12 @@ void ViewBrowser::CloseBrowser(bool) {
 }
 
 void ViewBrowser::SendMouseMoveEvent(const CefMouseEvent& event, bool) {
+  LetGoClientDrag(this);
   if (view_) SendPointer(GTK_WIDGET(view_), event.x, event.y, PointerAction::kMove, 0, 0);
 }
 
 void ViewBrowser::SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp, int) {
+  LetGoClientDrag(this);
   if (!view_) return;
   const int button = type == MBT_MIDDLE ? 2 : type == MBT_RIGHT ? 3 : 1;
   SendPointer(GTK_WIDGET(view_), event.x, event.y, mouseUp ? PointerAction::kRelease : PointerAction::kPress, button,
@@ -650,8 +663,32 @@ void ViewBrowser::SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_butt
 }
 
 void ViewBrowser::SendKeyEvent(const CefKeyEvent& event) {
+  LetGoClientDrag(this);
   if (view_ && event.type != KEYEVENT_CHAR)
     SendKey(GTK_WIDGET(view_), event.windows_key_code, event.type != KEYEVENT_KEYUP, event.modifiers);
+}
+
+void ViewBrowser::DragTargetDragEnter(CefRefPtr<CefDragData> drag_data, const CefMouseEvent& event,
+                                      cef_drag_operations_mask_t allowed_ops) {
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self, drag_data, event, allowed_ops] {
+    if (self->view_) StartClientDrag(self.get(), drag_data, event.x, event.y, allowed_ops);
+  });
+}
+
+void ViewBrowser::DragTargetDragOver(const CefMouseEvent& event, cef_drag_operations_mask_t) {
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self, event] { MoveClientDrag(self.get(), event.x, event.y); });
+}
+
+void ViewBrowser::DragTargetDragLeave() {
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self] { LeaveClientDrag(self.get()); });
+}
+
+void ViewBrowser::DragTargetDrop(const CefMouseEvent& event) {
+  CefRefPtr<ViewBrowser> self(this);
+  OnUiThread([self, event] { DropClientDrag(self.get(), event.x, event.y); });
 }
 
 void OnUiThread(std::function<void()> task) {

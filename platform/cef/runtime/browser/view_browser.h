@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/cef/cef_client.h"
+#include "platform/cef/runtime/browser/drops.h"
 #include "platform/cef/runtime/browser/inbox.h"
 #include "platform/cef/runtime/browser/requesting_page.h"
 #include "platform/cef/runtime/common/gref.h"
@@ -101,6 +103,11 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   CefRefPtr<CefClient> GetClient() override { return client_; }
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
   void SendKeyEvent(const CefKeyEvent& event) override;
+  void DragTargetDragEnter(CefRefPtr<CefDragData> drag_data, const CefMouseEvent& event,
+                           cef_drag_operations_mask_t allowed_ops) override;
+  void DragTargetDragOver(const CefMouseEvent& event, cef_drag_operations_mask_t allowed_ops) override;
+  void DragTargetDragLeave() override;
+  void DragTargetDrop(const CefMouseEvent& event) override;
   void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
                            int clickCount) override;
   bool SendDevToolsMessage(const void* message, size_t message_size) override;
@@ -143,6 +150,11 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   void ProcessEnded() { processEnded_ = true; }
   bool TakeProcessEnded() { return std::exchange(processEnded_, false); }
   void SendLifeline();
+  // A navigation to `url` is one a drop left to the page asks for; a new document forgets them.
+  bool AskedByDrop(const std::string& url) const { return drops_ && drops_->AskedByDrop(url); }
+  void NewDocument() {
+    if (drops_) drops_->NewDocument();
+  }
   // The main frame's load ended in a navigation the client refused: its end is not reported.
   void RefusedLoad() { refusedLoad_ = true; }
   bool TakeRefusedLoad() { return std::exchange(refusedLoad_, false); }
@@ -183,7 +195,8 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   std::map<std::string, std::deque<std::string>> dialogNotes_;  // by kind: the frames that said so
   bool refusedLoad_ = false;
   bool processEnded_ = false;
-  void* keys_ = nullptr;          // the window's key controller (owned by the window)
+  void* keys_ = nullptr;  // the window's key controller (owned by the window)
+  std::unique_ptr<DropTarget> drops_;
   std::set<unsigned> takenKeys_;  // keys down that the client took, by hardware code
   bool inspectorShown_ = false;
   IMPLEMENT_REFCOUNTING(ViewBrowser);

@@ -45,6 +45,7 @@ MorviaTexts.add('de', {
   'welcome.menuHorizontal': 'Als Kacheln anzeigen',
   'welcome.menuVertical': 'Als Liste anzeigen',
   'welcome.loading': 'Wird geladen…',
+  'welcome.dropHint': 'Zeichnung loslassen, um sie zu öffnen',
 
   // Die 3D-Ansicht
   'viewer.pageTitle': 'Morvia – 3D-Ansicht',

@@ -47,6 +47,7 @@ MorviaTexts.add('en', {
   'welcome.menuHorizontal': 'Show horizontally',
   'welcome.menuVertical': 'Show vertically',
   'welcome.loading': 'Loading…',
+  'welcome.dropHint': 'Drop the drawing to open it',
 
   // The 3D viewer
   'viewer.pageTitle': 'Morvia – 3D viewer',
