@@ -307,12 +307,17 @@ bool HostClient::OnDrop(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> da
   std::vector<CefString> files;
   if (!data->GetFileNames(files)) return false;
   for (const CefString& file : files) std::cout << "dropped: " << EscapeText(file.ToString()) << std::endl;
+  if (dialog_ == kWelcomeBridge)
+    for (const CefString& file : files) std::cout << "open: " << EscapeText(file.ToString()) << std::endl;
+  else
+    ShowModel(browser, files);
+  // Said once all of it is printed: a wait for a line of it ends now.
   ++drops;
   Activity();
-  if (dialog_ == kWelcomeBridge) {
-    for (const CefString& file : files) std::cout << "open: " << EscapeText(file.ToString()) << std::endl;
-    return true;
-  }
+  return true;
+}
+
+void HostClient::ShowModel(CefRefPtr<CefBrowser> browser, const std::vector<CefString>& files) {
   // The viewer shows one model: the first.
   const std::string path = files.front().ToString();
   for (size_t i = 1; i < files.size(); ++i)
@@ -320,7 +325,7 @@ bool HostClient::OnDrop(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> da
   std::string bytes, error;
   if (!ReadWholeFile(path, bytes, error)) {
     std::cout << "drop: " << EscapeText(error) << std::endl;
-    return true;
+    return;
   }
   const size_t cut = path.find_last_of("./");
   CefRefPtr<CefProcessMessage> message =
@@ -332,7 +337,6 @@ bool HostClient::OnDrop(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> da
   std::cout << "> send " << DescribeMessage(message) << std::endl;
   Sent(message);
   browser->GetMainFrame()->SendProcessMessage(PID_RENDERER, message);
-  return true;
 }
 
 bool HostClient::RunUntil(std::function<bool()> done, int timeoutMs) {

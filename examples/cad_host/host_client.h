@@ -146,6 +146,8 @@ class HostClient : public CefClient,
   // The file an app URL the page loaded names, watched for changes (--watch).
   void Watch(const std::string& url);
   void Activity();
+  // The first of dropped `files` read and sent to the viewer.
+  void ShowModel(CefRefPtr<CefBrowser> browser, const std::vector<CefString>& files);
   // Hands an http(s) URL of a user's gesture to the system browser; false for any other.
   bool External(const std::string& url, bool userGesture);
   std::string dialog_;  // the bridge of the dialog shown, as the host's last message to it named it

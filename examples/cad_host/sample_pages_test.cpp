@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_http.h"
@@ -634,6 +635,31 @@ console.log('news: ready');
               "console log: hint after the drop shown: false\n", "dropped: " + plan + "\nopen: " + plan + "\n"});
   for (const char* never : {"news: a drop", "navigation refused: file:", "loaded file:"})
     EXPECT_FALSE(Has(r.out, never)) << never << "\n" << r.out;
+}
+
+// The same from another program (a file manager, say), let go as soon as the dialog has answered
+// the drag: the drawing opens, and the other program hears that its drop was taken.
+TEST(WelcomePage, ADrawingFromAnotherProgramOpens) {
+  TempDir dir;
+  testing_support::WriteText(dir / "garage.mvd", "a drawing");
+  const fs::path ready = dir / "ready.png";
+  testing_support::ProgramResult source;
+  // Over the middle of the dialog's window (the first window on a display without a window
+  // manager is at its top left).
+  std::thread drag([&] {
+    source = testing_support::Run(
+        {"drag_source", {"--after", ready.string(), "--to", "500,420", (dir / "garage.mvd").string()}});
+  });
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages, kWelcome, "send TCefV8HandlerWelcomeDialog.InitEventListenersWelcomeDlg",
+                    "snapshot " + ready.string(), "expect open: "});
+  // The drag ends with the host; a host that failed lets the source's drag fail too.
+  drag.join();
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  const std::string garage = (dir / "garage.mvd").string();
+  EXPECT_TRUE(Has(r.out, "dropped: " + garage + "\nopen: " + garage + "\n")) << r.out;
+  EXPECT_EQ(source.exitCode, 0) << source.out << source.err;
+  EXPECT_EQ(source.out, "dropped\n");
 }
 
 // On the viewer a dropped model is read by the application and shown; the viewer shows one model,
