@@ -320,4 +320,31 @@ TEST(DesktopRequests, FilesDroppedWhereTheApplicationTakesNoneAreRefused) {
   EXPECT_EQ(ReadText(f.home / "Project.dwg"), "the user's drawing");
 }
 
+// Tab past the page's last control (the foreign news frame's field) and Shift+Tab before its first
+// give the focus up; the application gives it back, to the first control and to the last, and keys
+// reach the page again, once each.
+TEST(DesktopRequests, TheFocusNeverLeavesThePageForGood) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  const char* const kLog =
+      "<script>addEventListener('keydown', (e) => console.log('keydown ' + e.key));"
+      "document.addEventListener('focusin', (e) => console.log('focusin ' + e.target.id));</script>";
+  LoopbackHttp news{{{"/news.html", std::string("<body><input id=q>") + kLog + "</body>"}}};
+  WriteText(dir / "pages" / "focus.html", std::string("<!DOCTYPE html><body><button id=a>a</button>"
+                                                      "<button id=b>b</button>") +
+                                              kLog + "<iframe id=news width=300 height=100 src='" + news.Origin() +
+                                              "/news.html'></iframe></body>");
+  ProgramResult r = RunHost(dir, {"--pages=" + (dir / "pages").string(), "focus.html", "click #a", "key Tab", "key Tab",
+                                  "key Tab", "key Y", "shift+key Tab", "shift+key Tab", "key Z"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  const std::string from = " from " + news.Origin() + "/news.html\n";
+  testing_support::ExpectInOrder(
+      r.out, {"console log: focusin b\n", "console log: focusin q" + from,
+              "focus: out of the page forward; back to its first control\n", "console log: focusin a\n",
+              "console log: keydown y\n", "> shift+key Tab\n",
+              "focus: out of the page backward; back to its last control\n", "console log: keydown z" + from});
+  EXPECT_EQ(CountOf(r.out, "focus: out of the page"), 2u) << r.out;
+  EXPECT_EQ(CountOf(r.out, "keydown y"), 1u) << r.out;
+}
+
 }  // namespace

@@ -294,6 +294,13 @@ const char* const kWelcomeBridge = "TCefV8HandlerWelcomeDialog";
 const char* const kViewerBridge = "TCefV8HandlerThreeJsFrame";
 }  // namespace
 
+void HostClient::OnTakeFocus(CefRefPtr<CefBrowser> browser, bool next) {
+  std::cout << "focus: out of the page " << (next ? "forward; back to its first" : "backward; back to its last")
+            << " control" << std::endl;
+  browser->GetHost()->SetFocus(true);
+  Activity();
+}
+
 bool HostClient::OnDragEnter(CefRefPtr<CefBrowser>, CefRefPtr<CefDragData> data, DragOperationsMask) {
   std::vector<CefString> files;
   if (!data->GetFileNames(files) || dialog_ == kWelcomeBridge || dialog_ == kViewerBridge) return false;

@@ -40,6 +40,7 @@ class HostClient : public CefClient,
                    public CefPrintHandler,
                    public CefPermissionHandler,
                    public CefDragHandler,
+                   public CefFocusHandler,
                    public CefDevToolsMessageObserver {
  public:
   CefRefPtr<CefDisplayHandler> GetDisplayHandler() override { return this; }
@@ -52,6 +53,7 @@ class HostClient : public CefClient,
   CefRefPtr<CefPrintHandler> GetPrintHandler() override { return this; }
   CefRefPtr<CefPermissionHandler> GetPermissionHandler() override { return this; }
   CefRefPtr<CefDragHandler> GetDragHandler() override { return this; }
+  CefRefPtr<CefFocusHandler> GetFocusHandler() override { return this; }
 
   void OnBeforeClose(CefRefPtr<CefBrowser>) override;
   void OnDevToolsMethodResult(CefRefPtr<CefBrowser>, int id, bool success, const void* result, size_t size) override;
@@ -110,6 +112,10 @@ class HostClient : public CefClient,
   // Dropped files are printed ("dropped: PATH"); the welcome dialog opens each drawing ("open:
   // PATH"), the viewer shows the first model (its bytes sent with loadSceneFromBinaryData).
   bool OnDrop(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDragData> data, DragOperationsMask) override;
+
+  // As the CAD application with no other controls: the focus the page gives up comes back to it,
+  // to its first control after its last, to its last before its first.
+  void OnTakeFocus(CefRefPtr<CefBrowser> browser, bool next) override;
 
   // A watched file changed: the host reloads the page once it is done with its commands.
   void FileChanged(const std::string& name);

@@ -104,6 +104,10 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
   virtual void SendMouseClickEvent(const CefMouseEvent& event, cef_mouse_button_type_t type, bool mouseUp,
                                    int clickCount) = 0;
   virtual void SendKeyEvent(const CefKeyEvent& event) = 0;
+  // Gives the view the keyboard focus (true) or takes it away (false). After the page gave the focus
+  // up (CefFocusHandler::OnTakeFocus), it comes back in the direction it left: to the page's first
+  // control after a Tab past its last, to its last after a Shift+Tab before its first.
+  virtual void SetFocus(bool focus) = 0;
   // A drag of `drag_data` from the desktop, as the user's hand would bring it: from a small window
   // of the framework's (a real drag source on the display server) to the point of `event` in the
   // view, which the page and the client's drag handler see as any drag from another program. Over

@@ -120,6 +120,24 @@ class CefKeyboardHandler : public virtual CefBaseRefCounted {
   }
 };
 
+// The keyboard focus between the page and the application's other controls. Called on the UI
+// thread.
+class CefFocusHandler : public virtual CefBaseRefCounted {
+ public:
+  // The page gives the focus up: Tab past its last control (`next` true) or Shift+Tab before its
+  // first (false), in any frame. The application moves it to its next or previous control; one
+  // with no other controls gives it back (CefBrowserHost::SetFocus(true)). Without a handler the
+  // focus goes back to the page, as around a window of its own.
+  virtual void OnTakeFocus(CefRefPtr<CefBrowser> browser, bool next) { (void)browser, (void)next; }
+  // The view is about to get the focus (its window is shown): true keeps it from it.
+  virtual bool OnSetFocus(CefRefPtr<CefBrowser> browser, cef_focus_source_t source) {
+    (void)browser, (void)source;
+    return false;
+  }
+  // The view has the focus.
+  virtual void OnGotFocus(CefRefPtr<CefBrowser> browser) { (void)browser; }
+};
+
 // The host application's object for one browser: its handlers and the messages of its render
 // process. Everything is called on the UI thread, from the framework's message loop
 // (CefRunMessageLoop / CefDoMessageLoopWork).
@@ -130,6 +148,7 @@ class CefClient : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefRequestHandler> GetRequestHandler() { return nullptr; }
   virtual CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() { return nullptr; }
   virtual CefRefPtr<CefKeyboardHandler> GetKeyboardHandler() { return nullptr; }
+  virtual CefRefPtr<CefFocusHandler> GetFocusHandler() { return nullptr; }
   virtual CefRefPtr<CefDownloadHandler> GetDownloadHandler() { return nullptr; }
   virtual CefRefPtr<CefJSDialogHandler> GetJSDialogHandler() { return nullptr; }
   virtual CefRefPtr<CefPrintHandler> GetPrintHandler() { return nullptr; }

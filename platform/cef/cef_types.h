@@ -39,6 +39,12 @@ enum cef_log_severity_t {
   LOGSEVERITY_DISABLE = 99,  // no log is written at all
 };
 
+// Where a browser's wish for the focus comes from (CefFocusHandler::OnSetFocus).
+enum cef_focus_source_t {
+  FOCUS_SOURCE_NAVIGATION,  // a new page
+  FOCUS_SOURCE_SYSTEM,      // the window system (the window is shown)
+};
+
 // What a drag lets the one who drops it do with its data (bits).
 enum cef_drag_operations_mask_t : unsigned {
   DRAG_OPERATION_NONE = 0,

@@ -351,6 +351,10 @@ CefRefPtr<ViewBrowser> ViewBrowser::Create(CefRefPtr<CefClient> client, const st
   gtk_window_set_child(GTK_WINDOW(browser->window_), GTK_WIDGET(browser->view_));
   browser->Connect();
   openBrowsers.push_back(browser);
+  // The client may keep the focus from the view until it gives it (SetFocus).
+  CefRefPtr<CefFocusHandler> focus = client ? client->GetFocusHandler() : nullptr;
+  if (focus && focus->OnSetFocus(browser.get(), FOCUS_SOURCE_SYSTEM))
+    gtk_widget_set_focusable(GTK_WIDGET(browser->view_), FALSE);
   gtk_window_present(GTK_WINDOW(browser->window_));
   webkit_web_view_load_uri(browser->view_, url.c_str());
   browser->SendLifeline();
@@ -387,17 +391,96 @@ namespace {
 
 // The client's keys come first: the window's key controller sees every key before the view (and
 // so before any frame of the page) in the capture phase.
-gboolean OnWindowKey(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
-  return static_cast<ViewBrowser*>(data)->PreKey(keyval, keycode, static_cast<unsigned>(state), true);
+gboolean OnWindowKey(GtkEventControllerKey* keys, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
+  GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(keys));
+  return static_cast<ViewBrowser*>(data)->PreKey(keyval, keycode, static_cast<unsigned>(state), true,
+                                                 event ? gdk_event_get_time(event) : 0);
 }
 
 void OnWindowKeyUp(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
-  static_cast<ViewBrowser*>(data)->PreKey(keyval, keycode, static_cast<unsigned>(state), false);
+  static_cast<ViewBrowser*>(data)->PreKey(keyval, keycode, static_cast<unsigned>(state), false, 0);
 }
+
+// Where the focus goes in the window. The engine gives it up (Tab past the page's last control) by
+// moving it on from the view, which takes it to the view's own hidden text view (the engine's input
+// method's): there no key reaches the page. That is the page giving the focus up.
+void OnFocusWidget(GtkWindow* window, GParamSpec*, gpointer data) {
+  static_cast<ViewBrowser*>(data)->FocusMoved(gtk_window_get_focus(window));
+}
+
+// Focuses the first (or the last) control of the page in tab order, as the engine's own Tab from
+// nowhere would; in a world of its own, so that the page's script cannot change what it calls.
+constexpr const char* kFocusEndScript = R"JS(((last) => {
+  const all = Array.from(document.querySelectorAll(
+      'a[href], area[href], button, input, select, textarea, iframe, object, embed, summary, [tabindex], [contenteditable]'))
+    .filter((e) => e.tabIndex >= 0 && !e.disabled && !e.closest('[inert]') && e.getClientRects().length > 0 &&
+                   getComputedStyle(e).visibility !== 'hidden');
+  const order = all.filter((e) => e.tabIndex > 0).sort((a, b) => a.tabIndex - b.tabIndex)
+    .concat(all.filter((e) => e.tabIndex === 0));
+  const target = last ? order[order.length - 1] : order[0];
+  if (target) target.focus();
+  return target ? target.tagName : '';
+}))JS";
 
 }  // namespace
 
-bool ViewBrowser::PreKey(unsigned keyval, unsigned keycode, unsigned state, bool down) {
+void ViewBrowser::FocusMoved(GtkWidget* focus) {
+  if (!view_) return;
+  GtkWidget* view = GTK_WIDGET(view_);
+  if (focus == view) {
+    if (std::exchange(focused_, true)) return;
+    if (CefRefPtr<CefFocusHandler> h = client_ ? client_->GetFocusHandler() : nullptr) h->OnGotFocus(this);
+    return;
+  }
+  focused_ = false;
+  if (!focus || !gtk_widget_is_ancestor(focus, view) || focusTaken_) return;
+  focusTaken_ = lastTabBackward_ ? 2 : 1;
+  // Once the engine's move is through: the client may give it back at once.
+  PostToClient([](ViewBrowser& b) {
+    if (!b.focusTaken_) return;
+    const bool next = b.focusTaken_ == 1;
+    if (CefRefPtr<CefFocusHandler> h = b.GetClient()->GetFocusHandler())
+      h->OnTakeFocus(&b, next);
+    else
+      b.SetFocus(true);
+  });
+}
+
+void ViewBrowser::SetFocus(bool focus) {
+  if (!CurrentlyOn(TID_UI)) {
+    CefRefPtr<ViewBrowser> self(this);
+    OnUiThread([self, focus] { self->SetFocus(focus); });
+    return;
+  }
+  if (!view_) return;
+  if (!focus) {
+    gtk_window_set_focus(GTK_WINDOW(window_), nullptr);
+    return;
+  }
+  gtk_widget_set_focusable(GTK_WIDGET(view_), TRUE);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  const int taken = std::exchange(focusTaken_, 0);
+  if (!taken) return;
+  const std::string code = std::string(kFocusEndScript) + (taken == 2 ? "(true)" : "(false)");
+  AddRef();  // until the engine has answered
+  webkit_web_view_evaluate_javascript(view_, code.data(), static_cast<gssize>(code.size()), "cefrt-focus", nullptr,
+                                      nullptr, OnEvaluated, this);
+}
+
+bool ViewBrowser::PreKey(unsigned keyval, unsigned keycode, unsigned state, bool down, uint32_t time) {
+  // A key the page did not take comes back from the engine to the window, as the same press. It is
+  // neither the client's again nor the window's: the window would move the focus on with a Tab the
+  // page has given the focus up with already, into the view's hidden text view.
+  if (down && time != 0) {
+    const std::pair<unsigned, uint32_t> press{keycode, time};
+    if (std::find(lastPresses_.begin(), lastPresses_.end(), press) != lastPresses_.end()) return true;
+    // A few: the modifiers held with a key come back with it.
+    lastPresses_[nextPress_++ % lastPresses_.size()] = press;
+  }
+  // Which way a Tab goes: the way the focus leaves the page, if it does.
+  if (down && (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab)) {
+    lastTabBackward_ = keyval == GDK_KEY_ISO_Left_Tab || (state & GDK_SHIFT_MASK) != 0;
+  }
   if (!down) return takenKeys_.erase(keycode) > 0;
   CefRefPtr<CefKeyboardHandler> handler = client_ ? client_->GetKeyboardHandler() : nullptr;
   if (!handler) return false;
@@ -423,6 +506,7 @@ void ViewBrowser::Connect() {
   gtk_widget_add_controller(window_, keys);
   keys_ = keys;
   drops_ = std::make_unique<DropTarget>(this, window_);
+  g_signal_connect(window_, "notify::focus-widget", G_CALLBACK(OnFocusWidget), this);
   g_signal_connect(window_, "close-request", G_CALLBACK(OnCloseRequest), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnViewClose), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);

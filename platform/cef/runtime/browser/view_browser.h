@@ -8,6 +8,7 @@
 
 #include <glib.h>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -103,6 +104,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   CefRefPtr<CefClient> GetClient() override { return client_; }
   void SendMouseMoveEvent(const CefMouseEvent& event, bool mouseLeave) override;
   void SendKeyEvent(const CefKeyEvent& event) override;
+  void SetFocus(bool focus) override;
   void DragTargetDragEnter(CefRefPtr<CefDragData> drag_data, const CefMouseEvent& event,
                            cef_drag_operations_mask_t allowed_ops) override;
   void DragTargetDragOver(const CefMouseEvent& event, cef_drag_operations_mask_t allowed_ops) override;
@@ -173,9 +175,11 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   std::vector<std::string> ForeignOrigins() const override;
   GtkWidget* Window() const override { return window_; }
   void Evaluate(std::string code, std::string url);
-  // A key in the browser's window before the page sees it (GDK's key value, hardware code and
-  // modifier state): true when the client takes it (and then its release too).
-  bool PreKey(unsigned keyval, unsigned keycode, unsigned state, bool down);
+  // A key in the browser's window before the page sees it (GDK's key value, hardware code, modifier
+  // state and the press's time): true when the client takes it (and then its release too).
+  bool PreKey(unsigned keyval, unsigned keycode, unsigned state, bool down, uint32_t time);
+  // The window's focus moved to `focus` (null: none): the view got it, or the page gave it up.
+  void FocusMoved(GtkWidget* focus);
 
  private:
   ViewBrowser(CefRefPtr<CefClient> client);
@@ -197,7 +201,12 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   bool processEnded_ = false;
   void* keys_ = nullptr;  // the window's key controller (owned by the window)
   std::unique_ptr<DropTarget> drops_;
-  std::set<unsigned> takenKeys_;  // keys down that the client took, by hardware code
+  std::set<unsigned> takenKeys_;                                // keys down that the client took, by hardware code
+  bool lastTabBackward_ = false;                                // the last Tab pressed was a Shift+Tab
+  std::array<std::pair<unsigned, uint32_t>, 8> lastPresses_{};  // hardware codes and times of the last keys pressed
+  size_t nextPress_ = 0;
+  bool focused_ = false;  // the view has the window's focus
+  int focusTaken_ = 0;    // the page gave the focus up: 1 forward (Tab), 2 backward; 0 not
   bool inspectorShown_ = false;
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };
