@@ -341,6 +341,58 @@ TEST(ViewerPage, ToolbarOptionsAndKeysRaiseTheirEvents) {
   EXPECT_FALSE(Has(r.out, "console error")) << r.out;
 }
 
+// Everything has a keyboard way: Tab reaches the colour field of the options (the engine leaves it
+// out) both ways, the view shows a ring when it has the focus, its arrows step through the parts (the status
+// line names the one the keyboard is on) and Enter selects it, with Ctrl it is added; Shift with
+// the arrows moves the part selected last.
+TEST(ViewerPage, EveryActionHasAKeyboardWay) {
+  TempDir dir;
+  const std::string status = "console.log('status: ' + document.getElementById('status').textContent)";
+  ProgramResult r =
+      RunHost(dir, {"--pages=" + kPages,
+                    kViewer,
+                    kBind,
+                    Send("loadSceneFromJson", Word(kTwoBoxes) + " b:true"),
+                    "js document.addEventListener('focusin', (e) => console.log('focusin ' + e.target.id))",
+                    "click #btn-options",
+                    "key Tab",
+                    "key Tab",
+                    "shift+key Tab",
+                    "key Tab",
+                    "key Tab",
+                    "key Tab",
+                    "key Tab",
+                    "js console.log('ring: ' + document.getElementById('view').matches(':focus-visible'))",
+                    "key Right",
+                    "key Right",
+                    "js " + status,
+                    "key Enter",
+                    "wait 1",
+                    "key Left",
+                    "ctrl+key Enter",
+                    "wait 1",
+                    "key End",
+                    "js " + status,
+                    "shift+key Right",
+                    "shift+key PageUp",
+                    "wait 2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  // Past the panel's last control the focus comes back to the page's first: the view.
+  ExpectInOrder(
+      r.out,
+      {"console log: focusin btn-options\n", "console log: focusin opt-background\n", "console log: focusin opt-grid\n",
+       "console log: focusin opt-background\n", "console log: focusin opt-reset\n", "focus: out of the page forward",
+       "console log: focusin view\n", "console log: ring: true\n", "console log: status: ",
+       "Part 2 of 2: right (Enter selects)\n", kEvent + "OnEntitySelected(string \"right-box\", int 22, bool false)",
+       kEvent + "OnEntitySelected(string \"left-box\", int 11, bool true)", "Part 2 of 2: right (Enter selects)\n",
+       // The part selected last moves, a twentieth of the scene's size a step (its sphere's radius is
+       // about 3.3): right, then along z.
+       kEvent + "OnEntityTransformed(string \"left-box\", int 11, string \"[1,0,0,0,0,1,0,0,0,0,1,0,-1.834",
+       ",0,0,1]\")\n",
+       kEvent + "OnEntityTransformed(string \"left-box\", int 11, string \"[1,0,0,0,0,1,0,0,0,0,1,0,-1.834",
+       ",0,-0.16"});
+}
+
 // Every page function the host reaches does what it says, seen in the scene's state.
 TEST(ViewerPage, TheHostsMessagesReachEveryPageFunction) {
   TempDir dir;

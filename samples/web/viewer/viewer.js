@@ -51,6 +51,8 @@ const viewer = {
   sceneData: null,     // the data of the last scene sent, kept while it is shown
   sceneLabel: '',
   selected: [],        // meshes, the last one carries the gizmo
+  cursor: null,        // the part the keyboard is on (arrows), boxed while the view has the focus
+  cursorBox: null,
   highlighted: new Set(),
   baseLook: new WeakMap(),  // material -> its own {color, emissive}, restored when a tint goes
   options: Object.assign({}, BUILT_IN_OPTIONS),
@@ -93,6 +95,13 @@ function updateStatus() {
     const shown = { name: current.name || text('viewer.unnamed'), address: current.userData.Addr };
     const more = viewer.selected.length - 1;
     parts.push(more > 0 ? text('viewer.selectedMore', { ...shown, more }) : text('viewer.selected', shown));
+  }
+  const cursor = viewer.cursor;
+  if (cursor && document.activeElement === viewer.canvas) {
+    const parts_ = shownParts();
+    parts.push(text('viewer.cursor', {
+      index: parts_.indexOf(cursor) + 1, count: parts_.length, name: cursor.name || text('viewer.unnamed'),
+    }));
   }
   document.getElementById('status').textContent = parts.join('  ·  ');
 }
@@ -328,6 +337,7 @@ function replaceContent(object, resetCamera, label) {
   prepareContent(root);
   clearSelection();
   viewer.highlighted.clear();
+  viewer.cursor = null;
   if (viewer.content) {
     viewer.scene.remove(viewer.content);
     disposeContent(viewer.content);
@@ -462,6 +472,91 @@ function clickAt(clientX, clientY, add) {
   const others = add ? viewer.selected.filter((m) => m !== mesh) : [];
   setSelection([...others, mesh]);
   raise('OnEntitySelected', mesh.uuid, mesh.userData.Addr, !!add);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keyboard's way to the parts: with the view focused the arrows step through the parts shown
+// (in the model's order, around at the ends; Home and End go to the first and last), a box marks
+// the one the keyboard is on, and Enter or Space selects it as a click would (with Ctrl, adds it).
+// Shift with the arrows moves the part selected last, as its gizmo does: left and right along x,
+// up and down along y, Page Up and Page Down along z, a twentieth of the scene's size a step.
+
+function shownParts() {
+  const parts = [];
+  if (viewer.content) viewer.content.traverse((o) => { if (o.isMesh && isShown(o)) parts.push(o); });
+  return parts;
+}
+
+function showCursor() {
+  const { cursor } = viewer;
+  const shown = !!cursor && isShown(cursor) && document.activeElement === viewer.canvas;
+  if (shown) {
+    if (!viewer.cursorBox) {
+      viewer.cursorBox = new THREE.BoxHelper(cursor, HIGHLIGHT_TINT);
+      // Drawn over everything: a box's edges lie on a box part's own faces, and behind others.
+      viewer.cursorBox.material.depthTest = false;
+      viewer.cursorBox.renderOrder = 1;
+      viewer.scene.add(viewer.cursorBox);
+    }
+    viewer.cursorBox.setFromObject(cursor);
+  }
+  if (viewer.cursorBox) viewer.cursorBox.visible = shown;
+  updateStatus();
+  requestRender();
+}
+
+function stepCursor(key) {
+  const parts = shownParts();
+  if (!parts.length) return;
+  const at = parts.indexOf(viewer.cursor);
+  const forward = key === 'ArrowRight' || key === 'ArrowDown';
+  const index = key === 'Home' ? 0
+    : key === 'End' ? parts.length - 1
+    : at < 0 ? (forward ? 0 : parts.length - 1)
+    : (at + (forward ? 1 : -1) + parts.length) % parts.length;
+  viewer.cursor = parts[index];
+  showCursor();
+}
+
+function selectCursor(add) {
+  const mesh = viewer.cursor;
+  if (!mesh || !isShown(mesh)) return;
+  const others = add ? viewer.selected.filter((m) => m !== mesh) : [];
+  setSelection([...others, mesh]);
+  raise('OnEntitySelected', mesh.uuid, mesh.userData.Addr, !!add);
+}
+
+const MOVE_KEYS = {
+  ArrowRight: [1, 0, 0], ArrowLeft: [-1, 0, 0], ArrowUp: [0, 1, 0], ArrowDown: [0, -1, 0],
+  PageUp: [0, 0, -1], PageDown: [0, 0, 1],
+};
+
+function moveSelected(key) {
+  const object = viewer.gizmo.object;
+  if (!object) return;
+  const step = contentSphere().radius / 20;
+  const [x, y, z] = MOVE_KEYS[key];
+  // The step is the world's; the part's parent may be turned or scaled.
+  const world = object.getWorldPosition(new THREE.Vector3()).add(new THREE.Vector3(x, y, z).multiplyScalar(step));
+  object.position.copy(object.parent ? object.parent.worldToLocal(world) : world);
+  object.updateMatrix();
+  object.updateMatrixWorld(true);
+  boundsChanged();
+  showCursor();
+  raise('OnEntityTransformed', object.uuid, object.userData.Addr, JSON.stringify(object.matrix.elements));
+}
+
+function onViewKey(event) {
+  if (event.shiftKey && MOVE_KEYS[event.key]) {
+    event.preventDefault();
+    moveSelected(event.key);
+  } else if (['ArrowRight', 'ArrowDown', 'ArrowLeft', 'ArrowUp', 'Home', 'End'].includes(event.key)) {
+    event.preventDefault();
+    stepCursor(event.key);
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    selectCursor(event.ctrlKey || event.metaKey);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -871,6 +966,10 @@ function createView() {
     clickAt(event.clientX, event.clientY, event.ctrlKey || event.metaKey);
   });
 
+  canvas.addEventListener('keydown', onViewKey);
+  canvas.addEventListener('focus', showCursor);
+  canvas.addEventListener('blur', showCursor);
+
   window.addEventListener('resize', resize);
   if (window.ResizeObserver) new ResizeObserver(resize).observe(canvas);
   resize();
@@ -903,6 +1002,19 @@ function bindControls() {
     on(id, 'change', optionsEditedByUser);
   }
   on('opt-reset', 'click', resetOptionsByUser);
+  // The engine leaves a colour field out of the Tab order: the panel keeps it in its place, after
+  // the Options button and before the grid's box.
+  const colour = document.getElementById('opt-background');
+  // (Shift+Tab comes as the key "Unidentified" from this engine; its code says Tab.)
+  const tabTo = (id, backward) => (event) => {
+    if (event.code !== 'Tab' || event.shiftKey !== backward || document.getElementById('options').hidden) return;
+    event.preventDefault();
+    (id === colour.id ? colour : document.getElementById(id)).focus();
+  };
+  document.getElementById('btn-options').addEventListener('keydown', tabTo(colour.id, false));
+  colour.addEventListener('keydown', tabTo('opt-grid', false));
+  colour.addEventListener('keydown', tabTo('btn-options', true));
+  document.getElementById('opt-grid').addEventListener('keydown', tabTo(colour.id, true));
   document.getElementById('message').addEventListener('click', (event) => { event.currentTarget.hidden = true; });
 
   window.addEventListener('keydown', (event) => {

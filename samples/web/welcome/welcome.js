@@ -356,7 +356,8 @@ function onMenuKey(event) {
   const entries = menuItems();
   const at = entries.indexOf(document.activeElement);
   let next = null;
-  switch (event.key) {
+  // Shift+Tab comes as the key "Unidentified" from this engine; its code says Tab.
+  switch (event.code === 'Tab' ? 'Tab' : event.key) {
     case 'ArrowDown':
       next = entries[(at + 1) % entries.length];
       break;

@@ -434,6 +434,14 @@ void ViewBrowser::FocusMoved(GtkWidget* focus) {
   }
   focused_ = false;
   if (!focus || !gtk_widget_is_ancestor(focus, view) || focusTaken_) return;
+  // The engine gives the focus up with a Tab, and the window moves it on once more with the same
+  // Tab handed back: one press, one giving up. The focus goes where the client put it the first time.
+  if (currentPress_ == givenUpWith_) {
+    if (focusGivenBack_) gtk_widget_grab_focus(view);
+    return;
+  }
+  givenUpWith_ = currentPress_;
+  focusGivenBack_ = false;
   focusTaken_ = lastTabBackward_ ? 2 : 1;
   // Once the engine's move is through: the client may give it back at once.
   PostToClient([](ViewBrowser& b) {
@@ -461,6 +469,7 @@ void ViewBrowser::SetFocus(bool focus) {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   const int taken = std::exchange(focusTaken_, 0);
   if (!taken) return;
+  focusGivenBack_ = true;
   const std::string code = std::string(kFocusEndScript) + (taken == 2 ? "(true)" : "(false)");
   AddRef();  // until the engine has answered
   webkit_web_view_evaluate_javascript(view_, code.data(), static_cast<gssize>(code.size()), "cefrt-focus", nullptr,
@@ -468,14 +477,14 @@ void ViewBrowser::SetFocus(bool focus) {
 }
 
 bool ViewBrowser::PreKey(unsigned keyval, unsigned keycode, unsigned state, bool down, uint32_t time) {
-  // A key the page did not take comes back from the engine to the window, as the same press. It is
-  // neither the client's again nor the window's: the window would move the focus on with a Tab the
-  // page has given the focus up with already, into the view's hidden text view.
+  // The engine hands a key back to the window as the same press (its input method's way, and a key
+  // the page did not take): it is not the client's a second time.
   if (down && time != 0) {
     const std::pair<unsigned, uint32_t> press{keycode, time};
-    if (std::find(lastPresses_.begin(), lastPresses_.end(), press) != lastPresses_.end()) return true;
+    if (std::find(lastPresses_.begin(), lastPresses_.end(), press) != lastPresses_.end()) return false;
     // A few: the modifiers held with a key come back with it.
     lastPresses_[nextPress_++ % lastPresses_.size()] = press;
+    currentPress_ = press;
   }
   // Which way a Tab goes: the way the focus leaves the page, if it does.
   if (down && (keyval == GDK_KEY_Tab || keyval == GDK_KEY_ISO_Left_Tab || keyval == GDK_KEY_KP_Tab)) {

@@ -205,8 +205,11 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   bool lastTabBackward_ = false;                                // the last Tab pressed was a Shift+Tab
   std::array<std::pair<unsigned, uint32_t>, 8> lastPresses_{};  // hardware codes and times of the last keys pressed
   size_t nextPress_ = 0;
-  bool focused_ = false;  // the view has the window's focus
-  int focusTaken_ = 0;    // the page gave the focus up: 1 forward (Tab), 2 backward; 0 not
+  std::pair<unsigned, uint32_t> currentPress_{0, 0};  // the last new press
+  std::pair<unsigned, uint32_t> givenUpWith_{0, 1};   // the press the page last gave the focus up with
+  bool focusGivenBack_ = false;                       // the client gave the focus back then
+  bool focused_ = false;                              // the view has the window's focus
+  int focusTaken_ = 0;                                // the page gave the focus up: 1 forward (Tab), 2 backward; 0 not
   bool inspectorShown_ = false;
   IMPLEMENT_REFCOUNTING(ViewBrowser);
 };

@@ -73,6 +73,7 @@ MorviaTexts.add('de', {
   'viewer.selected': 'Ausgewählt: {name}, Adresse {address}',
   'viewer.selectedMore': 'Ausgewählt: {name}, Adresse {address} (+{more} weitere)',
   'viewer.unnamed': 'ohne Namen',
+  'viewer.cursor': 'Teil {index} von {count}: {name} (Eingabe wählt aus)',
   'viewer.noView': 'Die 3D-Ansicht ist nicht verfügbar.',
   'viewer.cannotStart': 'Die 3D-Ansicht kann nicht starten: {reason}',
   'viewer.cannotShowScene': 'Die Szene kann nicht angezeigt werden: {reason}',

@@ -75,6 +75,7 @@ MorviaTexts.add('en', {
   'viewer.selected': 'Selected: {name}, address {address}',
   'viewer.selectedMore': 'Selected: {name}, address {address} (+{more} more)',
   'viewer.unnamed': 'unnamed',
+  'viewer.cursor': 'Part {index} of {count}: {name} (Enter selects)',
   'viewer.noView': 'The 3D view is not available.',
   'viewer.cannotStart': 'The 3D view cannot start: {reason}',
   'viewer.cannotShowScene': 'Cannot show the scene: {reason}',
