@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/cef/runtime/browser/view_browser.h"
+#include "platform/cef/runtime/browser/requesting_page.h"
 #include "platform/cef/runtime/browser/x11_input.h"
 
 namespace cefrt {
@@ -98,7 +98,7 @@ GdkDragAction OneActionOf(GdkDragAction actions) {
 
 }  // namespace
 
-DropTarget::DropTarget(ViewBrowser* browser, GtkWidget* window) : browser_(browser) {
+DropTarget::DropTarget(RequestingPage* browser, GtkWidget* window) : browser_(browser) {
   GtkDropTargetAsync* target = gtk_drop_target_async_new(
       nullptr, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
   controller_ = GTK_EVENT_CONTROLLER(target);
@@ -243,10 +243,11 @@ void DropTarget::Read(std::vector<std::string> files, std::vector<std::string> l
   data_->Fill(std::move(files), links.empty() ? std::string() : links.front(), std::move(text));
   CefRefPtr<CefClient> client = browser_->GetClient();
   CefRefPtr<CefDragHandler> handler = client ? client->GetDragHandler() : nullptr;
-  CefRefPtr<ViewBrowser> keep(browser_);
+  CefRefPtr<RequestingPage> keep(browser_);
   // Without a handler files have nobody to take them; a link or text may be the page's.
   const bool cancel =
-      handler ? handler->OnDragEnter(browser_, data_.get(), MaskOf(gdk_drop_get_actions(drop_))) : data_->IsFile();
+      handler ? handler->OnDragEnter(browser_->AsBrowser(), data_.get(), MaskOf(gdk_drop_get_actions(drop_)))
+              : data_->IsFile();
   if (!drop_) return;  // the client closed the browser meanwhile
   state_ = cancel ? State::kCancelled : State::kAllowed;
   if (dropPending_) {
@@ -257,7 +258,7 @@ void DropTarget::Read(std::vector<std::string> files, std::vector<std::string> l
 }
 
 bool DropTarget::Dropped() {
-  CefRefPtr<ViewBrowser> keep(browser_);
+  CefRefPtr<RequestingPage> keep(browser_);
   const bool pending = dropPending_;
   GdkDrop* drop = GDK_DROP(g_object_ref(drop_));
   CefRefPtr<DragData> data = data_;
@@ -266,7 +267,7 @@ bool DropTarget::Dropped() {
   if (state_ == State::kAllowed) {
     CefRefPtr<CefClient> client = browser_->GetClient();
     CefRefPtr<CefDragHandler> handler = client ? client->GetDragHandler() : nullptr;
-    taken = handler && handler->OnDrop(browser_, data.get(), MaskOf(gdk_drop_get_actions(drop)));
+    taken = handler && handler->OnDrop(browser_->AsBrowser(), data.get(), MaskOf(gdk_drop_get_actions(drop)));
     // A link or text the client leaves is the page's (while the drop is still the engine's to
     // take); it never opens as the page.
     if (!taken && !data->IsFile() && !pending) {
@@ -289,7 +290,7 @@ bool DropTarget::Dropped() {
 namespace {
 
 struct ClientDrag {
-  CefRefPtr<ViewBrowser> browser;
+  CefRefPtr<RequestingPage> browser;
   GtkWidget* window = nullptr;  // the source's
   GtkWidget* handle = nullptr;  // what the pointer takes in it
   GtkDragSource* source = nullptr;
@@ -302,7 +303,10 @@ struct ClientDrag {
 ClientDrag* current = nullptr;
 constexpr int kHandleSize = 48;
 
-GtkWidget* ViewOf(const ClientDrag& d) { return d.browser->View() ? GTK_WIDGET(d.browser->View()) : nullptr; }
+GtkWidget* ViewOf(const ClientDrag& d) {
+  GtkWidget* window = d.browser->Window();
+  return window ? gtk_window_get_child(GTK_WINDOW(window)) : nullptr;
+}
 
 void MoveTo(ClientDrag& d, int x, int y) {
   if (GtkWidget* view = ViewOf(d)) SendPointer(view, x, y, PointerAction::kMove, 0, 0);
@@ -406,10 +410,10 @@ GdkContentProvider* ContentOf(CefRefPtr<CefDragData> data) {
 
 }  // namespace
 
-void StartClientDrag(ViewBrowser* browser, CefRefPtr<CefDragData> data, int x, int y,
+void StartClientDrag(RequestingPage* browser, CefRefPtr<CefDragData> data, int x, int y,
                      cef_drag_operations_mask_t allowed) {
   EndClientDrag();
-  if (!browser->View() || !data) return;
+  if (!browser->Window() || !data) return;
   auto* d = new ClientDrag;
   d->browser = browser;
   d->x = x;
@@ -434,20 +438,20 @@ void StartClientDrag(ViewBrowser* browser, CefRefPtr<CefDragData> data, int x, i
   gtk_window_present(GTK_WINDOW(d->window));
 }
 
-void MoveClientDrag(ViewBrowser* browser, int x, int y) {
+void MoveClientDrag(RequestingPage* browser, int x, int y) {
   if (!current || current->browser.get() != browser) return;
   current->x = x;
   current->y = y;
   if (current->phase == ClientDrag::kDragging) MoveTo(*current, x, y);
 }
 
-void DropClientDrag(ViewBrowser* browser, int x, int y) {
+void DropClientDrag(RequestingPage* browser, int x, int y) {
   if (!current || current->browser.get() != browser) return;
   current->dropAsked = true;
   MoveClientDrag(browser, x, y);
 }
 
-void LeaveClientDrag(ViewBrowser* browser) {
+void LeaveClientDrag(RequestingPage* browser) {
   if (!current || current->browser.get() != browser) return;
   // Back to where it came from, and let go there: no drop on the view.
   if (current->phase == ClientDrag::kDragging) {
@@ -459,11 +463,11 @@ void LeaveClientDrag(ViewBrowser* browser) {
   EndClientDrag();
 }
 
-void LetGoClientDrag(ViewBrowser* browser) {
+void LetGoClientDrag(RequestingPage* browser) {
   if (current && current->browser.get() == browser) LetGo(*current);
 }
 
-void ClientDragSeen(ViewBrowser* browser, double x, double y, bool decided) {
+void ClientDragSeen(RequestingPage* browser, double x, double y, bool decided) {
   ClientDrag* d = current;
   if (!d || d->browser.get() != browser || d->phase != ClientDrag::kDragging || !d->dropAsked || !decided) return;
   // There, and the view has said what it makes of it: the hand lets go.
@@ -477,7 +481,7 @@ void ClientDragSeen(ViewBrowser* browser, double x, double y, bool decided) {
       d, nullptr);
 }
 
-void ClientDragDecided(ViewBrowser* browser) {
+void ClientDragDecided(RequestingPage* browser) {
   ClientDrag* d = current;
   if (!d || d->browser.get() != browser || d->phase != ClientDrag::kDragging) return;
   // The view answers a drag as it moves: a pixel's move lets it say what the client decided.

@@ -23,7 +23,7 @@ typedef struct _GtkEventController GtkEventController;
 
 namespace cefrt {
 
-class ViewBrowser;
+class RequestingPage;
 
 class DragData : public CefDragData {
  public:
@@ -55,7 +55,7 @@ class DragData : public CefDragData {
 // engine's.
 class DropTarget {
  public:
-  DropTarget(ViewBrowser* browser, GtkWidget* window);
+  DropTarget(RequestingPage* browser, GtkWidget* window);
   ~DropTarget();
   DropTarget(const DropTarget&) = delete;
   DropTarget& operator=(const DropTarget&) = delete;
@@ -81,7 +81,7 @@ class DropTarget {
   bool Dropped();
   void Forget();
 
-  ViewBrowser* browser_;
+  RequestingPage* browser_;
   GtkEventController* controller_ = nullptr;  // owned by the window
   GdkDrop* drop_ = nullptr;                   // the drag over the window, referenced
   GCancellable* reading_ = nullptr;
@@ -93,16 +93,16 @@ class DropTarget {
 
 // The client's drag (DragTargetDragEnter and the rest), one at a time, from a small window of the
 // framework's: a real drag source on the display server.
-void StartClientDrag(ViewBrowser* browser, CefRefPtr<CefDragData> data, int x, int y,
+void StartClientDrag(RequestingPage* browser, CefRefPtr<CefDragData> data, int x, int y,
                      cef_drag_operations_mask_t allowed);
-void MoveClientDrag(ViewBrowser* browser, int x, int y);
-void DropClientDrag(ViewBrowser* browser, int x, int y);
-void LeaveClientDrag(ViewBrowser* browser);
+void MoveClientDrag(RequestingPage* browser, int x, int y);
+void DropClientDrag(RequestingPage* browser, int x, int y);
+void LeaveClientDrag(RequestingPage* browser);
 // Another input is sent to `browser`: a client's drag in flight is let go first.
-void LetGoClientDrag(ViewBrowser* browser);
+void LetGoClientDrag(RequestingPage* browser);
 // The window's end has seen a drag at (`x`, `y`); `decided`: the client has said what becomes of it.
-void ClientDragSeen(ViewBrowser* browser, double x, double y, bool decided);
+void ClientDragSeen(RequestingPage* browser, double x, double y, bool decided);
 // The client has said what becomes of the drag over `browser`'s window.
-void ClientDragDecided(ViewBrowser* browser);
+void ClientDragDecided(RequestingPage* browser);
 
 }  // namespace cefrt

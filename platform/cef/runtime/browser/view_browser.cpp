@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cef/runtime/browser/downloads.h"
+#include "platform/cef/runtime/browser/drops.h"
 #include "platform/cef/runtime/browser/page_requests.h"
 #include "platform/cef/runtime/browser/ui_loop.h"
 #include "platform/cef/runtime/browser/web_engine.h"
@@ -540,6 +541,14 @@ void ViewBrowser::Connect() {
     gtk_widget_action_set_enabled(child, "menu.popup", FALSE);
     gtk_widget_action_set_enabled(child, "misc.insert-emoji", FALSE);
   }
+}
+
+ViewBrowser::~ViewBrowser() = default;
+
+bool ViewBrowser::AskedByDrop(const std::string& url) const { return drops_ && drops_->AskedByDrop(url); }
+
+void ViewBrowser::NewDocument() {
+  if (drops_) drops_->NewDocument();
 }
 
 CefRefPtr<ViewBrowser> ViewBrowser::Of(WebKitWebView* view) {

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/cef/cef_client.h"
-#include "platform/cef/runtime/browser/drops.h"
 #include "platform/cef/runtime/browser/inbox.h"
 #include "platform/cef/runtime/browser/requesting_page.h"
 #include "platform/cef/runtime/common/gref.h"
@@ -30,6 +29,8 @@ typedef struct _WebKitUserMessage WebKitUserMessage;
 typedef struct _GtkWidget GtkWidget;
 
 namespace cefrt {
+
+class DropTarget;
 
 class ViewBrowser;
 
@@ -153,10 +154,8 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   bool TakeProcessEnded() { return std::exchange(processEnded_, false); }
   void SendLifeline();
   // A navigation to `url` is one a drop left to the page asks for; a new document forgets them.
-  bool AskedByDrop(const std::string& url) const { return drops_ && drops_->AskedByDrop(url); }
-  void NewDocument() {
-    if (drops_) drops_->NewDocument();
-  }
+  bool AskedByDrop(const std::string& url) const;
+  void NewDocument();
   // The main frame's load ended in a navigation the client refused: its end is not reported.
   void RefusedLoad() { refusedLoad_ = true; }
   bool TakeRefusedLoad() { return std::exchange(refusedLoad_, false); }
@@ -183,6 +182,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
 
  private:
   ViewBrowser(CefRefPtr<CefClient> client);
+  ~ViewBrowser() override;
   void Connect();
 
   int id_ = 0;
