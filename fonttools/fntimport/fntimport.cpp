@@ -1,8 +1,12 @@
 #include "fonttools/fntimport/fntimport.h"
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <string_view>
 
+#include "fonttools/fntimport/compose.h"
+#include "fonttools/fntimport/hershey_reader.h"
 #include "fonttools/fntimport/lff_reader.h"
 #include "fonttools/fntimport/svg_font_reader.h"
 #include "platform/dos/command_line.h"
@@ -13,22 +17,33 @@
 namespace fntimport {
 
 const char* const kUsage =
-    "FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS]";
+    "FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS] "
+    "[--no-compose]";
 
 const char* const kHelp =
     "FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS]\n"
+    "          [--no-compose]\n"
     "\n"
     "Converts an open stroke font into a vector font (.chr): a Hershey font (.jhf), a LibreCAD font\n"
     "(.lff) or a single-line SVG font (.svg). The font is name.chr, or without a name the source's\n"
     "own name with .chr beside it. A name without \".\" in its own name gets .chr (a source, .jhf).\n"
     "The font replaces an older one only once it is complete.\n"
     "\n"
-    "  --codepage CP    LibreCAD and SVG fonts: the code page whose characters the codes take,\n"
-    "                   437, 850, 1250, 1252 or latin1 (default 1252); code 32 is the space.\n"
-    "                   A character the font lacks leaves its code empty, and is named.\n"
+    "  --codepage CP    the code page whose characters the codes take, 437, 850, 1250, 1252 or\n"
+    "                   latin1 (default 1252 for LibreCAD and SVG fonts); code 32 is the space.\n"
+    "                   A Hershey font's glyphs are ASCII from the space on: with --codepage\n"
+    "                   they take their ASCII codes, without it codes in file order.\n"
+    "                   An accented letter the font lacks is composed from its letter and the\n"
+    "                   font's mark (its own ¨, ´, `, ^, ~, ¸ and the like, or two of its dots for\n"
+    "                   a diaeresis), the mark centred over the letter; a letter the font draws\n"
+    "                   as another character (a placeholder) is composed too, or left empty.\n"
+    "                   ß, Æ, Ø and their like are never composed. What the font still lacks\n"
+    "                   leaves its code empty; the summary names every such character, letters\n"
+    "                   first, and the letters composed.\n"
+    "  --no-compose     compose no letter: the codes take the font's own glyphs only\n"
     "  --first CODE     the first code to fill, 1 to 254 (default 32). A Hershey font's glyphs\n"
-    "                   take codes in file order from there, passing over 10 (the line feed);\n"
-    "                   glyphs after code 254 are left out, with a warning.\n"
+    "                   without --codepage take codes in file order from there, passing over 10\n"
+    "                   (the line feed); glyphs after code 254 are left out, with a warning.\n"
     "  --scale N        grid units per source unit, above 0 and up to 100 (default 4 for .jhf:\n"
     "                   a Roman capital of 21 units becomes 84; 10 for .lff: a capital of 9\n"
     "                   becomes 90; 0.12 for .svg: a capital of 700 becomes 84)\n"
@@ -100,8 +115,23 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// How many characters a font lacks the summary names.
-constexpr std::size_t kLackingNamed = 8;
+// The characters as the summary names them: each as itself and its code, "Ä 196".
+std::string CharacterList(const std::vector<std::pair<int, char32_t>>& characters) {
+  std::string list;
+  for (const auto& [code, c] : characters) {
+    if (!list.empty()) list += ", ";
+    // A mark of its own or a space is named by its number.
+    list += (c <= 0x20 || c == 0xA0 || c == 0xAD ? chr::CodePointName(c) : chr::Utf8(c)) + " " + std::to_string(code);
+  }
+  return list;
+}
+
+// The letters of the code pages: Latin, Greek and Cyrillic ones, the ligatures and ß.
+bool IsLetter(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || c == U'ª' || c == U'º' || c == U'µ' ||
+         (c >= 0xC0 && c <= 0x24F && c != U'×' && c != U'÷') || (c >= 0x370 && c <= 0x3FF) ||
+         (c >= 0x400 && c <= 0x4FF) || c == U'ƒ';
+}
 
 // The most glyphs one font holds: codes 1 to 254 less the line feed.
 constexpr int kMostGlyphs = kLastCode - 1;
@@ -135,10 +165,18 @@ std::string FontFileName(const std::string& sourceName, const std::string& name)
   return dos::HasExtension(name) ? name : name + ".chr";
 }
 
-std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine) {
+std::string ParseCommandLine(const std::vector<std::string>& allArgs, CommandLine& commandLine) {
   bool scaleGiven = false;
   dos::ToolArguments read;
   ConvertOptions& o = commandLine.options;
+  // The one option without a value.
+  std::vector<std::string> args;
+  for (const std::string& arg : allArgs) {
+    if (arg == "--no-compose")
+      o.compose = false;
+    else
+      args.push_back(arg);
+  }
   std::string wrong = dos::ReadToolArguments(
       args, {"--first", "--scale", "--spacing", "--codepage"}, 2, read,
       [&](const std::string& option, const std::string& value) -> std::string {
@@ -179,19 +217,78 @@ std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& 
     return "FNTIMPORT reads Hershey (.jhf), LibreCAD (.lff) and SVG (.svg) fonts, not " +
            Quoted(commandLine.sourceName);
   }
-  if (commandLine.format == SourceFormat::kHershey && !commandLine.codePage.empty()) {
-    return "--codepage is for LibreCAD and SVG fonts: a Hershey font's glyphs take codes in file order";
-  }
   if (!scaleGiven) commandLine.options.scale = DefaultScale(commandLine.format);
   commandLine.chrName = FontFileName(commandLine.sourceName, names.size() > 1 ? names[1] : std::string());
   return {};
 }
 
+namespace {
+
+// The character of the page, other than the letter `c`, that the font draws as it draws `c`, when
+// that makes `c` a placeholder; 0 when none. An accented letter drawn as anything else is one (its
+// base without the mark, another letter, a full stop); a letter of its own only when drawn as a
+// sign that comes before it (ß as the full stop), not as a sign made from it (¡ from i), nor as a
+// digit (O and 0 may well look alike).
+char32_t DrawnAlike(char32_t c, const Glyph& drawing, const std::vector<std::pair<char32_t, Glyph>>& drawings) {
+  if (!IsLetter(c)) return 0;
+  const bool accented = Decompose(c).has_value();
+  for (const auto& [other, glyph] : drawings) {
+    const bool earlierSign = !IsLetter(other) && !(other >= U'0' && other <= U'9') && other < c;
+    if (other != c && (accented || earlierSign) && SameDrawing(glyph, drawing)) return other;
+  }
+  return 0;
+}
+
+std::string Named(char32_t c) { return chr::Utf8(c) + " (" + chr::CodePointName(c) + ")"; }
+
+}  // namespace
+
 MappedFont ConvertMapped(const chr::CodePage& page, const ConvertOptions& options,
                          const std::function<bool(char32_t, Glyph&)>& glyph, const Glyph& space) {
   MappedFont font;
   FontBuilder builder(options);
-  Glyph outline;
+  Glyph outline, composed;
+  // What each character of the page is drawn as, to tell a placeholder: a letter drawn as another
+  // character is drawn (romanc.lff's Ä as its ".").
+  std::vector<std::pair<char32_t, Glyph>> drawings;
+  if (options.compose) {
+    for (int code = options.firstCode; code <= kLastCode; ++code) {
+      const char32_t c = page.chars[static_cast<std::size_t>(code)];
+      if (code == chr::kLineFeedCode || c == 0 || code == ' ') continue;
+      try {
+        if (glyph(c, outline)) drawings.emplace_back(c, outline);
+      } catch (const GlyphLeftOut&) {
+        // said below, when its code is filled
+      }
+    }
+  }
+  // What letters are composed from: the font's glyphs, but none that stands in for another (a mark
+  // drawn as the full stop is no mark).
+  const auto source = [&](char32_t c, Glyph& out) {
+    if (!glyph(c, out)) return false;
+    if (IsLetter(c)) return DrawnAlike(c, out, drawings) == 0;
+    // Of signs drawn alike, the first in the page is the one drawn (the full stop, not the ¨ that
+    // copies it).
+    for (const auto& [other, drawing] : drawings) {
+      if (other == c) return true;
+      if (!IsLetter(other) && SameDrawing(drawing, out)) return false;
+    }
+    return true;
+  };
+  // By the character they are drawn as: those composed instead, and those left empty.
+  std::map<char32_t, std::array<std::u32string, 2>> placeholders;
+  // A composed letter that does not fit a record is left out like a glyph of the font's own.
+  const auto addComposed = [&](int code, char32_t c) {
+    composed.name = chr::CodePointName(c);
+    try {
+      builder.Add(composed, static_cast<std::uint8_t>(code));
+    } catch (const SourceError& e) {
+      font.warnings.push_back(Named(c) + " composed (code " + std::to_string(code) + ") left out: " + e.what());
+      return false;
+    }
+    font.composed.emplace_back(code, c);
+    return true;
+  };
   for (int code = options.firstCode; code <= kLastCode; ++code) {
     const char32_t c = page.chars[static_cast<std::size_t>(code)];
     if (code == chr::kLineFeedCode || c == 0) continue;
@@ -200,14 +297,35 @@ MappedFont ConvertMapped(const chr::CodePage& page, const ConvertOptions& option
       if (code == ' ') {
         builder.Add(space, static_cast<std::uint8_t>(code));
       } else if (glyph(c, outline)) {
-        builder.Add(outline, static_cast<std::uint8_t>(code));
-      } else {
+        const char32_t alike = options.compose ? DrawnAlike(c, outline, drawings) : 0;
+        if (alike == 0) {
+          builder.Add(outline, static_cast<std::uint8_t>(code));
+        } else {
+          // A placeholder: never drawn as what it stands in for. Composed, or left empty.
+          const bool drawn = ComposeLetter(c, source, composed) && addComposed(code, c);
+          if (!drawn) font.lacking.emplace_back(code, c);
+          placeholders[alike][drawn ? 0 : 1].push_back(c);
+        }
+      } else if (!(options.compose && ComposeLetter(c, source, composed) && addComposed(code, c))) {
         font.lacking.emplace_back(code, c);
       }
     } catch (const GlyphLeftOut& e) {
       font.warnings.push_back("glyph " + e.glyph() + " (line " + std::to_string(e.line()) + ", code " +
                               std::to_string(code) + ") left out: " + e.what());
     }
+  }
+  for (const auto& [alike, letters] : placeholders) {
+    const auto list = [](const std::u32string& cs) {
+      std::string text;
+      for (char32_t c : cs) text += (text.empty() ? "" : " ") + chr::Utf8(c);
+      return text;
+    };
+    const std::size_t n = letters[0].size() + letters[1].size();
+    std::string line = std::to_string(n) + (n == 1 ? " letter is" : " letters are") + " drawn as " + Named(alike) +
+                       " in the font, a placeholder";
+    if (!letters[0].empty()) line += "; composed from their letter and mark instead: " + list(letters[0]);
+    if (!letters[1].empty()) line += "; left empty, with no mark to compose them from: " + list(letters[1]);
+    font.warnings.push_back(line);
   }
   static_cast<ImportedFont&>(font) = builder.Finish();
   return font;
@@ -268,6 +386,28 @@ MappedFont ConvertLff(const std::function<dos::TextReader()>& open, const std::s
   return mapped;
 }
 
+MappedFont ConvertHersheyMapped(dos::TextReader& input, const chr::CodePage& page, const ConvertOptions& options) {
+  std::vector<HersheyGlyph> glyphs;
+  HersheyReader reader(input);
+  HersheyGlyph glyph;
+  // ASCII from the space on: what is beyond it has no character.
+  constexpr std::size_t kAscii = 0x7F - 0x20;
+  while (reader.Next(glyph))
+    if (glyphs.size() < kAscii) glyphs.push_back(glyph);
+  if (glyphs.empty()) throw SourceError(1, "", "not a Hershey font: no glyph in it");
+  Glyph space;
+  HersheyOutline(glyphs[0], space);
+  space.points.clear();
+  return ConvertMapped(
+      page, options,
+      [&](char32_t c, Glyph& out) {
+        if (c <= 0x20 || c >= 0x7F || c - 0x20 >= glyphs.size()) return false;
+        HersheyOutline(glyphs[c - 0x20], out);
+        return true;
+      },
+      space);
+}
+
 MappedFont ConvertSvgFont(std::string_view text, const chr::CodePage& page, const ConvertOptions& options) {
   const double tolerance = kGridTolerance / options.scale;
   const SvgFont font = ReadSvgFont(text);
@@ -314,11 +454,14 @@ int FntimportMain(const std::vector<std::string>& args, dos::Disk& disk) {
       *chr::FindCodePage(commandLine.codePage.empty() ? chr::kDefaultCodePage : commandLine.codePage);
   HersheyFont hershey;
   MappedFont mapped;
-  const bool isHershey = commandLine.format == SourceFormat::kHershey;
+  const bool isHershey = commandLine.format == SourceFormat::kHershey && commandLine.codePage.empty();
   try {
     if (isHershey) {
       dos::TextReader input(disk.OpenForReading(commandLine.sourceName));
       hershey = ConvertFont(input, options);
+    } else if (commandLine.format == SourceFormat::kHershey) {
+      dos::TextReader input(disk.OpenForReading(commandLine.sourceName));
+      mapped = ConvertHersheyMapped(input, page, options);
     } else {
       const std::string& name = commandLine.sourceName;
       if (commandLine.format == SourceFormat::kLibreCad) {
@@ -357,17 +500,20 @@ int FntimportMain(const std::vector<std::string>& args, dos::Disk& disk) {
                 commandLine.sourceName.c_str(), codes.c_str(), commandLine.chrName.c_str(),
                 Units(options.scale).c_str(), HeightText(font).c_str());
   } else {
-    std::string lacking;
-    for (std::size_t i = 0; i < mapped.lacking.size() && i < kLackingNamed; ++i) {
-      lacking += (i == 0 ? "; it lacks " : ", ") + std::to_string(mapped.lacking[i].first) + " " +
-                 chr::CodePointName(mapped.lacking[i].second);
-    }
-    if (mapped.lacking.size() > kLackingNamed) {
-      lacking += " and " + std::to_string(mapped.lacking.size() - kLackingNamed) + " more";
-    }
-    std::printf("FNTIMPORT: %d of %d codes of code page %s from %s in %s (scale %s; %s)%s\n", font.glyphsWritten,
+    std::printf("FNTIMPORT: %d of %d codes of code page %s from %s in %s (scale %s; %s)\n", font.glyphsWritten,
                 mapped.codes, std::string(page.name).c_str(), commandLine.sourceName.c_str(),
-                commandLine.chrName.c_str(), Units(options.scale).c_str(), HeightText(font).c_str(), lacking.c_str());
+                commandLine.chrName.c_str(), Units(options.scale).c_str(), HeightText(font).c_str());
+    if (!mapped.composed.empty())
+      std::printf("FNTIMPORT: composed from their letter and a mark: %s\n", CharacterList(mapped.composed).c_str());
+    // Every character still lacking, letters first: what text in the font cannot show.
+    std::vector<std::pair<int, char32_t>> letters, others;
+    for (const auto& lacking : mapped.lacking) (IsLetter(lacking.second) ? letters : others).push_back(lacking);
+    if (!letters.empty())
+      std::printf("FNTIMPORT: lacking %zu %s: %s\n", letters.size(), letters.size() == 1 ? "letter" : "letters",
+                  CharacterList(letters).c_str());
+    if (!others.empty())
+      std::printf("FNTIMPORT: lacking %zu other %s: %s\n", others.size(),
+                  others.size() == 1 ? "character" : "characters", CharacterList(others).c_str());
   }
   std::fflush(stdout);
   for (const std::string& line : mapped.warnings) std::fprintf(stderr, "FNTIMPORT: warning: %s\n", line.c_str());

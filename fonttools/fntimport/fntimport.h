@@ -29,13 +29,13 @@ struct CommandLine {
   std::string sourceName;  // as given, ".jhf" added when its own name has no "."
   std::string chrName;     // where the font goes
   SourceFormat format = SourceFormat::kHershey;
-  std::string codePage;  // as given; empty for the default (LibreCAD and SVG fonts only)
+  std::string codePage;  // as given; empty for the default (a Hershey font: its glyphs in file order)
   ConvertOptions options;
   bool help = false;
 };
 
-// Reads FNTIMPORT font [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS] (an
-// option's value may also follow a "="). The font's kind is its extension: .jhf, .lff or .svg, in
+// Reads FNTIMPORT font [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS]
+// [--no-compose] (an option's value may also follow a "="). The font's kind is its extension: .jhf, .lff or .svg, in
 // any case. Returns an empty string, or what is wrong with the command line.
 std::string ParseCommandLine(const std::vector<std::string>& args, CommandLine& commandLine);
 
@@ -46,14 +46,17 @@ std::string FontFileName(const std::string& sourceName, const std::string& name)
 // A font of a code page: codes from the first code to 254, except the line feed, take the code
 // page's character; code 32 is the space.
 struct MappedFont : ImportedFont {
-  int codes = 0;                                  // the codes that have a character
-  std::vector<std::pair<int, char32_t>> lacking;  // code and character the font has no glyph for
-  std::vector<std::string> warnings;              // a line for each glyph left out and why, and the like
+  int codes = 0;                                   // the codes that have a character
+  std::vector<std::pair<int, char32_t>> lacking;   // code and character the font has no glyph for
+  std::vector<std::pair<int, char32_t>> composed;  // code and letter drawn from its base and a mark
+  std::vector<std::string> warnings;               // a line for each glyph left out and why, and the like
 };
 
 // `glyph(c, out)` fills `out` with the glyph of character c, false when the font has none (and may
 // throw SourceError for a glyph that cannot be read, GlyphLeftOut for one to leave out). `space` is
-// code 32's.
+// code 32's. With options.compose an accented letter the font lacks is composed from its base and
+// a mark (see compose.h), and so is one the font draws as another character (a placeholder, said
+// in a warning).
 MappedFont ConvertMapped(const chr::CodePage& page, const ConvertOptions& options,
                          const std::function<bool(char32_t, Glyph&)>& glyph, const Glyph& space);
 
@@ -64,6 +67,9 @@ inline constexpr double kGridTolerance = 0.25;
 // `name` names it in the warnings. Throws SourceError for what cannot be read.
 MappedFont ConvertLff(const std::function<dos::TextReader()>& open, const std::string& name, const chr::CodePage& page,
                       const ConvertOptions& options);
+// A Hershey font's glyphs as ASCII, the first as the space (its usual order), in the code page's
+// codes. Throws SourceError for a record that cannot be read and for a file without a glyph.
+MappedFont ConvertHersheyMapped(dos::TextReader& input, const chr::CodePage& page, const ConvertOptions& options);
 // An SVG font, from the file's whole text, in the code page's codes. Every glyph is read. Throws
 // SourceError for what cannot be read.
 MappedFont ConvertSvgFont(std::string_view text, const chr::CodePage& page, const ConvertOptions& options);

@@ -227,7 +227,7 @@ TEST(FntimportProgram, ConvertsBesideTheSourceAndSaysWhatItMade) {
   EXPECT_EQ(r.err,
             "FNTIMPORT: the font would replace the file it is read from: give it another name\n"
             "Usage: FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing "
-            "UNITS] (FNTIMPORT --help tells more)\n");
+            "UNITS] [--no-compose] (FNTIMPORT --help tells more)\n");
 }
 
 TEST(FntimportProgram, BadInputNamesTheLineAndGlyphAndReplacesNothing) {
@@ -278,7 +278,7 @@ TEST(FntimportProgram, WrongCommandLinesAreUsageErrors) {
   TempDir dir;
   const std::string usage =
       "Usage: FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing UNITS] "
-      "(FNTIMPORT --help tells more)\n";
+      "[--no-compose] (FNTIMPORT --help tells more)\n";
   struct Case {
     std::vector<std::string> args;
     std::string first;
@@ -373,11 +373,17 @@ TEST(FntimportProgram, UnicodeFontsFillTheCodePageAndSayWhatTheyLack) {
             "[0057] W\n0,0;40,9\n");
   ProgramResult r = Fntimport(dir, {"tiny.lff"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(
-      r.out,
-      "FNTIMPORT: 3 of 217 codes of code page 1252 from tiny.lff in tiny.chr (scale 10; ascent 90, descent 0, "
-      "line feed 94 units); it lacks 33 U+0021, 34 U+0022, 35 U+0023, 36 U+0024, 37 U+0025, 38 U+0026, 39 U+0027, "
-      "40 U+0028 and 205 more\n");
+  // Every character it lacks is named, letters first (Ä is A and ¨, which it lacks).
+  std::size_t at = 0;
+  for (const char* part :
+       {"FNTIMPORT: 3 of 217 codes of code page 1252 from tiny.lff in tiny.chr (scale 10; ascent 90, "
+        "descent 0, line feed 94 units)\nFNTIMPORT: lacking 121 letters: B 66, C 67, ",
+        ", z 122, ƒ 131, ", ", Ä 196, ", ", ß 223, ", ", þ 254\n",
+        "FNTIMPORT: lacking 92 other characters: ! 33, \" 34, ", ", € 128, ", ", U+00A0 160, ", ", ÷ 247\n"}) {
+    at = r.out.find(part, at);
+    ASSERT_NE(at, std::string::npos) << part << "\n" << r.out;
+  }
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
   EXPECT_EQ(r.err,
             "FNTIMPORT: warning: glyph U+0057 (line 10, code 87) left out: an advance of 430 units, beyond the 327 a "
             "record holds: use a smaller --scale or --spacing\n");
@@ -434,14 +440,12 @@ TEST(FntimportProgram, BrokenUnicodeFontsNameTheLineAndGlyphAndReplaceNothing) {
 
   const std::string usage =
       "Usage: FNTIMPORT font.jhf|font.lff|font.svg [name] [--codepage CP] [--first CODE] [--scale N] [--spacing "
-      "UNITS] (FNTIMPORT --help tells more)\n";
+      "UNITS] [--no-compose] (FNTIMPORT --help tells more)\n";
   struct UsageCase {
     std::vector<std::string> args;
     std::string first;
   } usages[] = {
       {{"font.ttf"}, "FNTIMPORT reads Hershey (.jhf), LibreCAD (.lff) and SVG (.svg) fonts, not \"font.ttf\""},
-      {{"x.jhf", "--codepage", "437"},
-       "--codepage is for LibreCAD and SVG fonts: a Hershey font's glyphs take codes in file order"},
       {{"x.lff", "--codepage", "1253"}, "--codepage needs one of 437, 850, 1250, 1252, latin1, not \"1253\""},
   };
   for (const UsageCase& c : usages) {

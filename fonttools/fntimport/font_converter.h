@@ -42,7 +42,8 @@ inline constexpr int kLongestLineFeed = static_cast<int>((chr::kMaxWrittenShapeB
 struct ConvertOptions {
   double scale = 4;  // grid units per source unit
   int firstCode = 32;
-  int spacing = 0;  // grid units added to every glyph's width
+  int spacing = 0;      // grid units added to every glyph's width
+  bool compose = true;  // letters the font lacks are drawn from their base letter and a mark it has
 };
 
 // Appends the displacement pairs (dx, dy bytes, two's complement) of a move of (dx, dy) grid units:

@@ -339,13 +339,14 @@ std::vector<fs::path> Fonts(const fs::path& folder, const std::string& extension
   return files;
 }
 
-// Converts `file` with FNTIMPORT at the default scale and code page 1252, draws it with CHRVIEW and
-// compares every code with `source(c, glyph)`, which gives the source's glyph of character c (false
-// when the font has none). Returns how many codes were compared.
+// Converts `file` with FNTIMPORT at the default scale and code page 1252, as the font has it (no
+// letter composed), draws it with CHRVIEW and compares every code with `source(c, glyph)`, which
+// gives the source's glyph of character c (false when the font has none). Returns how many codes
+// were compared.
 template <typename Source>
 int CheckFont(const TempDir& dir, const fs::path& file, Source source) {
   const std::string name = file.stem().string();
-  ProgramResult r = Tool("FNTIMPORT", dir, {file.string(), name});
+  ProgramResult r = Tool("FNTIMPORT", dir, {file.string(), name, "--no-compose"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   if (r.exitCode != 0) return 0;
   ProgramResult view = Tool("CHRVIEW", dir, {name + ".chr", "-o", name + ".svg"});
@@ -510,6 +511,79 @@ TEST(OpenFontsProgram, HersheyTextSetsATextInAnExportedFontGlyphForGlyph) {
     x += glyphs[c].first * scale;
   }
   EXPECT_EQ(next, placed.size());
+}
+
+}  // namespace
+
+namespace {
+
+// Letters a font lacks are composed from its own letters and marks, and placeholders (romanc's
+// umlauts drawn as its full stop) give way to composed ones: German text is set by every font that
+// has its base letters, LibreCAD's and Hershey's (whose glyphs are ASCII: --codepage places them).
+TEST(OpenFontsProgram, GermanTextIsSetByEveryFontWithItsLetters) {
+  SKIP_WITHOUT_SOURCES();
+  TempDir dir;
+  const std::string german = "Zürich Äpfel Öl Übel";
+  // Whether the font, imported with `args`, sets the text with no character left out.
+  const auto sets = [&](const fs::path& file, std::vector<std::string> args) {
+    args.insert(args.begin(), {file.string(), "F"});
+    if (Tool("FNTIMPORT", dir, args).exitCode != 0) return false;
+    ProgramResult view = Tool("CHRVIEW", dir, {"F.chr", "--text", german, "-o", "F.svg"});
+    return view.exitCode == 0 && view.err.find("not in the font") == std::string::npos;
+  };
+  int librecad = 0, before = 0, hershey = 0, hersheyFonts = 0;
+  const std::vector<fs::path> lff = Fonts(kLibreCadFonts, ".lff");
+  for (const fs::path& file : lff) {
+    librecad += sets(file, {});
+    before += sets(file, {"--no-compose"});
+  }
+  const fs::path hersheyFolder = "/usr/share/hershey-fonts";
+  if (fs::exists(hersheyFolder)) {
+    for (const fs::path& file : Fonts(hersheyFolder, ".jhf")) {
+      ++hersheyFonts;
+      hershey += sets(file, {"--codepage", "1252"});
+    }
+  }
+  // The Greek fonts lack a Z, two symbol fonts letters; the Japanese Hershey font an ü.
+  EXPECT_EQ(lff.size(), 46u);
+  EXPECT_EQ(before, 16);
+  EXPECT_EQ(librecad, 41);
+  if (hersheyFonts > 0) EXPECT_EQ(hershey, hersheyFonts - 2);
+
+  // romanc's Ä: A, and two of its dots above it (its ¨ is a full stop too), said in the summary.
+  ProgramResult r = Tool("FNTIMPORT", dir, {(kLibreCadFonts / "romanc.lff").string(), "ROMANC"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("FNTIMPORT: composed from their letter and a mark: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(", Ä 196, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ß 223"), std::string::npos) << "ß lacks, never composed\n" << r.out;
+  EXPECT_NE(r.err.find("letters are drawn as . (U+002E) in the font, a placeholder; composed from their letter "
+                       "and mark instead: À Ä "),
+            std::string::npos)
+      << r.err;
+  ASSERT_EQ(Tool("CHRVIEW", dir, {"ROMANC.chr", "-o", "ROMANC.svg"}).exitCode, 0);
+  const auto cells = chrview::CellPolylines(ReadText(dir / "ROMANC.svg"));
+  const auto& a = cells.at('A');
+  const auto& ae = cells.at(0xC4);
+  ASSERT_EQ(ae.size(), a.size() + 2);
+  const double dx = ae[0][0].x - a[0][0].x, dy = ae[0][0].y - a[0][0].y;
+  double top = 1e9;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(ae[i].size(), a[i].size());
+    for (std::size_t j = 0; j < a[i].size(); ++j) {
+      EXPECT_NEAR(ae[i][j].x - dx, a[i][j].x, 1e-6);
+      EXPECT_NEAR(ae[i][j].y - dy, a[i][j].y, 1e-6);
+      top = std::min(top, ae[i][j].y);
+    }
+  }
+  // The dots: above A (y grows downwards), one left and one right of its middle.
+  double left = 1e9, right = -1e9;
+  for (const auto& p : a)
+    for (const auto& q : p) left = std::min(left, q.x + dx), right = std::max(right, q.x + dx);
+  const double middle = (left + right) / 2;
+  for (std::size_t i = a.size(); i < ae.size(); ++i) {
+    for (const auto& p : ae[i]) EXPECT_LT(p.y, top);
+    EXPECT_EQ(ae[i][0].x < middle, i == a.size());
+  }
 }
 
 }  // namespace
