@@ -2,6 +2,9 @@
 // Letters a font lacks, drawn from what it has: an accented letter is its base letter with the
 // font's own mark placed over (or under) it. Ä is A and the font's ¨ (or two of its dots), é is e
 // and ´, ç is c and ¸. A letter that is no letter and a mark (ß, Æ, Ø, Ł) is never composed.
+// The composed glyph holds the base's strokes itself rather than calling the base as a subshape:
+// FNTSPACE adds a pen-up move to every character, which a subshape would carry into the composed
+// letter, moving its mark and widening it twice.
 
 #include <functional>
 #include <optional>
