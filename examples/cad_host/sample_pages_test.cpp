@@ -273,16 +273,23 @@ TEST(ViewerPage, ScenesOfEveryKindLoadAndOneThatCannotBeReadShowsAMessage) {
 }
 
 // Clicking an object selects the one under the pointer, with Ctrl it is added; a drag of the gizmo
-// on the object selected last moves it and reports its new matrix.
+// on the object selected last moves it and reports its new matrix, Ctrl+Z takes the move back, and
+// a drag on an arrow that points at the eye orbits.
 TEST(ViewerPage, AClickSelectsTheObjectUnderThePointerAndTheGizmoMovesIt) {
   TempDir dir;
-  ProgramResult r =
-      RunHost(dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:false"),
-                    Send("updateCamera", "d:0 d:0 d:14 d:0 d:0 d:0"), Send("requestSceneImage", ""), "wait 1",
-                    "click canvas @0.5,0.15",  // nothing there
-                    "click canvas @0.36,0.5", "wait 1", "ctrl+click canvas @0.64,0.5", "wait 1",
-                    "drag canvas @0.647,0.36 @0.647,0.25", "wait 1",  // the gizmo's y arrow
-                    "js console.log('right at', viewer.content.getObjectByName('right').position.toArray().join())"});
+  ProgramResult r = RunHost(
+      dir, {"--pages=" + kPages, kViewer, kBind, Send("loadSceneFromJson", Word(kTwoBoxes) + " b:false"),
+            Send("updateCamera", "d:0 d:0 d:14 d:0 d:0 d:0"), Send("requestSceneImage", ""), "wait 1",
+            "click canvas @0.5,0.15",  // nothing there
+            "click canvas @0.36,0.5", "wait 1", "ctrl+click canvas @0.64,0.5", "wait 1",
+            "drag canvas @0.647,0.36 @0.647,0.25", "wait 1",  // the gizmo's y arrow
+            "js console.log('right at', viewer.content.getObjectByName('right').position.toArray().join())",
+            "ctrl+key Z", "wait 1", "ctrl+key Z",
+            "js console.log('right back at', viewer.content.getObjectByName('right').position.toArray().join())",
+            // Its z arrow points at the eye: a drag there is an orbit.
+            "drag canvas @0.64,0.5 @0.3,0.3",
+            "js console.log('after the orbit right at', viewer.content.getObjectByName('right').position.toArray()"
+            ".join(), 'camera moved', viewer.camera.position.z < 13.9)"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   ExpectInOrder(r.out,
                 {kEvent + "OnSceneImageReady(", kEvent + "OnEntitySelected(string \"left-box\", int 11, bool false)",
@@ -290,6 +297,64 @@ TEST(ViewerPage, AClickSelectsTheObjectUnderThePointerAndTheGizmoMovesIt) {
                  kEvent + "OnEntityTransformed(string \"right-box\", int 22, string \"[1,0,0,0,0,1,0,0,0,0,1,0,2,"});
   EXPECT_TRUE(Has(r.out, "console log: right at ")) << r.out;
   EXPECT_FALSE(Has(r.out, "console log: right at 2,0,0\n")) << "the drag did not move the object\n" << r.out;
+  // Ctrl+Z takes the move back and says so; there is nothing more to take back.
+  ExpectInOrder(
+      r.out,
+      {"> ctrl+key Z\n",
+       kEvent + "OnEntityTransformed(string \"right-box\", int 22, string \"[1,0,0,0,0,1,0,0,0,0,1,0,2,0,0,1]\")",
+       "> ctrl+key Z\n", "console log: right back at 2,0,0\n",
+       "console log: after the orbit right at 2,0,0 camera moved true\n"});
+  EXPECT_EQ(testing_support::CountOf(r.out, "OnEntityTransformed("), 2u) << r.out;
+}
+
+// A Z-up model (as CAD systems write them) stands on the floor with "up": "z"; the application's
+// camera and the keyboard's moves are in the model's axes.
+TEST(ViewerPage, AZUpModelStandsOnTheFloor) {
+  TempDir dir;
+  // A post four units high along z.
+  const std::string post =
+      R"({"metadata":{"version":4.5,"type":"Object","generator":"test"},)"
+      R"("geometries":[{"uuid":"g","type":"BoxBufferGeometry","width":1,"height":1,"depth":4}],)"
+      R"("materials":[{"uuid":"m","type":"MeshStandardMaterial","color":8947848}],)"
+      R"("object":{"uuid":"post","type":"Mesh","name":"post","geometry":"g","material":"m","userData":{"Addr":7}}})";
+  const std::string height =
+      "js (() => { const b = new THREE.Box3().setFromObject(viewer.content);"
+      " console.log('height ' + (b.max.y - b.min.y)); })()";
+  // The scene work is queued behind the load: a picture of the view says it is done.
+  const std::string done = Send("requestSceneImage", "");
+  ProgramResult r = RunHost(dir, {"--pages=" + kPages,
+                                  kViewer,
+                                  kBind,
+                                  Send("loadSceneFromJson", Word(post) + " b:true"),
+                                  done,
+                                  "wait 1",
+                                  height,
+                                  Send("setConfiguration", Word(R"({"up":"z"})")),
+                                  done,
+                                  "wait 1",
+                                  height,
+                                  Send("updateCamera", "d:0 d:-20 d:2 d:0 d:0 d:2"),
+                                  done,
+                                  "wait 1",
+                                  "js console.log('camera ' + viewer.camera.position.toArray().map(Math.round).join())",
+                                  Send("setConfiguration", Word(R"({"up":"x"})")),
+                                  "click canvas @0.5,0.1",
+                                  "key Right",
+                                  "key Enter",
+                                  "shift+key Up",
+                                  "wait 2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+  ExpectInOrder(r.out, {"console log: height 1\n", "console log: height 4\n",
+                        // Model (0, -20, 2): in front of the post, at its middle's height.
+                        "console log: camera 0,2,20\n", "console error: Cannot apply the view options: the up option",
+                        kEvent + "OnEntitySelected(string \"post\", int 7, bool false)",
+                        // Up on the screen is the model's z.
+                        kEvent + "OnEntityTransformed(string \"post\", int 7, string \"[1,0,0,0,0,1,0,0,0,0,1,0,0,"});
+  const std::size_t moved = r.out.find("OnEntityTransformed(");
+  ASSERT_NE(moved, std::string::npos);
+  const std::string matrix = r.out.substr(moved, r.out.find('\n', moved) - moved);
+  // x and y stay 0, z grows.
+  EXPECT_NE(matrix.find("0,0,0,0,1,0,0,0,0,1,0,0,0,0.1"), std::string::npos) << matrix;
 }
 
 // The pictures of the view are PNGs of the view's size, or a thumbnail, and show the scene.

@@ -24,7 +24,8 @@ function raise(name, ...args) {
   if (typeof handler === 'function') handler.apply(ThreeJsViewerDlgEvents, args);
 }
 
-const BUILT_IN_OPTIONS = { background: '#eef1f5', grid: true, axes: true };
+// `up`: the model's own up, "y" (as three.js has it) or "z" (as CAD systems and their STL files have it).
+const BUILT_IN_OPTIONS = { background: '#eef1f5', grid: true, axes: true, up: 'y' };
 const SELECTED_TINT = new THREE.Color(0xff8a1c);
 const HIGHLIGHT_TINT = new THREE.Color(0x2f7fe6);
 // How far a tinted part's colour goes toward the tint, and how much the tint glows on dark sides.
@@ -47,7 +48,9 @@ const viewer = {
   gizmo: null,
   grid: null,
   axes: null,
+  world: null,         // the model's own axes in the view's: turned for a Z-up model
   content: null,       // the loaded model: what the Save button writes
+  moves: [],           // the parts' moves, last last: [mesh, matrix before], for Ctrl+Z
   sceneData: null,     // the data of the last scene sent, kept while it is shown
   sceneLabel: '',
   selected: [],        // meshes, the last one carries the gizmo
@@ -253,7 +256,7 @@ function rebuildHelpers() {
   const { scene } = viewer;
   for (const helper of [viewer.grid, viewer.axes]) {
     if (!helper) continue;
-    scene.remove(helper);
+    helper.parent.remove(helper);
     helper.geometry.dispose();
     helper.material.dispose();
   }
@@ -273,9 +276,10 @@ function rebuildHelpers() {
   const axes = new THREE.AxesHelper(Math.max(size.x, size.y, size.z, 1e-3) * 0.6);
   axes.visible = !!viewer.options.axes;
   axes.name = 'axes';
-  // Helpers are no part of the model: they take no clicks.
+  // Helpers are no part of the model: they take no clicks. The axes are the model's own.
   grid.raycast = axes.raycast = () => {};
-  scene.add(grid, axes);
+  scene.add(grid);
+  viewer.world.add(axes);
   viewer.grid = grid;
   viewer.axes = axes;
 }
@@ -339,11 +343,12 @@ function replaceContent(object, resetCamera, label) {
   viewer.highlighted.clear();
   viewer.cursor = null;
   if (viewer.content) {
-    viewer.scene.remove(viewer.content);
+    viewer.world.remove(viewer.content);
     disposeContent(viewer.content);
   }
   viewer.content = root;
-  viewer.scene.add(root);
+  viewer.world.add(root);
+  viewer.moves = [];
   boundsChanged();
   rebuildHelpers();
   if (resetCamera) fitAll();
@@ -536,9 +541,51 @@ function moveSelected(key) {
   if (!object) return;
   const step = contentSphere().radius / 20;
   const [x, y, z] = MOVE_KEYS[key];
+  object.updateMatrix();
+  noteMove(object, object.matrix.clone());
   // The step is the world's; the part's parent may be turned or scaled.
   const world = object.getWorldPosition(new THREE.Vector3()).add(new THREE.Vector3(x, y, z).multiplyScalar(step));
   object.position.copy(object.parent ? object.parent.worldToLocal(world) : world);
+  // A turned parent (a Z-up model's) leaves a rounding error where nothing moved.
+  for (const axis of ['x', 'y', 'z']) if (Math.abs(object.position[axis]) < step * 1e-9) object.position[axis] = 0;
+  object.updateMatrix();
+  object.updateMatrixWorld(true);
+  boundsChanged();
+  showCursor();
+  raise('OnEntityTransformed', object.uuid, object.userData.Addr, JSON.stringify(object.matrix.elements));
+}
+
+// Whether the gizmo's handle `axis` ("X", "XY", ...) of `object`, in the object's own axes, can
+// hardly be moved along from where the camera is: an arrow within 15° of the line of sight, a plane
+// within 15° of edge-on.
+function headOn(axis, object) {
+  const eye = viewer.camera.position.clone().sub(object.getWorldPosition(new THREE.Vector3())).normalize();
+  const turn = object.getWorldQuaternion(new THREE.Quaternion());
+  const along = (name) => new THREE.Vector3(name === 'X' ? 1 : 0, name === 'Y' ? 1 : 0, name === 'Z' ? 1 : 0)
+    .applyQuaternion(turn);
+  const limit = Math.cos((15 * Math.PI) / 180);
+  if (axis === 'X' || axis === 'Y' || axis === 'Z') return Math.abs(along(axis).dot(eye)) > limit;
+  if (axis.length === 2) {
+    const normal = ['X', 'Y', 'Z'].find((a) => !axis.includes(a));
+    return Math.abs(along(normal).dot(eye)) < Math.sin((15 * Math.PI) / 180);
+  }
+  return false;
+}
+
+// Ctrl+Z takes back the last move of a part, the gizmo's or the keyboard's, and says so as a move
+// does (OnEntityTransformed, with the transform it is back at).
+const MOST_MOVES = 100;
+
+function noteMove(object, before) {
+  viewer.moves.push([object, before]);
+  if (viewer.moves.length > MOST_MOVES) viewer.moves.shift();
+}
+
+function undoMove() {
+  const last = viewer.moves.pop();
+  if (!last) return;
+  const [object, before] = last;
+  before.decompose(object.position, object.quaternion, object.scale);
   object.updateMatrix();
   object.updateMatrixWorld(true);
   boundsChanged();
@@ -620,15 +667,30 @@ function parseOptions(json) {
       throw new Error(text('viewer.optionNotBoolean', { name: key }));
     }
   }
+  if ('up' in value) {
+    if (value.up !== 'y' && value.up !== 'z' && value.up !== 'Y' && value.up !== 'Z') {
+      throw new Error(text('viewer.upNotAxis'));
+    }
+    value.up = value.up.toLowerCase();
+  }
   return value;
 }
 
 function applyOptions(options) {
   const backgroundChanged = options.background !== viewer.options.background;
+  const upChanged = options.up !== viewer.world.userData.up;
   viewer.options = options;
+  if (upChanged) {
+    // A Z-up model stands on the view's floor: its z is the view's y.
+    viewer.world.userData.up = options.up;
+    viewer.world.rotation.set(options.up === 'z' ? -Math.PI / 2 : 0, 0, 0);
+    viewer.world.updateMatrixWorld(true);
+    boundsChanged();
+  }
   viewer.scene.background = new THREE.Color(options.background);
   document.body.style.background = options.background;
-  if (backgroundChanged) rebuildHelpers();  // the grid's shades follow the background
+  if (backgroundChanged || upChanged) rebuildHelpers();  // the grid's shades follow the background
+  if (upChanged && viewer.content && viewer.content.children.length) fitAll();
   viewer.grid.visible = !!options.grid;
   viewer.axes.visible = !!options.axes;
   document.getElementById('opt-background').value = options.background;
@@ -835,7 +897,8 @@ function updateCameraView(dir) {
       showMessage(text('viewer.cannotTurnView'));
       return;
     }
-    frameBox(sceneBox(), new THREE.Vector3(d.x, d.y, d.z));
+    // In the model's axes, as the application has them.
+    frameBox(sceneBox(), new THREE.Vector3(d.x, d.y, d.z).applyQuaternion(viewer.world.quaternion));
   });
 }
 
@@ -847,9 +910,10 @@ function updateCamera(px, py, pz, tx, ty, tz) {
       showMessage(text('viewer.cannotMoveCamera'));
       return;
     }
-    const { camera, orbit } = viewer;
-    camera.position.set(px, py, pz);
-    orbit.target.set(tx, ty, tz);
+    const { camera, orbit, world } = viewer;
+    // In the model's axes, as the application has them.
+    camera.position.copy(world.localToWorld(new THREE.Vector3(px, py, pz)));
+    orbit.target.copy(world.localToWorld(new THREE.Vector3(tx, ty, tz)));
     camera.lookAt(orbit.target);
     orbit.update();
     requestRender();
@@ -921,14 +985,20 @@ function createView() {
   // The gizmo first: its press handler runs before the orbit's and switches the orbit off in time.
   const gizmo = new THREE.TransformControls(camera, canvas);
   gizmo.setMode('translate');
+  // Along the part's own axes: a Z-up model's z handle points up.
+  gizmo.setSpace('local');
   scene.add(gizmo);
   const orbit = new THREE.OrbitControls(camera, canvas);
   orbit.screenSpacePanning = true;
   orbit.enableKeys = false;
 
   Object.assign(viewer, { renderer, scene, camera, orbit, gizmo });
+  viewer.world = new THREE.Group();
+  viewer.world.name = 'world';
+  viewer.world.userData.up = 'y';
+  scene.add(viewer.world);
   viewer.content = new THREE.Group();
-  scene.add(viewer.content);
+  viewer.world.add(viewer.content);
   rebuildHelpers();
   applyOptions(Object.assign({}, viewer.options));
   fitAll();
@@ -946,10 +1016,20 @@ function createView() {
     if (event.value) {
       matrixAtStart = object.matrix.clone();
     } else if (matrixAtStart && !matrixAtStart.equals(object.matrix)) {
+      noteMove(object, matrixAtStart);
       matrixAtStart = null;
       raise('OnEntityTransformed', object.uuid, object.userData.Addr, JSON.stringify(object.matrix.elements));
     }
   });
+
+  // The gizmo takes a press only on a handle it can be moved along from here: an arrow that points
+  // (nearly) at the eye, or a plane seen edge-on, would fling the part along the line of sight, and
+  // a press there is the user's orbit. (Before the gizmo's own listener: the window's capture.)
+  window.addEventListener('pointerdown', (event) => {
+    if (event.target !== canvas || !gizmo.object || !gizmo.axis) return;
+    gizmo.enabled = !headOn(gizmo.axis, gizmo.object);
+  }, true);
+  window.addEventListener('pointerup', () => { gizmo.enabled = true; }, true);
 
   // A click is a press and release close together; a press that grabs the gizmo is no click.
   let press = null;
@@ -1018,7 +1098,11 @@ function bindControls() {
   document.getElementById('message').addEventListener('click', (event) => { event.currentTarget.hidden = true; });
 
   window.addEventListener('keydown', (event) => {
-    if (event.key === 'F12') {
+    const typing = event.target instanceof HTMLInputElement;
+    if ((event.ctrlKey || event.metaKey) && event.code === 'KeyZ' && !event.shiftKey && !typing) {
+      event.preventDefault();
+      if (viewer.renderer) undoMove();
+    } else if (event.key === 'F12') {
       event.preventDefault();
       raise('OnToggleDevTools');
     } else if (event.key === 'Escape') {

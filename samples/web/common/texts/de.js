@@ -84,6 +84,7 @@ MorviaTexts.add('de', {
   'viewer.optionsNotObject': 'Die Ansichtsoptionen müssen ein JSON-Objekt sein',
   'viewer.backgroundNotColour': 'Die Option „background“ muss eine Farbe wie „#rrggbb“ sein',
   'viewer.optionNotBoolean': 'Die Option „{name}“ muss true oder false sein',
+  'viewer.upNotAxis': 'Die Option „up“ muss "y" oder "z" sein',
   'viewer.cannotUpdateObject': 'Das Objekt kann nicht geändert werden: {reason}',
   'viewer.changeNotJson': 'Die Änderung ist kein gültiges JSON',
   'viewer.changeNotObject': 'Die Änderung muss ein JSON-Objekt sein',

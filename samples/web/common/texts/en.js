@@ -86,6 +86,7 @@ MorviaTexts.add('en', {
   'viewer.optionsNotObject': 'the view options must be a JSON object',
   'viewer.backgroundNotColour': 'the background option must be a colour like "#rrggbb"',
   'viewer.optionNotBoolean': 'the {name} option must be true or false',
+  'viewer.upNotAxis': 'the up option must be "y" or "z"',
   'viewer.cannotUpdateObject': 'Cannot update the object: {reason}',
   'viewer.changeNotJson': 'the change is not valid JSON',
   'viewer.changeNotObject': 'the change must be a JSON object',
