@@ -42,12 +42,11 @@ WebHostRun RunWebHost(const TempDir& dir, std::vector<std::string> args, std::st
       {.program = std::move(program), .args = std::move(args), .workDir = dir.path(), .env = {{"TMP", kTempFolder}}});
   run.debugLines = capture.Lines();
 #else
-  run.result = testing_support::Run({.program = std::move(program),
-                                     .args = std::move(args),
-                                     .workDir = dir.path(),
-                                     .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
-                                             {"TMPDIR", kTempFolder},
-                                             {"ASAN_OPTIONS", "detect_leaks=0"}}});
+  run.result =
+      testing_support::Run({.program = std::move(program),
+                            .args = std::move(args),
+                            .workDir = dir.path(),
+                            .env = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()}, {"TMPDIR", kTempFolder}}});
   if (std::filesystem::exists(dir / "debug.txt")) run.debugLines = ReadText(dir / "debug.txt");
 #endif
   return run;

@@ -193,7 +193,7 @@ pid_t StartHost(const TempDir& dir, std::vector<std::string> args, const std::st
   const std::string host = (testing_support::BinDir() / "cad_host").string();
   args.insert(args.begin(), host);
   std::vector<std::string> env = {"MORVIA_DEBUG_OUTPUT=" + (dir / "debug.txt").string(),
-                                  "TMPDIR=" + dir.path().string(), "ASAN_OPTIONS=detect_leaks=0"};
+                                  "TMPDIR=" + dir.path().string()};
   for (char** e = environ; *e; ++e) {
     const std::string_view entry = *e;
     if (!entry.starts_with("MORVIA_DEBUG_OUTPUT=") && !entry.starts_with("TMPDIR=") &&

@@ -11,8 +11,7 @@ ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::st
                       const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> all = {{"MORVIA_DEBUG_OUTPUT", (dir / "debug.txt").string()},
                                             {"TMPDIR", dir.path().string()},
-                                            {"XDG_CACHE_HOME", (dir / ".cache").string()},
-                                            {"ASAN_OPTIONS", "detect_leaks=0"}};
+                                            {"XDG_CACHE_HOME", (dir / ".cache").string()}};
   for (const auto& [name, value] : env) all[name] = value;
   return Run({.program = std::move(program), .args = std::move(args), .input = "", .workDir = dir.path(), .env = all});
 }
