@@ -4,7 +4,8 @@
 #   tests/on_display.sh PROGRAM [ARG...]
 set -euo pipefail
 ready=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$ready"' EXIT
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null; rm -rf "$ready"' EXIT
 mkfifo "$ready/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$ready/display" 2>"$ready/log" &
 xvfb=$!

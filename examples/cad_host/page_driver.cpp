@@ -184,6 +184,18 @@ bool PageDriver::Arm(const char* type, int count, const std::string* selector, s
   return true;
 }
 
+bool PageDriver::ArmAt(const char* type, int count, const std::string& selector, std::pair<double, double> at,
+                       Clock::time_point deadline, InputReply& reply, std::string& error) {
+  if (!Arm(type, count, &selector, at, deadline, reply, error)) {
+    error = "cannot look for " + selector + ": " + error;
+    return false;
+  }
+  if (reply.box == InputReply::kShown) return true;
+  error = reply.box == InputReply::kNotShown ? "the element " + selector + " is not shown"
+                                             : "no element matches " + selector;
+  return false;
+}
+
 // Input reaches the page through the engine's queues, mouse and keys each in their own: the host
 // goes on only once the page has seen the last event of an input, so that the next command finds
 // what the input did, however slow the page is. An input into a frame of the page's own holds the
@@ -217,15 +229,8 @@ bool PageDriver::Pointer(const HostCommand& c, int timeoutMs, std::string& error
   if (Clock::now() - lastPress_ < kDoubleClickTime)
     client_.RunUntil([] { return false; }, MillisecondsUntil(lastPress_ + kDoubleClickTime) + 1);
   InputReply reply;
-  if (!Arm("mouseup", c.pointer == HostCommand::kDoubleClick ? 2 : 1, &c.name, c.points[0], deadline, reply, error)) {
-    error = "cannot look for " + c.name + ": " + error;
+  if (!ArmAt("mouseup", c.pointer == HostCommand::kDoubleClick ? 2 : 1, c.name, c.points[0], deadline, reply, error))
     return false;
-  }
-  if (reply.box != InputReply::kShown) {
-    error =
-        reply.box == InputReply::kNotShown ? "the element " + c.name + " is not shown" : "no element matches " + c.name;
-    return false;
-  }
   const double* box = reply.rect;
   auto at = [&](size_t i) {
     CefMouseEvent event;
@@ -297,15 +302,7 @@ bool PageDriver::Drop(const HostCommand& c, int timeoutMs, std::string& error) {
     data->AddFile(path.lexically_normal().string(), "");
   }
   InputReply reply;
-  if (!Arm("dragover", 1, &c.name, {0.5, 0.5}, deadline, reply, error)) {
-    error = "cannot look for " + c.name + ": " + error;
-    return false;
-  }
-  if (reply.box != InputReply::kShown) {
-    error =
-        reply.box == InputReply::kNotShown ? "the element " + c.name + " is not shown" : "no element matches " + c.name;
-    return false;
-  }
+  if (!ArmAt("dragover", 1, c.name, {0.5, 0.5}, deadline, reply, error)) return false;
   CefMouseEvent at;
   at.x = static_cast<int>(std::lround(reply.rect[0] + reply.rect[2] / 2));
   at.y = static_cast<int>(std::lround(reply.rect[1] + reply.rect[3] / 2));

@@ -58,6 +58,10 @@ class PageDriver {
   // fractions of its box); what the page says. False with `error` set.
   bool Arm(const char* type, int count, const std::string* selector, std::pair<double, double> at,
            Clock::time_point deadline, InputReply& reply, std::string& error);
+  // Arm for an input at the element `selector` matches: false with `error` set also when there is
+  // no such element or it is not shown.
+  bool ArmAt(const char* type, int count, const std::string& selector, std::pair<double, double> at,
+             Clock::time_point deadline, InputReply& reply, std::string& error);
   // Once the input is sent (`loads` main frame loads before it; `intoFrame` as the page said):
   // waits for the page to have seen it; false with `error` set.
   bool Settle(int loads, bool intoFrame, Clock::time_point deadline, std::string& error);

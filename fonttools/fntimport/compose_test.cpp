@@ -83,12 +83,12 @@ TEST(Compose, WithoutADiaeresisTwoOfTheFontsDotsStandInForIt) {
   ASSERT_TRUE(ComposeLetter(U'ë', Source(font), ee));
   const Glyph& e = font.at(U'e');
   ASSERT_EQ(ee.points.size(), e.points.size() + 10);
-  const Box first = BoxFrom(ee, e.points.size()), both = first;
-  const Box second = BoxFrom(ee, e.points.size() + 5);
-  // Apart by more than a dot, symmetric about e's middle (2.5), above its top (6).
-  EXPECT_GT(second.left - (first.left + 1), 1);
-  EXPECT_DOUBLE_EQ((both.left + both.right) / 2, 2.5);
-  EXPECT_GT(both.bottom, 6);
+  const Box dots = BoxFrom(ee, e.points.size());        // both dots
+  const Box second = BoxFrom(ee, e.points.size() + 5);  // the right one
+  // Apart by more than a dot (each is 1 wide), symmetric about e's middle (2.5), above its top (6).
+  EXPECT_GT(second.left - (dots.left + 1), 1);
+  EXPECT_DOUBLE_EQ((dots.left + dots.right) / 2, 2.5);
+  EXPECT_GT(dots.bottom, 6);
   // Without its base letter there is nothing to compose.
   EXPECT_FALSE(ComposeLetter(U'ä', Source(font), ee));
 }
