@@ -12,12 +12,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build/release}
 cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" --target cad_host MorviaWebHost cef >/dev/null
+cmake --build "$build" --target cad_host MorviaWebHost cef pages >/dev/null
 # The browser engine needs a display: a virtual one when there is none.
 display=()
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 host=${CAD_HOST:-$build/bin/cad_host}
-pages=$PWD/samples/web
+pages=$PWD/$build/pages
 viewer=TCefV8HandlerThreeJsFrame
 shown=(viewer/index.html "send $viewer.InitEventListenersThreeJsFrm"
   "send $viewer.loadSceneFromBinaryData bin:@$pages/viewer/scenes/house.glb glb b:true"

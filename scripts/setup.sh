@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running the tools need, and any further
-# packages named as arguments. Safe to run again: it only calls apt-get when something is missing.
+# packages named as arguments, then the sample pages' JavaScript libraries from npm, as
+# package-lock.json pins them (into node_modules/). Safe to run again: it only calls apt-get and npm
+# when something is missing or the lock file changed.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libjavascriptcoregtk-6.0-dev
-  libwebkitgtk-6.0-dev libjson-glib-dev libxtst-dev libpng-dev xvfb xauth libjs-three clang-format
+  libwebkitgtk-6.0-dev libjson-glib-dev libxtst-dev libpng-dev xvfb xauth npm clang-format
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-tools)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "setup: installing ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "setup: installing ${missing[*]}" >&2
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+# The libraries, exactly as locked; the lock file's copy beside them says which lock they are from.
+cd "$(dirname "$0")/.."
+if ! cmp -s package-lock.json node_modules/.installed-lock.json; then
+  echo "setup: installing the pages' libraries (npm ci)" >&2
+  npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
+  cp package-lock.json node_modules/.installed-lock.json
+fi

@@ -9,8 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=$PWD/${BUILD_DIR:-build/release}/bin  # BUILD_DIR: another build folder
-pages=$PWD/samples/web
-for f in "$bin/cad_host" "$bin/MorviaWebHost" "$bin/MorviaWebHost.so" "$bin/cefLib/libcef.so"; do
+pages=$PWD/${BUILD_DIR:-build/release}/pages  # the page folder the build laid out
+for f in "$pages/viewer/index.html" "$bin/cad_host" "$bin/MorviaWebHost" "$bin/MorviaWebHost.so" "$bin/cefLib/libcef.so"; do
   [ -e "$f" ] || { echo "web_demo: $f is missing; build the release preset first" >&2; exit 1; }
 done
 # The pages run in the browser engine, which needs a display: a virtual one when there is none.

@@ -117,6 +117,28 @@ TEST(CadHost, PagesAndScriptsAreServedThroughTheSchemeHandler) {
   EXPECT_EQ(lines, expected) << r.out;
 }
 
+// The load ends with the document's load event: deferred and module scripts (a chain of imports the
+// engine fetches only as it reads them) have run when the host hears of it and sends.
+TEST(CadHost, TheLoadEndsOnceTheDeferredAndModuleScriptsHaveRun) {
+  TempDir dir;
+  fs::create_directories(dir / "pages");
+  testing_support::WriteText(dir / "pages" / "page.html",
+                             "<!DOCTYPE html><script type=module src=m0.js></script><script defer src=d.js></script>");
+  for (int i = 0; i < 6; ++i) {
+    const std::string next = i < 5 ? "import './m" + std::to_string(i + 1) + ".js'; " : "";
+    testing_support::WriteText(dir / "pages" / ("m" + std::to_string(i) + ".js"),
+                               next + "window.modules = (window.modules || 0) + 1;");
+  }
+  testing_support::WriteText(dir / "pages" / "d.js", "function fromDeferred() {}");
+  for (int run = 0; run < 3; ++run) {
+    ProgramResult r =
+        RunHost(dir, {"--pages=" + (dir / "pages").string(), "page.html",
+                      "js console.log('at the load end:', document.readyState, window.modules, typeof fromDeferred)"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "console log: at the load end: complete 6 function\n")) << r.out;
+  }
+}
+
 TEST(CadHost, TheRendererGetsTheBrowsersSettingsAsSwitches) {
   TempDir dir;
   ProgramResult r = RunHost(

@@ -5,7 +5,7 @@
 
 namespace testing_support {
 
-std::string SamplePages() { return MORVIA_SOURCE_DIR "/samples/web"; }
+std::string SamplePages() { return MORVIA_PAGES_DIR; }
 
 ProgramResult RunHost(const TempDir& dir, std::vector<std::string> args, std::string program,
                       const std::map<std::string, std::string>& env) {

@@ -13,7 +13,7 @@
 
 namespace testing_support {
 
-// The sample pages of the repository.
+// The page folder of this build: the sample pages and the libraries they load.
 std::string SamplePages();
 
 // `program` (cad_host by default, from the build's bin folder) with `args`, in `dir`, the loader's

@@ -1,7 +1,6 @@
 // Reading 3D model files into three.js objects, shared by the pages that show models (the 3D viewer,
-// the welcome dialog's previews). Needs three.js and texts.js; STL is read here, OBJ and glTF by the
-// three.js readers, which are loaded from app://ui/three on first use when the page has not loaded
-// them.
+// the welcome dialog's previews). Needs three.js (common/three.js) and texts.js; STL is read here,
+// OBJ and glTF by the three.js readers.
 //
 //   MorviaModels.parse(data, extension[, name]) -> Promise<THREE.Object3D>
 //       data: a string or an ArrayBuffer; extension: stl, obj, gltf, glb or json (any case);
@@ -33,35 +32,19 @@
   // The grey of parts that bring no material of their own (STL, OBJ).
   const NEUTRAL_COLOR = 0xb9bec7;
 
-  // Where the three.js files are, relative to this script (common/ and three/ are siblings).
-  const threeBase = new URL('../three/', (document.currentScript && document.currentScript.src) || location.href);
-
-  const scriptsLoading = new Map();
-
   const textOf = (key, values) => MorviaTexts.text(key, values);
 
-  function loadScript(path) {
-    if (!scriptsLoading.has(path)) {
-      scriptsLoading.set(path, new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = new URL(path, threeBase).href;
-        script.onload = resolve;
-        script.onerror = () => reject(new Error(textOf('models.readerMissing', { name: path })));
-        document.head.appendChild(script);
-      }));
-    }
-    return scriptsLoading.get(path);
-  }
-
-  async function three() {
-    if (!window.THREE) await loadScript('build/three.min.js');
+  // three.js and its readers come with the page (common/three.js, a module the page loads before
+  // this script); a page whose copy could not load reads no model and says so.
+  function three() {
+    if (!window.THREE) throw new Error(textOf('models.readerMissing', { name: 'three.module.js' }));
     return window.THREE;
   }
 
-  async function reader(className) {
-    const THREE = await three();
-    if (!THREE[className]) await loadScript(`examples/js/loaders/${className}.js`);
-    return THREE[className];
+  function reader(className) {
+    const reader = three()[className];
+    if (!reader) throw new Error(textOf('models.readerMissing', { name: `${className}.js` }));
+    return reader;
   }
 
   function extensionOf(url) {
@@ -168,7 +151,7 @@
   }
 
   async function parseStl(data, name) {
-    const THREE = await three();
+    const THREE = three();
     const corners = stlCorners(toBytes(data));
     if (!corners) throw new Error(textOf('models.notStl'));
     if (corners.length === 0) throw new Error(textOf('models.stlEmpty'));
@@ -182,8 +165,8 @@
   }
 
   async function parseObj(data, name) {
-    const THREE = await three();
-    const OBJLoader = await reader('OBJLoader');
+    const THREE = three();
+    const OBJLoader = reader('OBJLoader');
     let group;
     try {
       group = new OBJLoader().parse(toText(data));
@@ -208,7 +191,7 @@
   }
 
   async function parseGltf(data, binary, baseUrl) {
-    const GLTFLoader = await reader('GLTFLoader');
+    const GLTFLoader = reader('GLTFLoader');
     let source = data;
     if (binary) {
       if (!isGlb(data)) throw new Error(textOf('models.notGlb'));
@@ -237,8 +220,21 @@
     return root;
   }
 
+  // Scenes saved by three.js before r125 name their shapes' geometries "BoxBufferGeometry" and the
+  // like; the same classes read them.
+  let legacyNamesKnown = false;
+  function knowLegacyGeometryNames(THREE) {
+    if (legacyNamesKnown) return;
+    legacyNamesKnown = true;
+    for (const [name, type] of Object.entries(THREE)) {
+      if (!/^\w+Geometry$/.test(name) || /BufferGeometry$/.test(name) || typeof type.fromJSON !== 'function') continue;
+      THREE.ObjectLoader.registerGeometry(name.replace(/Geometry$/, 'BufferGeometry'), type);
+    }
+  }
+
   async function parseJson(data) {
-    const THREE = await three();
+    const THREE = three();
+    knowLegacyGeometryNames(THREE);
     let json;
     try {
       json = typeof data === 'object' && !(data instanceof ArrayBuffer) && !ArrayBuffer.isView(data)

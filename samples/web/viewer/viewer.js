@@ -436,7 +436,7 @@ function updateGizmo() {
     if (gizmo.object !== current) {
       gizmo.attach(current);
       // Placed at once, not at the next frame: a quick hand may grab it before that.
-      gizmo.updateMatrixWorld();
+      gizmo.getHelper().updateMatrixWorld();
     }
   } else if (gizmo.object) {
     gizmo.detach();
@@ -732,10 +732,11 @@ function toggleOptionsPanel(open) {
 function viewImage(asThumb) {
   const { gizmo, canvas } = viewer;
   // The gizmo is a tool, not part of the picture.
-  const gizmoShown = gizmo.visible;
-  gizmo.visible = false;
+  const helper = gizmo.getHelper();
+  const gizmoShown = helper.visible;
+  helper.visible = false;
   renderNow();
-  gizmo.visible = gizmoShown;
+  helper.visible = gizmoShown;
   let url;
   if (asThumb) {
     const thumb = document.createElement('canvas');
@@ -976,8 +977,9 @@ function createView() {
   scene.add(camera);
 
   // Soft light from all around, and a lamp over the viewer's shoulder that turns with the camera.
-  scene.add(new THREE.HemisphereLight(0xffffff, 0x868c96, 0.55));
-  const lamp = new THREE.DirectionalLight(0xffffff, 0.6);
+  // (three.js's lights are physical: pi times the intensity of the old, unitless ones.)
+  scene.add(new THREE.HemisphereLight(0xffffff, 0x868c96, 0.55 * Math.PI));
+  const lamp = new THREE.DirectionalLight(0xffffff, 0.6 * Math.PI);
   lamp.position.set(-0.35, 0.45, 1);
   lamp.target.position.set(0, 0, -1);
   camera.add(lamp, lamp.target);
@@ -987,10 +989,9 @@ function createView() {
   gizmo.setMode('translate');
   // Along the part's own axes: a Z-up model's z handle points up.
   gizmo.setSpace('local');
-  scene.add(gizmo);
+  scene.add(gizmo.getHelper());
   const orbit = new THREE.OrbitControls(camera, canvas);
   orbit.screenSpacePanning = true;
-  orbit.enableKeys = false;
 
   Object.assign(viewer, { renderer, scene, camera, orbit, gizmo });
   viewer.world = new THREE.Group();

@@ -519,13 +519,13 @@ function ensureRenderer() {
   }
   renderer.setPixelRatio(window.devicePixelRatio || 1);
   renderer.setClearColor(0x000000, 0);
-  renderer.outputEncoding = THREE.sRGBEncoding;
 
   const scene = new THREE.Scene();
-  scene.add(new THREE.HemisphereLight(0xffffff, 0x555e6b, 0.7));
+  // (three.js's lights are physical: pi times the intensity of the old, unitless ones.)
+  scene.add(new THREE.HemisphereLight(0xffffff, 0x555e6b, 0.7 * Math.PI));
   const camera = new THREE.PerspectiveCamera(35, 1, 0.01, 1000);
   // A key light from over the viewer's shoulder, so the faces toward the viewer are always lit.
-  const key = new THREE.DirectionalLight(0xffffff, 0.6);
+  const key = new THREE.DirectionalLight(0xffffff, 0.6 * Math.PI);
   key.position.set(-1, 1.6, 2);
   camera.add(key);
   scene.add(camera);
@@ -535,7 +535,7 @@ function ensureRenderer() {
   view3d.camera = camera;
   if (THREE.OrbitControls) {
     const controls = new THREE.OrbitControls(camera, canvas);
-    controls.enableKeys = false;  // the arrows belong to the list
+    // (It listens to no keys: the arrows belong to the list.)
     controls.enablePan = false;
     controls.addEventListener('change', render3d);
     controls.addEventListener('start', () => { view3d.moved = true; });
@@ -570,7 +570,7 @@ function frame3d(object) {
   const camera = view3d.camera;
   const sphere = new THREE.Box3().setFromObject(object).getBoundingSphere(new THREE.Sphere());
   const radius = sphere.radius > 0 ? sphere.radius : 1;
-  const halfHeight = THREE.Math.degToRad(camera.fov / 2);
+  const halfHeight = THREE.MathUtils.degToRad(camera.fov / 2);
   const halfWidth = Math.atan(Math.tan(halfHeight) * camera.aspect);
   const distance = 1.3 * radius / Math.sin(Math.min(halfHeight, halfWidth));
   const direction = new THREE.Vector3(1, 0.8, 1.3).normalize();

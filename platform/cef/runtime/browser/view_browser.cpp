@@ -62,9 +62,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (WebKitWebResource* resource = webkit_web_view_get_main_resource(view))
     if (WebKitURIResponse* response = webkit_web_resource_get_response(resource))
       status = static_cast<int>(webkit_uri_response_get_status_code(response));
-  static_cast<ViewBrowser*>(data)->Deliver([status](ViewBrowser& b) {
-    if (CefRefPtr<CefLoadHandler> h = b.GetClient()->GetLoadHandler()) h->OnLoadEnd(&b, b.GetMainFrame(), status);
-  });
+  static_cast<ViewBrowser*>(data)->LoadFinished(status);
 }
 
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -549,6 +547,56 @@ bool ViewBrowser::AskedByDrop(const std::string& url) const { return drops_ && d
 
 void ViewBrowser::NewDocument() {
   if (drops_) drops_->NewDocument();
+  // The old document's load event will not come.
+  if (loadEventWait_) g_cancellable_cancel(loadEventWait_.get());
+  loadEventWait_.reset();
+}
+
+namespace {
+
+// Waits for the document's load event (in a world of its own, which the page's script cannot touch).
+constexpr char kLoadEventScript[] =
+    "if (document.readyState !== 'complete')"
+    "  await new Promise((seen) => addEventListener('load', seen, { once: true }));"
+    "return true;";
+
+struct LoadEventWait {
+  CefRefPtr<ViewBrowser> browser;
+  GCancellable* cancellable;
+  int status;
+};
+
+}  // namespace
+
+// The engine says a load finished once nothing is loading any more, which can be before the
+// document's deferred and module scripts have run: its load event has not fired yet, and the page's
+// functions may not be there. The client hears of the end after that event, as a CEF client does,
+// so that what it sends from OnLoadEnd finds the page ready.
+void ViewBrowser::LoadFinished(int status) {
+  if (!view_) return;
+  if (loadEventWait_) g_cancellable_cancel(loadEventWait_.get());
+  loadEventWait_ = GRef<GCancellable>::Adopt(g_cancellable_new());
+  auto* wait = new LoadEventWait{this, loadEventWait_.get(), status};
+  webkit_web_view_call_async_javascript_function(
+      view_, kLoadEventScript, -1, nullptr, "cefrt-load", nullptr, loadEventWait_.get(),
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<LoadEventWait> wait(static_cast<LoadEventWait*>(data));
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+          g_object_unref(value);
+        // A page whose script cannot run at all (an error page, a plain file) has loaded all the same;
+        // a cancelled wait was for a document that is gone or a load that ended again.
+        const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        if (error) g_error_free(error);
+        ViewBrowser& b = *wait->browser;
+        if (cancelled || b.loadEventWait_.get() != wait->cancellable) return;
+        b.loadEventWait_.reset();
+        const int status = wait->status;
+        b.Deliver([status](ViewBrowser& b) {
+          if (CefRefPtr<CefLoadHandler> h = b.GetClient()->GetLoadHandler()) h->OnLoadEnd(&b, b.GetMainFrame(), status);
+        });
+      },
+      wait);
 }
 
 CefRefPtr<ViewBrowser> ViewBrowser::Of(WebKitWebView* view) {

@@ -6,6 +6,7 @@
 // Tests: end to end through the example host on real pages (examples/cad_host/*_test.cpp, under a
 // virtual display).
 
+#include <gio/gio.h>
 #include <glib.h>
 
 #include <array>
@@ -156,6 +157,9 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   // A navigation to `url` is one a drop left to the page asks for; a new document forgets them.
   bool AskedByDrop(const std::string& url) const;
   void NewDocument();
+  // The engine's load of the main frame finished (`status`: the document's HTTP status): the client
+  // hears OnLoadEnd once the document's load event has fired.
+  void LoadFinished(int status);
   // The main frame's load ended in a navigation the client refused: its end is not reported.
   void RefusedLoad() { refusedLoad_ = true; }
   bool TakeRefusedLoad() { return std::exchange(refusedLoad_, false); }
@@ -198,6 +202,7 @@ class ViewBrowser : public CefBrowser, public CefBrowserHost, public RequestingP
   std::set<std::string> reported_;  // the keys of ReportOnce, and the frames whose events were refused
   std::map<std::string, std::deque<std::string>> dialogNotes_;  // by kind: the frames that said so
   bool refusedLoad_ = false;
+  GRef<GCancellable> loadEventWait_;  // the wait for the load event of the last load that finished
   bool processEnded_ = false;
   void* keys_ = nullptr;  // the window's key controller (owned by the window)
   std::unique_ptr<DropTarget> drops_;
