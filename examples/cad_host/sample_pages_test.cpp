@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +358,53 @@ TEST(ViewerPage, AZUpModelStandsOnTheFloor) {
   const std::string matrix = r.out.substr(moved, r.out.find('\n', moved) - moved);
   // x and y stay 0, z grows.
   EXPECT_NE(matrix.find("0,0,0,0,1,0,0,0,0,1,0,0,0,0.1"), std::string::npos) << matrix;
+}
+
+// A binary STL of a flat plate of n by n squares (two triangles each) in the x-y plane.
+void WritePlateStl(const fs::path& path, int n) {
+  std::ofstream out(path, std::ios::binary);
+  const uint32_t triangles = 2u * n * n;
+  out.write(std::string(80, '\0').data(), 80);
+  out.write(reinterpret_cast<const char*>(&triangles), 4);
+  std::vector<char> record(50, 0);
+  auto facet = [&](const float(&corners)[9]) {
+    std::memcpy(record.data() + 12, corners, sizeof corners);
+    out.write(record.data(), 50);
+  };
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const float x = float(i), y = float(j);
+      facet({x, y, 0, x + 1, y, 0, x + 1, y + 1, 0});
+      facet({x, y, 0, x + 1, y + 1, 0, x, y + 1, 0});
+    }
+  }
+}
+
+// A big model is read off the page's thread: the page answers the application while it loads and
+// shows that it does, with the scene before it still shown; once the model is drawn the status says
+// so, and a click picks it. From bytes sent, and from the disk.
+TEST(ViewerPage, ABigModelIsReadWhileThePageAnswers) {
+  TempDir dir;
+  const fs::path sent = dir / "sent.stl", onDisk = dir / "plate.stl";
+  WritePlateStl(sent, 500);
+  WritePlateStl(onDisk, 400);
+  const std::string probe =
+      "js console.log('while loading: indicator', !document.getElementById('loading').hidden, 'shown',"
+      " MorviaModels.triangleCount(viewer.content))";
+  const std::string status = "js console.log('status:', document.getElementById('status').textContent)";
+  ProgramResult r = RunHost(dir, {"--pages=" + kPages, "--timeout=60000", kViewer, kBind,
+                                  Send("loadSceneFromBinaryData", "bin:@" + sent.string() + " stl b:true"), probe,
+                                  "expect scene: 1 meshes, 500000 triangles", status, "click canvas @0.5,0.5", "wait 1",
+                                  Send("loadSceneFromDisk", Word(onDisk.string()) + " b:true"), probe,
+                                  "expect scene: 1 meshes, 320000 triangles", status});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out,
+                {"console log: while loading: indicator true shown 0\n",
+                 "console log: scene: 1 meshes, 500000 triangles\n", "console log: status: 1 mesh, 500000 triangles",
+                 "int 1, bool false)\n", "console log: while loading: indicator true shown 500000\n",
+                 "console log: scene: 1 meshes, 320000 triangles\n", "console log: status: plate.stl"});
+  EXPECT_TRUE(Has(r.out, kEvent + "OnEntitySelected(string \"")) << r.out;
+  EXPECT_FALSE(Has(r.out, "console error")) << r.out;
 }
 
 // The pictures of the view are PNGs of the view's size, or a thumbnail, and show the scene.

@@ -1,12 +1,17 @@
 // Reading 3D model files into three.js objects, shared by the pages that show models (the 3D viewer,
-// the welcome dialog's previews). Needs three.js (common/three.js) and texts.js; STL is read here,
-// OBJ and glTF by the three.js readers.
+// the welcome dialog's previews). Needs three.js (common/three.js) and texts.js; STL and OBJ are read
+// in a worker (model_worker.js), glTF and three.js JSON by the three.js readers on the page.
 //
-//   MorviaModels.parse(data, extension[, name]) -> Promise<THREE.Object3D>
-//       data: a string or an ArrayBuffer; extension: stl, obj, gltf, glb or json (any case);
-//       name: what unnamed meshes are called (default "model").
-//   MorviaModels.load(url[, extension]) -> Promise<THREE.Object3D>
+//   MorviaModels.parse(data, extension[, name[, options]]) -> Promise<THREE.Object3D>
+//       data: a string or an ArrayBuffer (an STL's or OBJ's is handed to the reading worker: the
+//       caller's buffer is empty afterwards); extension: stl, obj, gltf, glb or json (any case);
+//       name: what unnamed meshes are called (default "model"); options.onProgress(fraction): told
+//       how far the read is, from 0 to 1, a few times a second.
+//   MorviaModels.load(url[, extension[, options]]) -> Promise<THREE.Object3D>
 //       fetches the file; its kind is `extension` when given, else extensionOf(url).
+//
+// Every mesh read has a bounding volume hierarchy (geometry.boundsTree, three-mesh-bvh's MeshBVH),
+// with which three.js's raycasts pick it.
 //   MorviaModels.extensionOf(url) -> "stl", "glb", ... or "" when the URL does not tell.
 //   MorviaModels.triangleCount(object) -> the triangles of the meshes under `object`.
 //
@@ -117,69 +122,88 @@
     visit(root, fallback);
   }
 
-  // STL files are binary (80-byte header, triangle count, 50 bytes a triangle) or ASCII ("solid" ...
-  // "facet" ... "vertex x y z" ...). Binary files whose header starts with "solid" are common, so the
-  // size decides first. Gives the corners as a flat array of x, y, z, or null when it is no STL.
-  function stlCorners(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    const count = bytes.byteLength >= 84 ? view.getUint32(80, true) : -1;
-    if (count >= 0 && 84 + count * 50 === bytes.byteLength) return binaryStlCorners(view, count);
-    const latin1 = new TextDecoder('latin1');
-    const ascii = /^\s*solid\b/.test(latin1.decode(bytes.subarray(0, 256))) ? asciiStlCorners(latin1.decode(bytes)) : null;
-    if (ascii && ascii.length) return ascii;
-    // Some writers pad a binary file after its last triangle.
-    if (count > 0 && 84 + count * 50 < bytes.byteLength) return binaryStlCorners(view, count);
-    return ascii;
+  // STL and OBJ are read by a worker (model_worker.js, beside this script), off the page's thread;
+  // what it hands back is the parts' arrays and each mesh's bounding volume hierarchy, which become
+  // three.js objects here. One worker serves every read, in turn.
+  const workerUrl = new URL('model_worker.js', (document.currentScript && document.currentScript.src) || location.href);
+  let worker = null;
+  let nextRead = 1;
+  const reads = new Map();  // id -> { resolve, reject, onProgress }
+
+  function modelWorker() {
+    if (worker) return worker;
+    worker = new Worker(workerUrl, { type: 'module' });
+    worker.onmessage = (event) => {
+      const { id, progress, parts, error } = event.data;
+      const read = reads.get(id);
+      if (!read) return;
+      if (progress !== undefined) {
+        if (read.onProgress) read.onProgress(progress);
+        return;
+      }
+      reads.delete(id);
+      if (error) read.reject(new Error(textOf(error.key, error.values)));
+      else read.resolve(parts);
+    };
+    // The worker could not start (its files are missing or broken): every read waiting fails, and
+    // the next one tries a new worker.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      const failed = [...reads.values()];
+      reads.clear();
+      worker.terminate();
+      worker = null;
+      for (const read of failed) read.reject(new Error(textOf('models.readerMissing', { name: 'model_worker.js' })));
+    };
+    return worker;
   }
 
-  function binaryStlCorners(view, count) {
-    const corners = new Float32Array(count * 9);
-    for (let t = 0; t < count; ++t) {
-      const at = 84 + t * 50 + 12;  // after the facet normal
-      for (let i = 0; i < 9; ++i) corners[t * 9 + i] = view.getFloat32(at + i * 4, true);
-    }
-    return corners;
-  }
-
-  function asciiStlCorners(text) {
-    const number = '([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)';
-    const vertex = new RegExp(`\\bvertex\\s+${number}\\s+${number}\\s+${number}`, 'g');
-    const values = [];
-    for (let m; (m = vertex.exec(text));) values.push(+m[1], +m[2], +m[3]);
-    // A facet has three corners; a torn last one is left out.
-    return new Float32Array(values.slice(0, values.length - (values.length % 9)));
-  }
-
-  async function parseStl(data, name) {
-    const THREE = three();
-    const corners = stlCorners(toBytes(data));
-    if (!corners) throw new Error(textOf('models.notStl'));
-    if (corners.length === 0) throw new Error(textOf('models.stlEmpty'));
-    const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute('position', new THREE.BufferAttribute(corners, 3));
-    // The facet normals of many files are zero or wrong: shade from the triangles themselves.
-    geometry.computeVertexNormals();
-    const mesh = new THREE.Mesh(geometry, neutralMaterial(THREE));
-    mesh.name = name;
-    return mesh;
-  }
-
-  async function parseObj(data, name) {
-    const THREE = three();
-    const OBJLoader = reader('OBJLoader');
-    let group;
-    try {
-      group = new OBJLoader().parse(toText(data));
-    } catch (e) {
-      throw new Error(textOf('models.notObj', { reason: readerMessage(e) }));
-    }
-    if (triangleCount(group) === 0) throw new Error(textOf('models.objEmpty'));
-    group.name = name;
-    group.traverse((o) => {
-      if (!o.isMesh) return;
-      o.material = neutralMaterial(THREE);
-      o.geometry.clearGroups();
+  // The bytes go to the worker without a copy when they are an ArrayBuffer of their own (the caller's
+  // buffer is then empty); a string or a view is copied.
+  function readInWorker(kind, data, name, onProgress) {
+    return new Promise((resolve, reject) => {
+      const id = nextRead++;
+      reads.set(id, { resolve, reject, onProgress });
+      const message = { id, kind, data: data instanceof ArrayBuffer || typeof data === 'string' ? data : toBytes(data).slice().buffer, name };
+      try {
+        modelWorker().postMessage(message, message.data instanceof ArrayBuffer ? [message.data] : []);
+      } catch (e) {
+        // A buffer that cannot be handed over (the engine's own memory) is copied.
+        modelWorker().postMessage(message);
+      }
     });
+  }
+
+  function objectOf(THREE, part) {
+    const geometry = new THREE.BufferGeometry();
+    for (const [key, attribute] of Object.entries(part.attributes)) {
+      geometry.setAttribute(key, new THREE.BufferAttribute(attribute.array, attribute.itemSize, attribute.normalized));
+    }
+    let object;
+    if (part.type === 'Mesh') {
+      geometry.boundsTree = THREE.MeshBVH.deserialize(part.bvh, geometry, { setIndex: false });
+      object = new THREE.Mesh(geometry, neutralMaterial(THREE));
+    } else if (part.type === 'LineSegments') {
+      object = new THREE.LineSegments(geometry, new THREE.LineBasicMaterial({ color: part.color == null ? 0x000000 : part.color }));
+    } else {
+      object = new THREE.Points(geometry, new THREE.PointsMaterial({ color: part.color == null ? 0x000000 : part.color, size: 1, sizeAttenuation: false }));
+    }
+    object.name = part.name;
+    return object;
+  }
+
+  async function parseStl(data, name, onProgress) {
+    const THREE = three();
+    const [part] = await readInWorker('stl', data, name, onProgress);
+    return objectOf(THREE, part);
+  }
+
+  async function parseObj(data, name, onProgress) {
+    const THREE = three();
+    const parts = await readInWorker('obj', data, name, onProgress);
+    const group = new THREE.Group();
+    group.name = name;
+    for (const part of parts) group.add(objectOf(THREE, part));
     return group;
   }
 
@@ -252,24 +276,61 @@
     }
   }
 
-  async function parse(data, extension, name, baseUrl) {
+  async function parse(data, extension, name, baseUrl, onProgress) {
     const kind = String(extension == null ? '' : extension).trim().replace(/^\./, '').toLowerCase();
     if (data == null) throw new Error(textOf('models.noData'));
     const meshName = name || 'model';
     let object;
     switch (kind) {
-      case 'stl': object = await parseStl(data, meshName); break;
-      case 'obj': object = await parseObj(data, meshName); break;
+      case 'stl': object = await parseStl(data, meshName, onProgress); break;
+      case 'obj': object = await parseObj(data, meshName, onProgress); break;
       case 'gltf': object = await parseGltf(data, isGlb(data), baseUrl || ''); break;
       case 'glb': object = await parseGltf(data, true, baseUrl || ''); break;
       case 'json': object = await parseJson(data); break;
       default: throw new Error(kind ? textOf('models.unknownType', { type: kind }) : textOf('models.noType'));
     }
     nameMeshes(object, meshName);
+    // What the page's own readers read gets its hierarchy here (a geometry the meshes share, once).
+    object.traverse((o) => {
+      if (o.isMesh && o.geometry && o.geometry.isBufferGeometry && !o.geometry.boundsTree && o.geometry.attributes.position) {
+        // (The hierarchy keeps a bounding box it finds, else sets one of its own, in single precision.)
+        if (!o.geometry.boundingBox) o.geometry.computeBoundingBox();
+        o.geometry.computeBoundsTree({ indirect: true });
+      }
+    });
     return object;
   }
 
-  async function load(url, extension) {
+  // The body of `response` as one ArrayBuffer, saying how far it is (the part of its length, when the
+  // server says the length) as it arrives.
+  async function bodyOf(response, onProgress) {
+    const total = Number(response.headers.get('Content-Length'));
+    if (!response.body || !onProgress || !(total > 0)) return response.arrayBuffer();
+    const reader = response.body.getReader();
+    let bytes = new Uint8Array(total);
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (length + value.byteLength > bytes.byteLength) {
+        // Longer than said: grow as needed.
+        const grown = new Uint8Array(Math.max(bytes.byteLength * 2, length + value.byteLength));
+        grown.set(bytes.subarray(0, length));
+        bytes = grown;
+      }
+      bytes.set(value, length);
+      length += value.byteLength;
+      onProgress(Math.min(1, length / total));
+    }
+    return length === bytes.byteLength ? bytes.buffer : bytes.slice(0, length).buffer;
+  }
+
+  // Reports of the parts of a job (fetching, reading) as parts of the whole: from `from` to `to`.
+  function scaled(onProgress, from, to) {
+    return onProgress ? (fraction) => onProgress(from + (to - from) * fraction) : null;
+  }
+
+  async function load(url, extension, onProgress) {
     const kind = extension ? String(extension).trim().replace(/^\./, '').toLowerCase() : extensionOf(url);
     if (!KINDS.includes(kind)) {
       throw new Error(kind ? textOf('models.unknownType', { type: kind }) : textOf('models.typeNotKnown', { url }));
@@ -288,9 +349,9 @@
       throw new Error(isData ? textOf('models.cannotReadDataStatus', { status })
         : textOf('models.cannotReadStatus', { url, status }));
     }
-    const buffer = await response.arrayBuffer();
+    const buffer = await bodyOf(response, scaled(onProgress, 0, 0.5));
     const base = isData ? '' : new URL('.', new URL(url, location.href)).href;
-    return parse(buffer, kind, baseNameOf(url), base);
+    return parse(buffer, kind, baseNameOf(url), base, scaled(onProgress, 0.5, 1));
   }
 
   // The glTF reader fetches and decodes the parts of a file side by side; when more than one fails,
@@ -302,8 +363,8 @@
   });
 
   window.MorviaModels = {
-    parse: (data, extension, name) => parse(data, extension, name),
-    load: (url, extension) => load(url, extension),
+    parse: (data, extension, name, options) => parse(data, extension, name, '', options && options.onProgress),
+    load: (url, extension, options) => load(url, extension, options && options.onProgress),
     extensionOf,
     triangleCount,
   };

@@ -51,7 +51,6 @@ const viewer = {
   world: null,         // the model's own axes in the view's: turned for a Z-up model
   content: null,       // the loaded model: what the Save button writes
   moves: [],           // the parts' moves, last last: [mesh, matrix before], for Ctrl+Z
-  sceneData: null,     // the data of the last scene sent, kept while it is shown
   sceneLabel: '',
   selected: [],        // meshes, the last one carries the gizmo
   cursor: null,        // the part the keyboard is on (arrows), boxed while the view has the focus
@@ -63,6 +62,7 @@ const viewer = {
   configured: false,   // whether the application or the user has set options yet
   sphere: null,        // see contentSphere()
   pending: Promise.resolve(),
+  reads: 0,            // the scenes asked for and not yet shown (or refused)
   frameRequested: false,
 };
 
@@ -88,6 +88,14 @@ function errorText(error) {
 
 function setLoading(shown) {
   document.getElementById('loading').hidden = !shown;
+  if (!shown) document.getElementById('loading-progress').textContent = '';
+}
+
+// How far the read of a scene is (0 to 1): shown with the loading indicator.
+function showProgress(fraction) {
+  setLoading(true);
+  document.getElementById('loading-progress').textContent =
+    new Intl.NumberFormat(MorviaTexts.language, { style: 'percent' }).format(Math.floor(fraction * 100) / 100);
 }
 
 function updateStatus() {
@@ -359,15 +367,20 @@ function replaceContent(object, resetCamera, label) {
   };
   viewer.sceneLabel = label ? text('viewer.namedScene', { name: label, ...counts }) : text('viewer.scene', counts);
   document.getElementById('message').hidden = true;  // an earlier failure is no news any more
+  // Drawn now, its buffers on the graphics card: the status says the scene is there once it is.
+  renderNow();
   updateStatus();
-  requestRender();
   console.log(`scene: ${meshes} meshes, ${triangles} triangles`);
 }
 
 // Reads a scene through `read` (a function giving a promise of an Object3D) after the work queued
 // before; a scene that cannot be read leaves the current one and says why.
 function loadScene(read, resetCamera, label) {
-  return queue(async () => {
+  // Shown at once (the application's message is answered before the reads queued before it are
+  // done), until the last read asked for is done, shown or not.
+  ++viewer.reads;
+  setLoading(true);
+  const done = queue(async () => {
     try {
       const object = await read();
       replaceContent(object, resetCamera === true, label);
@@ -375,10 +388,12 @@ function loadScene(read, resetCamera, label) {
       const reason = errorText(error);
       showMessage(label ? text('viewer.cannotShowNamedScene', { name: label, reason })
         : text('viewer.cannotShowScene', { reason }));
-    } finally {
-      setLoading(false);
     }
   });
+  done.then(() => {
+    if (--viewer.reads === 0) setLoading(false);
+  });
+  return done;
 }
 
 // The URL of a scene file the application names. A file on the disk (an absolute path) is read at
@@ -463,6 +478,8 @@ function pickAt(clientX, clientY) {
     ((clientX - rect.left) / rect.width) * 2 - 1,
     -((clientY - rect.top) / rect.height) * 2 + 1);
   const raycaster = new THREE.Raycaster();
+  // Each mesh's nearest hit is enough (through its bounding volume hierarchy).
+  raycaster.firstHitOnly = true;
   raycaster.setFromCamera(pointer, viewer.camera);
   const hit = raycaster.intersectObject(viewer.content, true).find((h) => h.object.isMesh && isShown(h.object));
   return hit ? hit.object : null;
@@ -758,27 +775,24 @@ function viewImage(asThumb) {
 
 function loadSceneFromJson(json, resetCamera) {
   record('loadSceneFromJson', arguments);
-  viewer.sceneData = json;
   loadScene(() => MorviaModels.parse(json, 'json'), resetCamera, '');
 }
 
 function loadSceneFromFileString(text, extension, resetCamera) {
   record('loadSceneFromFileString', arguments);
-  viewer.sceneData = text;
-  loadScene(() => MorviaModels.parse(text, extension), resetCamera, '');
+  loadScene(() => MorviaModels.parse(text, extension, undefined, { onProgress: showProgress }), resetCamera, '');
 }
 
 function loadSceneFromBinaryData(buffer, extension, resetCamera) {
   record('loadSceneFromBinaryData', arguments);
-  viewer.sceneData = buffer;  // the application may count on the page keeping it
-  loadScene(() => MorviaModels.parse(buffer, extension), resetCamera, '');
+  // (The reader takes the bytes, without a copy where the engine lets them be handed over.)
+  loadScene(() => MorviaModels.parse(buffer, extension, undefined, { onProgress: showProgress }), resetCamera, '');
 }
 
 function loadSceneFromDisk(path, extension, resetCamera) {
   record('loadSceneFromDisk', arguments);
-  viewer.sceneData = path;
   const name = fileNameOf(path);
-  loadScene(() => MorviaModels.load(fileUrlOf(String(path)), extension), resetCamera, name);
+  loadScene(() => MorviaModels.load(fileUrlOf(String(path)), extension, { onProgress: showProgress }), resetCamera, name);
 }
 
 function showLoadingProgress() {

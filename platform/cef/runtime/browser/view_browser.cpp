@@ -582,7 +582,8 @@ void ViewBrowser::LoadFinished(int status) {
       [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<LoadEventWait> wait(static_cast<LoadEventWait*>(data));
         GError* error = nullptr;
-        if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+        if (JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
           g_object_unref(value);
         // A page whose script cannot run at all (an error page, a plain file) has loaded all the same;
         // a cancelled wait was for a document that is gone or a load that ended again.

@@ -1,0 +1,174 @@
+// Reads model files off the page's thread, for common/models.js: STL (binary or text) and OBJ are
+// parsed here, their normals computed and, for every mesh, a bounding volume hierarchy built for
+// picking (three-mesh-bvh, indirect: the geometry stays as it is). What comes back is typed arrays,
+// handed over to the page (transferred), never copied.
+//
+//   request   { id, kind: 'stl' | 'obj', data: ArrayBuffer | string, name }
+//   answers   { id, progress }  the part done, 0 to 1, a few times a second while it reads
+//             { id, parts: [{ type, name, attributes: { position: {array, itemSize}, ... },
+//                             color, bvh }] }
+//                 type: 'Mesh', 'LineSegments' or 'Points'; color: a line's or point's colour
+//                 (hex); bvh: MeshBVH.serialize's, for meshes
+//             { id, error: { key, values } }  the text (texts.js) that says what is wrong
+import { BufferAttribute, BufferGeometry } from '../three/build/three.module.js';
+import { OBJLoader } from '../three/examples/jsm/loaders/OBJLoader.js';
+import { MeshBVH } from '../three-mesh-bvh/build/index.module.js';
+
+// How often a long read says how far it is.
+const PROGRESS_MS = 100;
+
+class Failure extends Error {
+  constructor(key, values) {
+    super(key);
+    this.key = key;
+    this.values = values || {};
+  }
+}
+
+function progressReporter(id, from, to) {
+  let last = performance.now();
+  return (fraction) => {
+    const now = performance.now();
+    if (now - last < PROGRESS_MS) return;
+    last = now;
+    postMessage({ id, progress: from + (to - from) * Math.min(1, Math.max(0, fraction)) });
+  };
+}
+
+function toBytes(data) {
+  if (data instanceof ArrayBuffer) return new Uint8Array(data);
+  if (ArrayBuffer.isView(data)) return new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  return new TextEncoder().encode(String(data));
+}
+
+function toText(data) {
+  return typeof data === 'string' ? data : new TextDecoder('utf-8').decode(toBytes(data));
+}
+
+// Reader messages start with "THREE.OBJLoader: " and the like; the user needs only the rest.
+function readerMessage(error) {
+  const message = error && error.message ? error.message : String(error);
+  return message.replace(/^THREE\.\w+:\s*/, '');
+}
+
+// STL files are binary (80-byte header, triangle count, 50 bytes a triangle) or ASCII ("solid" ...
+// "facet" ... "vertex x y z" ...). Binary files whose header starts with "solid" are common, so the
+// size decides first. Gives the corners as a flat array of x, y, z, or null when it is no STL.
+function stlCorners(bytes, report) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const count = bytes.byteLength >= 84 ? view.getUint32(80, true) : -1;
+  if (count >= 0 && 84 + count * 50 === bytes.byteLength) return binaryStlCorners(view, count, report);
+  const latin1 = new TextDecoder('latin1');
+  const ascii = /^\s*solid\b/.test(latin1.decode(bytes.subarray(0, 256)))
+    ? asciiStlCorners(latin1.decode(bytes), report) : null;
+  if (ascii && ascii.length) return ascii;
+  // Some writers pad a binary file after its last triangle.
+  if (count > 0 && 84 + count * 50 < bytes.byteLength) return binaryStlCorners(view, count, report);
+  return ascii;
+}
+
+function binaryStlCorners(view, count, report) {
+  const corners = new Float32Array(count * 9);
+  for (let t = 0; t < count; ++t) {
+    const at = 84 + t * 50 + 12;  // after the facet normal
+    for (let i = 0; i < 9; ++i) corners[t * 9 + i] = view.getFloat32(at + i * 4, true);
+    if ((t & 0xffff) === 0) report(t / count);
+  }
+  return corners;
+}
+
+function asciiStlCorners(text, report) {
+  const number = '([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)';
+  const vertex = new RegExp(`\\bvertex\\s+${number}\\s+${number}\\s+${number}`, 'g');
+  let values = new Float32Array(1 << 12);
+  let length = 0;
+  for (let m; (m = vertex.exec(text));) {
+    if (length + 3 > values.length) {
+      const grown = new Float32Array(values.length * 2);
+      grown.set(values);
+      values = grown;
+    }
+    values[length++] = +m[1];
+    values[length++] = +m[2];
+    values[length++] = +m[3];
+    if ((length & 0x3ffff) === 0) report(vertex.lastIndex / text.length);
+  }
+  // A facet has three corners; a torn last one is left out.
+  return values.slice(0, length - (length % 9));
+}
+
+// The BVH of a mesh's geometry, serialized over the geometry's own arrays (nothing cloned).
+function bvhOf(geometry, report) {
+  const bvh = new MeshBVH(geometry, { indirect: true, onProgress: report });
+  return MeshBVH.serialize(bvh, { cloneBuffers: false });
+}
+
+function partOf(type, name, geometry, color, report) {
+  const attributes = {};
+  for (const [key, attribute] of Object.entries(geometry.attributes)) {
+    attributes[key] = { array: attribute.array, itemSize: attribute.itemSize, normalized: attribute.normalized };
+  }
+  const part = { type, name, attributes, color };
+  if (type === 'Mesh') part.bvh = bvhOf(geometry, report);
+  return part;
+}
+
+function readStl(id, data, name) {
+  const corners = stlCorners(toBytes(data), progressReporter(id, 0, 0.6));
+  if (!corners) throw new Failure('models.notStl');
+  if (corners.length === 0) throw new Failure('models.stlEmpty');
+  const geometry = new BufferGeometry();
+  geometry.setAttribute('position', new BufferAttribute(corners, 3));
+  // The facet normals of many files are zero or wrong: shade from the triangles themselves.
+  geometry.computeVertexNormals();
+  return [partOf('Mesh', name, geometry, null, progressReporter(id, 0.7, 1))];
+}
+
+function readObj(id, data, name) {
+  let group;
+  try {
+    group = new OBJLoader().parse(toText(data));
+  } catch (e) {
+    throw new Failure('models.notObj', { reason: readerMessage(e) });
+  }
+  const children = group.children.filter((o) => o.isMesh || o.isLineSegments || o.isPoints);
+  const triangles = children.reduce((sum, o) => sum + (o.isMesh ? o.geometry.attributes.position.count / 3 : 0), 0);
+  if (triangles < 1) throw new Failure('models.objEmpty');
+  const report = progressReporter(id, 0.5, 1);
+  let done = 0;
+  return children.map((o) => {
+    const type = o.isMesh ? 'Mesh' : o.isLineSegments ? 'LineSegments' : 'Points';
+    const material = Array.isArray(o.material) ? o.material[0] : o.material;
+    const color = material && material.color ? material.color.getHex() : null;
+    const count = o.isMesh ? o.geometry.attributes.position.count / 3 : 0;
+    const part = partOf(type, o.name, o.geometry, color, (f) => report((done + f * count) / triangles));
+    done += count;
+    return part;
+  });
+}
+
+// Every buffer of the parts, to hand over.
+function buffersOf(parts) {
+  const buffers = new Set();
+  for (const part of parts) {
+    for (const attribute of Object.values(part.attributes)) buffers.add(attribute.array.buffer);
+    if (part.bvh) {
+      for (const root of part.bvh.roots) buffers.add(root);
+      if (part.bvh.indirectBuffer) buffers.add(part.bvh.indirectBuffer.buffer);
+      if (part.bvh.index) buffers.add(part.bvh.index.buffer);
+    }
+  }
+  return [...buffers];
+}
+
+self.onmessage = (event) => {
+  const { id, kind, data, name } = event.data;
+  try {
+    const parts = kind === 'stl' ? readStl(id, data, name) : readObj(id, data, name);
+    postMessage({ id, parts }, buffersOf(parts));
+  } catch (error) {
+    const failure = error instanceof Failure ? error
+      : new Failure('models.unreadable', { type: kind.toUpperCase(), reason: readerMessage(error) });
+    postMessage({ id, error: { key: failure.key, values: failure.values } });
+  }
+};
