@@ -3,7 +3,8 @@
 // picking (three-mesh-bvh, indirect: the geometry stays as it is). What comes back is typed arrays,
 // handed over to the page (transferred), never copied.
 //
-//   request   { id, kind: 'stl' | 'obj', data: ArrayBuffer | string, name }
+//   request   { id, kind: 'stl' | 'obj', data: ArrayBuffer | string, name }, or the bytes in parts:
+//             { id, kind, name, total, offset, part: ArrayBuffer } (each part once, in any order)
 //   answers   { id, progress }  the part done, 0 to 1, a few times a second while it reads
 //             { id, parts: [{ type, name, attributes: { position: {array, itemSize}, ... },
 //                             color, bvh }] }
@@ -161,8 +162,29 @@ function buffersOf(parts) {
   return [...buffers];
 }
 
+// The bytes of reads that come in parts: id -> { bytes, received }.
+const arriving = new Map();
+
+// The whole of a read's data, or null while parts are still to come.
+function dataOf(message) {
+  if (!('part' in message)) return message.data;
+  const { id, total, offset, part } = message;
+  let read = arriving.get(id);
+  if (!read) {
+    read = { bytes: new Uint8Array(total), received: 0 };
+    arriving.set(id, read);
+  }
+  read.bytes.set(new Uint8Array(part), offset);
+  read.received += part.byteLength;
+  if (read.received < total) return null;
+  arriving.delete(id);
+  return read.bytes.buffer;
+}
+
 self.onmessage = (event) => {
-  const { id, kind, data, name } = event.data;
+  const { id, kind, name } = event.data;
+  const data = dataOf(event.data);
+  if (data === null) return;
   try {
     const parts = kind === 'stl' ? readStl(id, data, name) : readObj(id, data, name);
     postMessage({ id, parts }, buffersOf(parts));

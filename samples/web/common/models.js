@@ -158,19 +158,47 @@
     return worker;
   }
 
-  // The bytes go to the worker without a copy when they are an ArrayBuffer of their own (the caller's
-  // buffer is then empty); a string or a view is copied.
+  // What the worker gets in one message, at most, when the bytes must be copied: a part's copy holds
+  // the page's thread for a few milliseconds, and the page answers between the parts.
+  const PART_BYTES = 16 << 20;
+
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  // The bytes go to the worker without a copy when they are an ArrayBuffer of the page's own (the
+  // caller's buffer is then empty); the engine will not hand over one its C API made (the bridge's),
+  // and a view may be part of a bigger buffer: those are copied, a part at a time, each part handed
+  // over. A string is copied whole.
+  async function sendToWorker(message, data) {
+    const target = modelWorker();
+    if (typeof data === 'string') {
+      target.postMessage({ ...message, data });
+      return;
+    }
+    if (data instanceof ArrayBuffer) {
+      try {
+        target.postMessage({ ...message, data }, [data]);
+        return;
+      } catch (e) {
+        // copied below
+      }
+    }
+    const bytes = toBytes(data);
+    for (let offset = 0; ; offset += PART_BYTES) {
+      const part = bytes.slice(offset, offset + PART_BYTES).buffer;
+      target.postMessage({ ...message, total: bytes.byteLength, offset, part }, [part]);
+      if (offset + PART_BYTES >= bytes.byteLength) return;
+      await nextTask();
+    }
+  }
+
   function readInWorker(kind, data, name, onProgress) {
     return new Promise((resolve, reject) => {
       const id = nextRead++;
       reads.set(id, { resolve, reject, onProgress });
-      const message = { id, kind, data: data instanceof ArrayBuffer || typeof data === 'string' ? data : toBytes(data).slice().buffer, name };
-      try {
-        modelWorker().postMessage(message, message.data instanceof ArrayBuffer ? [message.data] : []);
-      } catch (e) {
-        // A buffer that cannot be handed over (the engine's own memory) is copied.
-        modelWorker().postMessage(message);
-      }
+      sendToWorker({ id, kind, name }, data).catch((e) => {
+        reads.delete(id);
+        reject(e);
+      });
     });
   }
 

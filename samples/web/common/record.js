@@ -8,7 +8,8 @@ function describeValue(value) {
   return JSON.stringify(value);
 }
 
+// (A scene's bytes are recorded by their size: the record is no reason to keep them.)
 function record(name, args) {
-  received.push({ name, args: [...args] });
+  received.push({ name, args: [...args].map((value) => (value instanceof ArrayBuffer ? describeValue(value) : value)) });
   console.log(`${name}(${[...args].map(describeValue).join(', ')})`);
 }
