@@ -1,7 +1,8 @@
 // Reads model files off the page's thread, for common/models.js: STL (binary or text) and OBJ are
 // parsed here, their normals computed and, for every mesh, a bounding volume hierarchy built for
-// picking (three-mesh-bvh, indirect: the geometry stays as it is). What comes back is typed arrays,
-// handed over to the page (transferred), never copied.
+// picking (three-mesh-bvh, indirect: the geometry stays as it is); the meshes the page read itself
+// (glTF, three.js JSON) get their hierarchies here too. What comes back is typed arrays, handed over
+// to the page (transferred), never copied.
 //
 //   request   { id, kind: 'stl' | 'obj', data: ArrayBuffer | string, name }, or the bytes in parts:
 //             { id, kind, name, total, offset, part: ArrayBuffer } (each part once, in any order)
@@ -11,6 +12,8 @@
 //                 type: 'Mesh', 'LineSegments' or 'Points'; color: a line's or point's colour
 //                 (hex); bvh: MeshBVH.serialize's, for meshes
 //             { id, error: { key, values } }  the text (texts.js) that says what is wrong
+//   request   { id, kind: 'hierarchies', shapes: [{ position, index, groups, drawRange }] }
+//   answer    { id, parts: [serialized MeshBVH, ...] }, one for each shape
 import { BufferAttribute, BufferGeometry } from '../three/build/three.module.js';
 import { OBJLoader } from '../three/examples/jsm/loaders/OBJLoader.js';
 import { MeshBVH } from '../three-mesh-bvh/build/index.module.js';
@@ -181,8 +184,37 @@ function dataOf(message) {
   return read.bytes.buffer;
 }
 
+// The hierarchies of geometries the page read itself: `shapes` are their positions and indices (the
+// page's copies, handed over), groups and draw ranges; each comes back as MeshBVH.serialize's.
+function hierarchiesOf(id, shapes) {
+  const total = shapes.reduce((sum, shape) => sum + (shape.index ? shape.index.length : shape.position.length / 3), 0);
+  const report = progressReporter(id, 0, 1);
+  let done = 0;
+  return shapes.map((shape) => {
+    const geometry = new BufferGeometry();
+    geometry.setAttribute('position', new BufferAttribute(shape.position, 3));
+    if (shape.index) geometry.setIndex(new BufferAttribute(shape.index, 1));
+    for (const group of shape.groups) geometry.addGroup(group.start, group.count);
+    geometry.setDrawRange(shape.drawRange.start, shape.drawRange.count);
+    const count = shape.index ? shape.index.length : shape.position.length / 3;
+    const { roots, indirectBuffer } = bvhOf(geometry, (f) => report((done + f * count) / total));
+    done += count;
+    return { version: 1, roots, index: null, indirectBuffer };
+  });
+}
+
 self.onmessage = (event) => {
   const { id, kind, name } = event.data;
+  if (kind === 'hierarchies') {
+    try {
+      const hierarchies = hierarchiesOf(id, event.data.shapes);
+      const buffers = hierarchies.flatMap((bvh) => [...bvh.roots, bvh.indirectBuffer.buffer]);
+      postMessage({ id, parts: hierarchies }, buffers);
+    } catch (error) {
+      postMessage({ id, error: { key: 'models.unreadable', values: { type: 'glTF', reason: readerMessage(error) } } });
+    }
+    return;
+  }
   const data = dataOf(event.data);
   if (data === null) return;
   try {

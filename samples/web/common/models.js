@@ -11,7 +11,7 @@
 //       fetches the file; its kind is `extension` when given, else extensionOf(url).
 //
 // Every mesh read has a bounding volume hierarchy (geometry.boundsTree, three-mesh-bvh's MeshBVH),
-// with which three.js's raycasts pick it.
+// built in the worker, with which three.js's raycasts pick it.
 //   MorviaModels.extensionOf(url) -> "stl", "glb", ... or "" when the URL does not tell.
 //   MorviaModels.triangleCount(object) -> the triangles of the meshes under `object`.
 //
@@ -202,6 +202,49 @@
     });
   }
 
+  // The positions of a geometry as one flat array of its own (a copy: the geometry keeps its own).
+  function positionsOf(attribute) {
+    if (!attribute.isInterleavedBufferAttribute && attribute.array instanceof Float32Array && attribute.itemSize === 3) {
+      return attribute.array.slice();
+    }
+    const flat = new Float32Array(attribute.count * 3);
+    for (let i = 0; i < attribute.count; ++i) {
+      flat[i * 3] = attribute.getX(i);
+      flat[i * 3 + 1] = attribute.getY(i);
+      flat[i * 3 + 2] = attribute.getZ(i);
+    }
+    return flat;
+  }
+
+  // What the page's own readers read (glTF, three.js JSON) gets its meshes' hierarchies from the
+  // worker too: it is handed copies of their positions and indices (a geometry the meshes share,
+  // once) and hands back each hierarchy's arrays.
+  async function buildHierarchies(root, onProgress) {
+    const THREE = three();
+    const geometries = new Set();
+    root.traverse((o) => {
+      const g = o.isMesh && o.geometry;
+      if (g && g.isBufferGeometry && !g.boundsTree && g.attributes.position && g.attributes.position.count) geometries.add(g);
+    });
+    if (!geometries.size) return;
+    const list = [...geometries];
+    const shapes = list.map((g) => ({
+      position: positionsOf(g.attributes.position),
+      index: g.index ? new Uint32Array(g.index.array) : null,
+      groups: g.groups.map(({ start, count }) => ({ start, count })),
+      drawRange: { start: g.drawRange.start, count: g.drawRange.count },
+    }));
+    const buffers = shapes.flatMap((shape) => (shape.index ? [shape.position.buffer, shape.index.buffer] : [shape.position.buffer]));
+    const hierarchies = await new Promise((resolve, reject) => {
+      const id = nextRead++;
+      reads.set(id, { resolve, reject, onProgress });
+      modelWorker().postMessage({ id, kind: 'hierarchies', shapes }, buffers);
+    });
+    hierarchies.forEach((bvh, i) => {
+      list[i].boundsTree = THREE.MeshBVH.deserialize(bvh, list[i], { setIndex: false });
+    });
+  }
+
   function objectOf(THREE, part) {
     const geometry = new THREE.BufferGeometry();
     for (const [key, attribute] of Object.entries(part.attributes)) {
@@ -318,14 +361,7 @@
       default: throw new Error(kind ? textOf('models.unknownType', { type: kind }) : textOf('models.noType'));
     }
     nameMeshes(object, meshName);
-    // What the page's own readers read gets its hierarchy here (a geometry the meshes share, once).
-    object.traverse((o) => {
-      if (o.isMesh && o.geometry && o.geometry.isBufferGeometry && !o.geometry.boundsTree && o.geometry.attributes.position) {
-        // (The hierarchy keeps a bounding box it finds, else sets one of its own, in single precision.)
-        if (!o.geometry.boundingBox) o.geometry.computeBoundingBox();
-        o.geometry.computeBoundsTree({ indirect: true });
-      }
-    });
+    await buildHierarchies(object, onProgress);
     return object;
   }
 
