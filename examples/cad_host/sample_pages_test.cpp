@@ -407,6 +407,90 @@ TEST(ViewerPage, ABigModelIsReadWhileThePageAnswers) {
   EXPECT_FALSE(Has(r.out, "console error")) << r.out;
 }
 
+// A three.js JSON scene of `count` box parts "p0", "p1", ... (Addr 1, 2, ...) on a square grid one
+// unit apart in the x-y plane, part i at (i % columns - columns / 2, i / columns - columns / 2), in
+// three sizes and four colours.
+std::string AssemblyJson(int count, int columns) {
+  std::string json = R"({"metadata":{"version":4.5,"type":"Object","generator":"test"},"geometries":[)"
+                     R"({"uuid":"g0","type":"BoxGeometry","width":0.8,"height":0.8,"depth":0.8},)"
+                     R"({"uuid":"g1","type":"BoxGeometry","width":0.6,"height":0.6,"depth":0.6},)"
+                     R"({"uuid":"g2","type":"BoxGeometry","width":0.5,"height":0.5,"depth":0.5}],"materials":[)"
+                     R"({"uuid":"m0","type":"MeshStandardMaterial","color":8952234},)"
+                     R"({"uuid":"m1","type":"MeshStandardMaterial","color":11176038},)"
+                     R"({"uuid":"m2","type":"MeshStandardMaterial","color":6728328},)"
+                     R"({"uuid":"m3","type":"MeshStandardMaterial","color":10057659}],)"
+                     R"("object":{"uuid":"root","type":"Group","children":[)";
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    json += i ? "," : "";
+    json += R"({"uuid":"u)" + n + R"(","type":"Mesh","name":"p)" + n;
+    json += R"(","geometry":"g)" + std::to_string(i % 3) + R"(","material":"m)" + std::to_string(i % 4);
+    json += R"(","matrix":[1,0,0,0,0,1,0,0,0,0,1,0,)" + std::to_string(i % columns - columns / 2) + ",";
+    json += std::to_string(i / columns - columns / 2) + R"(,0,1],"userData":{"Addr":)" + std::to_string(i + 1) + "}}";
+  }
+  return json + "]}}";
+}
+
+// An assembly of many parts is drawn in a few draw calls, and every part stays a part: a click
+// picks it, a highlight tints it, a move moves it and hiding hides it, each in the picture.
+TEST(ViewerPage, ABigAssemblyIsDrawnInAFewCallsAndEachPartStaysAPart) {
+  TempDir dir;
+  const int columns = 50;
+  const fs::path scene = dir / "assembly.json";
+  testing_support::WriteText(scene, AssemblyJson(2500, columns));
+  // Looking straight at part 1275 (at the origin) from 6 units; part 1276 is one unit to its right.
+  const std::string snapshot = "snapshot " + (dir / "view.png").string();
+  ProgramResult r = RunHost(dir, {"--pages=" + kPages,
+                                  "--timeout=60000",
+                                  kViewer,
+                                  kBind,
+                                  Send("setConfiguration", Word(R"({"grid":false,"axes":false})")),
+                                  Send("loadSceneFromDisk", Word(scene.string()) + " b:false"),
+                                  "expect console log: scene: 2500 meshes",
+                                  Send("updateCamera", "d:0 d:0 d:6 d:0 d:0 d:0"),
+                                  Send("requestSceneImage", ""),
+                                  "wait 1",
+                                  "js renderNow(); console.log('draw calls', viewer.renderer.info.render.calls)",
+                                  "click canvas @0.5,0.5",
+                                  "wait 1",
+                                  "key Escape",
+                                  Send("highlightEntitiesByName", "list:p1276"),
+                                  Send("requestSceneImage", ""),
+                                  "wait 1",
+                                  snapshot + ".1",
+                                  Send("updateSceneObject", Word(R"({"name":"p1276","position":[0,-30,0]})")),
+                                  Send("setVisibilityByName", "list:p1275 b:false b:false"),
+                                  Send("requestSceneImage", ""),
+                                  "wait 1",
+                                  snapshot + ".2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console log: scene: 2500 meshes, 30000 triangles\n", "console log: draw calls ",
+                        kEvent + "OnEntitySelected(string \"u1275\", int 1276, bool false)"});
+  const size_t calls = r.out.find("console log: draw calls ");
+  ASSERT_NE(calls, std::string::npos) << r.out;
+  EXPECT_LE(std::stoi(r.out.substr(calls + 24)), 10) << "2500 parts of one look";
+  // The pixel at the middle of a part: the view's centre, and one unit to the right at 6 units
+  // (40 degrees of view up and down, 768 pixels: 768 / 2 / (6 tan 20 degrees) = 176 pixels).
+  struct Rgb {
+    int r, g, b;
+  };
+  auto at = [](const fs::path& file, unsigned x, unsigned y) {
+    unsigned width = 0, height = 0;
+    std::vector<uint32_t> pixels = ReadPng(file, width, height);
+    if (pixels.empty() || x >= width || y >= height) return Rgb{-1, -1, -1};
+    const uint32_t p = pixels[y * width + x];
+    return Rgb{int(p & 0xff), int((p >> 8) & 0xff), int((p >> 16) & 0xff)};
+  };
+  const Rgb centre1 = at(dir / "view.png.1", 512, 384), right1 = at(dir / "view.png.1", 688, 384);
+  const Rgb centre2 = at(dir / "view.png.2", 512, 384), right2 = at(dir / "view.png.2", 688, 384);
+  auto background = [](Rgb c) { return c.r > 225 && c.g > 225 && c.b > 225; };
+  // Part 1275 is grey-blue (0x8899aa), part 1276 brown (0xaa8866) until it is highlighted blue.
+  EXPECT_FALSE(background(centre1)) << centre1.r << "," << centre1.g << "," << centre1.b;
+  EXPECT_GT(right1.b, right1.r + 40) << "highlighted: " << right1.r << "," << right1.g << "," << right1.b;
+  EXPECT_TRUE(background(right2)) << "moved away: " << right2.r << "," << right2.g << "," << right2.b;
+  EXPECT_TRUE(background(centre2)) << "hidden: " << centre2.r << "," << centre2.g << "," << centre2.b;
+}
+
 // The pictures of the view are PNGs of the view's size, or a thumbnail, and show the scene.
 TEST(ViewerPage, SceneImagesArePngsOfTheView) {
   TempDir dir;

@@ -50,6 +50,7 @@ const viewer = {
   axes: null,
   world: null,         // the model's own axes in the view's: turned for a Z-up model
   content: null,       // the loaded model: what the Save button writes
+  batches: null,       // what draws a big assembly's parts (MorviaBatches), or null
   moves: [],           // the parts' moves, last last: [mesh, matrix before], for Ctrl+Z
   sceneLabel: '',
   selected: [],        // meshes, the last one carries the gizmo
@@ -149,6 +150,10 @@ function renderNow() {
   camera.far = Math.max(reach * 2, 1e-3);
   camera.near = camera.far * 1e-4;
   camera.updateProjectionMatrix();
+  if (viewer.batches) {
+    viewer.scene.updateMatrixWorld();
+    viewer.batches.sync();
+  }
   viewer.renderer.render(viewer.scene, camera);
 }
 
@@ -354,8 +359,12 @@ function replaceContent(object, resetCamera, label) {
     viewer.world.remove(viewer.content);
     disposeContent(viewer.content);
   }
+  if (viewer.batches) viewer.batches.dispose();
   viewer.content = root;
   viewer.world.add(root);
+  // A big assembly is drawn in batches, its parts kept as they are for the rest.
+  viewer.batches = MorviaBatches.build(root);
+  if (viewer.batches) viewer.scene.add(viewer.batches.object);
   viewer.moves = [];
   boundsChanged();
   rebuildHelpers();
@@ -478,8 +487,10 @@ function pickAt(clientX, clientY) {
     ((clientX - rect.left) / rect.width) * 2 - 1,
     -((clientY - rect.top) / rect.height) * 2 + 1);
   const raycaster = new THREE.Raycaster();
-  // Each mesh's nearest hit is enough (through its bounding volume hierarchy).
+  // Each mesh's nearest hit is enough (through its bounding volume hierarchy); the parts a batch
+  // draws are on a layer of their own.
   raycaster.firstHitOnly = true;
+  raycaster.layers.enableAll();
   raycaster.setFromCamera(pointer, viewer.camera);
   const hit = raycaster.intersectObject(viewer.content, true).find((h) => h.object.isMesh && isShown(h.object));
   return hit ? hit.object : null;
@@ -1084,7 +1095,8 @@ function bindControls() {
     viewer.selected = [];
     viewer.highlighted = new Set();
     tinted.forEach(applyTint);
-    const json = JSON.stringify(viewer.content.toJSON());
+    const write = () => JSON.stringify(viewer.content.toJSON());
+    const json = viewer.batches ? viewer.batches.asParts(write) : write();
     viewer.selected = selected;
     viewer.highlighted = highlighted;
     tinted.forEach(applyTint);
