@@ -2,6 +2,7 @@
 // welcome dialog and the 3D viewer answer real clicks and keys with their native events, and show
 // what the application's messages ask for.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -489,6 +490,86 @@ TEST(ViewerPage, ABigAssemblyIsDrawnInAFewCallsAndEachPartStaysAPart) {
   EXPECT_GT(right1.b, right1.r + 40) << "highlighted: " << right1.r << "," << right1.g << "," << right1.b;
   EXPECT_TRUE(background(right2)) << "moved away: " << right2.r << "," << right2.g << "," << right2.b;
   EXPECT_TRUE(background(centre2)) << "hidden: " << centre2.r << "," << centre2.g << "," << centre2.b;
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t v = 0;
+    for (size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? digits[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+// A glTF square of two by two units facing +z, its picture a 2 x 2 checker: green at the top left
+// and the bottom right, red at the others (the file's data and picture inside it, as data: URLs).
+std::string CheckerGltf() {
+  const uint8_t green[3] = {0, 160, 0}, red[3] = {255, 0, 0};
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) pixels.insert(pixels.end(), (x + y) % 2 ? red : green, ((x + y) % 2 ? red : green) + 3);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 2;
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::string png(size, '\0');
+  png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, nullptr);
+  const float corners[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, uv[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+  const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+  std::string data(reinterpret_cast<const char*>(corners), sizeof corners);
+  data.append(reinterpret_cast<const char*>(uv), sizeof uv);
+  data.append(reinterpret_cast<const char*>(triangles), sizeof triangles);
+  return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+         R"("nodes":[{"name":"checker","mesh":0,"extras":{"Addr":5}}],)"
+         R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)"
+         R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0},"metallicFactor":0}}],)"
+         R"("textures":[{"source":0,"sampler":0}],"samplers":[{"magFilter":9728,"minFilter":9728}],)"
+         R"("images":[{"uri":"data:image/png;base64,)" +
+         Base64(png) + R"("}],"buffers":[{"byteLength":92,"uri":"data:application/octet-stream;base64,)" +
+         Base64(data) +
+         R"("}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,)"
+         R"("byteLength":32},{"buffer":0,"byteOffset":80,"byteLength":12}],"accessors":[{"bufferView":0,)"
+         R"("componentType":5126,"count":4,"type":"VEC3","min":[-1,-1,0],"max":[1,1,0]},{"bufferView":1,)"
+         R"("componentType":5126,"count":4,"type":"VEC2"},{"bufferView":2,"componentType":5123,"count":6,)"
+         R"("type":"SCALAR"}]})";
+}
+
+// A glTF model's pictures are read with it (in the worker, decoded on the page) and drawn where
+// they belong.
+TEST(ViewerPage, AModelsPicturesAreDrawnOnIt) {
+  TempDir dir;
+  const fs::path model = dir / "checker.gltf";
+  testing_support::WriteText(model, CheckerGltf());
+  const fs::path picture = dir / "view.png";
+  ProgramResult r = RunHost(
+      dir,
+      {"--pages=" + kPages, kViewer, kBind, Send("setConfiguration", Word(R"({"grid":false,"axes":false})")),
+       Send("loadSceneFromDisk", Word(model.string()) + " b:false"), Send("updateCamera", "d:0 d:0 d:4 d:0 d:0 d:0"),
+       Send("requestSceneImage", ""), "wait 1", "snapshot " + picture.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Has(r.out, "console log: scene: 1 meshes, 2 triangles\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "console error")) << r.out;
+  unsigned width = 0, height = 0;
+  std::vector<uint32_t> pixels = ReadPng(picture, width, height);
+  ASSERT_EQ(pixels.size(), size_t(width) * height);
+  // The square spans 2 / (2 * 4 tan 20 degrees) of the view's height around its centre: its
+  // quarters' middles are 132 pixels from the centre (768 pixels high).
+  auto at = [&](int dx, int dy) {
+    const uint32_t p = pixels[(height / 2 + dy) * width + width / 2 + dx];
+    return std::vector<int>{int(p & 0xff), int((p >> 8) & 0xff), int((p >> 16) & 0xff)};
+  };
+  auto isGreen = [](const std::vector<int>& c) { return c[1] > c[0] + 60 && c[1] > c[2] + 60; };
+  auto isRed = [](const std::vector<int>& c) { return c[0] > c[1] + 60 && c[0] > c[2] + 60; };
+  EXPECT_TRUE(isGreen(at(-132, -132))) << "top left";
+  EXPECT_TRUE(isRed(at(132, -132))) << "top right";
+  EXPECT_TRUE(isRed(at(-132, 132))) << "bottom left";
+  EXPECT_TRUE(isGreen(at(132, 132))) << "bottom right";
 }
 
 // The pictures of the view are PNGs of the view's size, or a thumbnail, and show the scene.

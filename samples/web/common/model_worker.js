@@ -1,7 +1,7 @@
-// Reads model files off the page's thread, for common/models.js: STL (binary or text) and OBJ are
-// parsed here, their normals computed and, for every mesh, a bounding volume hierarchy built for
-// picking (three-mesh-bvh, indirect: the geometry stays as it is); the meshes the page read itself
-// (glTF, three.js JSON) get their hierarchies here too. What comes back is typed arrays, handed over
+// Reads model files off the page's thread, for common/models.js: STL (binary or text), OBJ and glTF
+// (and GLB) are parsed here, STL's and OBJ's normals computed and, for every mesh, a bounding volume
+// hierarchy built for picking (three-mesh-bvh, indirect: the geometry stays as it is); the meshes
+// the page read itself (three.js JSON, whose pictures need the page) get their hierarchies here too. What comes back is typed arrays, handed over
 // to the page (transferred), never copied.
 //
 //   request   { id, kind: 'stl' | 'obj', data: ArrayBuffer | string, name }, or the bytes in parts:
@@ -12,9 +12,12 @@
 //                 type: 'Mesh', 'LineSegments' or 'Points'; color: a line's or point's colour
 //                 (hex); bvh: MeshBVH.serialize's, for meshes
 //             { id, error: { key, values } }  the text (texts.js) that says what is wrong
+//   request   { id, kind: 'gltf' | 'glb', data, name, baseUrl }  (the bytes in parts as above)
+//   answer    { id, scene: { objects, geometries, materials, textures } }  see sceneOf
 //   request   { id, kind: 'hierarchies', shapes: [{ position, index, groups, drawRange }] }
 //   answer    { id, parts: [serialized MeshBVH, ...] }, one for each shape
-import { BufferAttribute, BufferGeometry } from '../three/build/three.module.js';
+import { BufferAttribute, BufferGeometry, Texture } from '../three/build/three.module.js';
+import { GLTFLoader } from '../three/examples/jsm/loaders/GLTFLoader.js';
 import { OBJLoader } from '../three/examples/jsm/loaders/OBJLoader.js';
 import { MeshBVH } from '../three-mesh-bvh/build/index.module.js';
 
@@ -151,6 +154,177 @@ function readObj(id, data, name) {
   });
 }
 
+// Binary glTF starts with "glTF"; such data named .gltf is read as what it is.
+function isGlb(data) {
+  if (typeof data === 'string') return false;
+  const bytes = toBytes(data);
+  return bytes.byteLength >= 12 && new TextDecoder('latin1').decode(bytes.subarray(0, 4)) === 'glTF';
+}
+
+// An attribute as arrays of its own where it was interleaved with others (the page gets plain ones).
+function plainAttribute(attribute) {
+  if (!attribute.isInterleavedBufferAttribute) {
+    return { array: attribute.array, itemSize: attribute.itemSize, normalized: attribute.normalized };
+  }
+  const { count, itemSize } = attribute;
+  const array = new attribute.array.constructor(count * itemSize);
+  for (let i = 0; i < count; ++i) for (let k = 0; k < itemSize; ++k) array[i * itemSize + k] = attribute.getComponent(i, k);
+  return { array, itemSize, normalized: attribute.normalized };
+}
+
+// A material's settings as plain values: numbers, strings, booleans, colours (r, g, b in the working
+// colour space), vectors (arrays) and textures (their index in `textures`).
+function materialOf(material, textures) {
+  const params = {};
+  for (const [own, value] of Object.entries(material)) {
+    // (A setting behind an accessor, as MeshPhysicalMaterial's clearcoat, keeps its value in "_name".)
+    const key = own.startsWith('_') && own.slice(1) in material ? own.slice(1) : own;
+    if (key.startsWith('_') || key.startsWith('is') || ['uuid', 'id', 'type', 'version'].includes(key) || value == null) continue;
+    if (typeof value === 'number' || typeof value === 'string' || typeof value === 'boolean') params[key] = value;
+    else if (value.isColor) params[key] = { color: value.toArray() };
+    else if (value.isVector2) params[key] = { vector: [value.x, value.y] };
+    else if (value.isTexture) params[key] = { texture: textures(value) };
+    else if (Array.isArray(value) && value.every((v) => typeof v === 'number')) params[key] = value.slice();
+  }
+  if (material.userData) params.userData = JSON.parse(JSON.stringify(material.userData));
+  return { type: material.type, params };
+}
+
+function textureOf(texture) {
+  return {
+    image: texture.image, name: texture.name, flipY: texture.flipY, colorSpace: texture.colorSpace,
+    wrapS: texture.wrapS, wrapT: texture.wrapT, magFilter: texture.magFilter, minFilter: texture.minFilter,
+    anisotropy: texture.anisotropy, channel: texture.channel, repeat: texture.repeat.toArray(),
+    offset: texture.offset.toArray(), center: texture.center.toArray(), rotation: texture.rotation,
+  };
+}
+
+const OBJECT_TYPES = new Set(['Group', 'Object3D', 'Mesh', 'LineSegments', 'Line', 'LineLoop', 'Points']);
+
+// A scene as plain data the page can rebuild: its objects (parents before children), their
+// geometries (each once, with its hierarchy when a mesh draws it), materials and textures.
+function sceneOf(root, report) {
+  const scene = { objects: [], geometries: [], materials: [], textures: [] };
+  const geometries = new Map(), materials = new Map(), textures = new Map();
+  const textureIndex = (texture) => {
+    if (!textures.has(texture)) {
+      textures.set(texture, scene.textures.length);
+      scene.textures.push(textureOf(texture));
+    }
+    return textures.get(texture);
+  };
+  const materialIndex = (material) => {
+    if (!materials.has(material)) {
+      materials.set(material, scene.materials.length);
+      scene.materials.push(materialOf(material, textureIndex));
+    }
+    return materials.get(material);
+  };
+  const meshGeometries = new Set();
+  root.traverse((o) => { if (o.isMesh && o.geometry) meshGeometries.add(o.geometry); });
+  const total = [...meshGeometries].reduce((sum, g) => sum + (g.attributes.position ? g.attributes.position.count : 0), 0);
+  let done = 0;
+  const geometryIndex = (geometry) => {
+    if (!geometries.has(geometry)) {
+      geometries.set(geometry, scene.geometries.length);
+      const attributes = {};
+      for (const [name, attribute] of Object.entries(geometry.attributes)) attributes[name] = plainAttribute(attribute);
+      const entry = {
+        attributes, index: geometry.index ? geometry.index.array : null,
+        groups: geometry.groups.map(({ start, count, materialIndex: m }) => ({ start, count, materialIndex: m })),
+        drawRange: { start: geometry.drawRange.start, count: geometry.drawRange.count },
+      };
+      if (meshGeometries.has(geometry) && geometry.attributes.position) {
+        const count = geometry.attributes.position.count;
+        entry.bvh = bvhOf(geometry, (f) => report((done + f * count) / Math.max(1, total)));
+        done += count;
+      }
+      scene.geometries.push(entry);
+    }
+    return geometries.get(geometry);
+  };
+  const visit = (object, parent) => {
+    const type = object.isMesh ? 'Mesh' : OBJECT_TYPES.has(object.type) ? object.type : 'Object3D';
+    object.updateMatrix();
+    const entry = {
+      type, parent, name: object.name, visible: object.visible, matrix: object.matrix.toArray(),
+      userData: JSON.parse(JSON.stringify(object.userData || {})),
+    };
+    if (object.geometry && (object.isMesh || object.isLine || object.isPoints)) {
+      entry.geometry = geometryIndex(object.geometry);
+      entry.material = Array.isArray(object.material) ? object.material.map(materialIndex) : materialIndex(object.material);
+    } else if (type !== 'Group' && type !== 'Object3D') {
+      entry.type = 'Object3D';
+    }
+    const index = scene.objects.length;
+    scene.objects.push(entry);
+    for (const child of object.children) visit(child, index);
+  };
+  visit(root, -1);
+  return scene;
+}
+
+function sceneBuffers(scene) {
+  const buffers = new Set();
+  for (const g of scene.geometries) {
+    for (const a of Object.values(g.attributes)) buffers.add(a.array.buffer);
+    if (g.index) buffers.add(g.index.buffer);
+    if (g.bvh) {
+      for (const root of g.bvh.roots) buffers.add(root);
+      if (g.bvh.indirectBuffer) buffers.add(g.bvh.indirectBuffer.buffer);
+    }
+  }
+  // (The pictures are Blobs, which go as they are.)
+  return [...buffers];
+}
+
+// The engine cannot draw a picture decoded in a worker (WebGL calls it bad image data), so the glTF
+// reader's pictures stay encoded here: each texture's image is the file's bytes (a Blob), which the
+// page decodes (createImageBitmap, off its thread too).
+const pictureLoader = {
+  load(url, onLoad, onProgress, onError) {
+    fetch(url)
+      .then((response) => {
+        if (!response.ok && response.status !== 0) throw new Error(`THREE.GLTFLoader: cannot read ${url} (${response.status})`);
+        return response.blob();
+      })
+      .then((blob) => {
+        const texture = new Texture();
+        texture.image = blob;
+        onLoad(texture);
+      }, onError);
+  },
+};
+
+function pictureBytes(parser) {
+  parser.textureLoader = pictureLoader;
+  return { name: 'morvia_picture_bytes' };
+}
+
+async function readGltf(id, data, binary, baseUrl) {
+  const type = binary ? 'GLB' : 'glTF';
+  let source = data;
+  if (binary) {
+    if (!isGlb(data)) throw new Failure('models.notGlb');
+    source = data instanceof ArrayBuffer ? data : toBytes(data).slice().buffer;
+  } else {
+    source = toText(data);
+    let json;
+    try {
+      json = JSON.parse(source);
+    } catch (e) {
+      throw new Failure('models.gltfJsonUnreadable');
+    }
+    if (!json || typeof json !== 'object' || !json.asset) throw new Failure('models.notGltf');
+  }
+  const gltf = await new GLTFLoader().register(pictureBytes).parseAsync(source, baseUrl).catch((e) => {
+    throw new Failure('models.unreadable', { type, reason: readerMessage(e) });
+  });
+  const root = gltf.scene || (gltf.scenes && gltf.scenes[0]);
+  if (!root) throw new Failure('models.noScene', { type });
+  return sceneOf(root, progressReporter(id, 0.3, 1));
+}
+
 // Every buffer of the parts, to hand over.
 function buffersOf(parts) {
   const buffers = new Set();
@@ -164,6 +338,14 @@ function buffersOf(parts) {
   }
   return [...buffers];
 }
+
+// The glTF reader fetches and decodes the parts of a file side by side; when more than one fails,
+// the first failure rejects the read and the others end unhandled. The read has told its failure
+// already: the rest need not reach the console.
+self.addEventListener('unhandledrejection', (event) => {
+  const reason = event.reason;
+  if (reason instanceof Error && /^THREE\.\w*Loader:/.test(reason.message)) event.preventDefault();
+});
 
 // The bytes of reads that come in parts: id -> { bytes, received }.
 const arriving = new Map();
@@ -217,6 +399,16 @@ self.onmessage = (event) => {
   }
   const data = dataOf(event.data);
   if (data === null) return;
+  if (kind === 'gltf' || kind === 'glb') {
+    readGltf(id, data, kind === 'glb' || isGlb(data), event.data.baseUrl || '').then(
+      (scene) => postMessage({ id, scene }, sceneBuffers(scene)),
+      (error) => {
+        const failure = error instanceof Failure ? error
+          : new Failure('models.unreadable', { type: kind === 'glb' ? 'GLB' : 'glTF', reason: readerMessage(error) });
+        postMessage({ id, error: { key: failure.key, values: failure.values } });
+      });
+    return;
+  }
   try {
     const parts = kind === 'stl' ? readStl(id, data, name) : readObj(id, data, name);
     postMessage({ id, parts }, buffersOf(parts));

@@ -46,12 +46,6 @@
     return window.THREE;
   }
 
-  function reader(className) {
-    const reader = three()[className];
-    if (!reader) throw new Error(textOf('models.readerMissing', { name: `${className}.js` }));
-    return reader;
-  }
-
   function extensionOf(url) {
     const text = String(url == null ? '' : url).trim();
     const data = /^data:([^;,]*)/i.exec(text);
@@ -134,7 +128,7 @@
     if (worker) return worker;
     worker = new Worker(workerUrl, { type: 'module' });
     worker.onmessage = (event) => {
-      const { id, progress, parts, error } = event.data;
+      const { id, progress, parts, error } = event.data;  // (or a scene, for glTF)
       const read = reads.get(id);
       if (!read) return;
       if (progress !== undefined) {
@@ -143,7 +137,7 @@
       }
       reads.delete(id);
       if (error) read.reject(new Error(textOf(error.key, error.values)));
-      else read.resolve(parts);
+      else read.resolve(parts !== undefined ? parts : event.data.scene);
     };
     // The worker could not start (its files are missing or broken): every read waiting fails, and
     // the next one tries a new worker.
@@ -191,11 +185,11 @@
     }
   }
 
-  function readInWorker(kind, data, name, onProgress) {
+  function readInWorker(kind, data, name, onProgress, more) {
     return new Promise((resolve, reject) => {
       const id = nextRead++;
       reads.set(id, { resolve, reject, onProgress });
-      sendToWorker({ id, kind, name }, data).catch((e) => {
+      sendToWorker({ id, kind, name, ...more }, data).catch((e) => {
         reads.delete(id);
         reject(e);
       });
@@ -278,41 +272,77 @@
     return group;
   }
 
-  // Binary glTF starts with "glTF"; such data named .gltf is read as what it is.
-  function isGlb(data) {
-    if (typeof data === 'string') return false;
-    const bytes = toBytes(data);
-    return bytes.byteLength >= 12 && new TextDecoder('latin1').decode(bytes.subarray(0, 4)) === 'glTF';
+  // (A picture comes as its file's bytes, decoded here: the engine cannot draw one a worker decoded.)
+  async function textureFrom(THREE, t) {
+    let image = t.image;
+    if (image instanceof Blob) {
+      try {
+        image = await createImageBitmap(image, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+      } catch (e) {
+        image = null;  // a picture that cannot be decoded leaves its material without it
+      }
+    }
+    const texture = new THREE.Texture(image);
+    for (const key of ['name', 'flipY', 'colorSpace', 'wrapS', 'wrapT', 'magFilter', 'minFilter', 'anisotropy', 'channel', 'rotation']) {
+      if (t[key] !== undefined) texture[key] = t[key];
+    }
+    texture.repeat.fromArray(t.repeat);
+    texture.offset.fromArray(t.offset);
+    texture.center.fromArray(t.center);
+    if (image) texture.needsUpdate = true;
+    return texture;
   }
 
-  async function parseGltf(data, binary, baseUrl) {
-    const GLTFLoader = reader('GLTFLoader');
-    let source = data;
-    if (binary) {
-      if (!isGlb(data)) throw new Error(textOf('models.notGlb'));
-      source = toBytes(data).slice().buffer;  // the reader wants an ArrayBuffer of its own
-    } else {
-      source = toText(data);
-      let json;
-      try {
-        json = JSON.parse(source);
-      } catch (e) {
-        throw new Error(textOf('models.gltfJsonUnreadable'));
-      }
-      if (!json || typeof json !== 'object' || !json.asset) throw new Error(textOf('models.notGltf'));
+  function materialFrom(THREE, m, textures) {
+    const Type = THREE[m.type];
+    const material = Type && Type.prototype && Type.prototype.isMaterial ? new Type() : new THREE.MeshStandardMaterial();
+    for (const [key, value] of Object.entries(m.params)) {
+      const current = material[key];
+      if (key === 'userData') material.userData = value;
+      else if (value && value.color !== undefined) { if (current && current.isColor) current.fromArray(value.color); }
+      else if (value && value.vector !== undefined) { if (current && current.isVector2) current.fromArray(value.vector); }
+      else if (value && value.texture !== undefined) material[key] = textures[value.texture] || null;
+      else if (key in material && (current === null || typeof current !== 'object' || Array.isArray(current))) material[key] = value;
     }
-    const gltf = await new Promise((resolve, reject) => {
-      try {
-        new GLTFLoader().parse(source, baseUrl, resolve, reject);
-      } catch (e) {
-        reject(e);
-      }
-    }).catch((e) => {
-      throw new Error(textOf('models.unreadable', { type: binary ? 'GLB' : 'glTF', reason: readerMessage(e) }));
+    material.needsUpdate = true;
+    return material;
+  }
+
+  const OBJECT_CLASSES = ['Group', 'Object3D', 'Mesh', 'LineSegments', 'Line', 'LineLoop', 'Points'];
+
+  // The three.js objects of a scene the worker read (model_worker.js's sceneOf).
+  async function sceneFrom(THREE, scene) {
+    const textures = await Promise.all(scene.textures.map((t) => textureFrom(THREE, t)));
+    const materials = scene.materials.map((m) => materialFrom(THREE, m, textures));
+    const geometries = scene.geometries.map((g) => {
+      const geometry = new THREE.BufferGeometry();
+      for (const [key, a] of Object.entries(g.attributes)) geometry.setAttribute(key, new THREE.BufferAttribute(a.array, a.itemSize, a.normalized));
+      if (g.index) geometry.setIndex(new THREE.BufferAttribute(g.index, 1));
+      for (const group of g.groups) geometry.addGroup(group.start, group.count, group.materialIndex);
+      geometry.setDrawRange(g.drawRange.start, g.drawRange.count);
+      if (g.bvh) geometry.boundsTree = THREE.MeshBVH.deserialize(g.bvh, geometry, { setIndex: false });
+      return geometry;
     });
-    const root = gltf.scene || (gltf.scenes && gltf.scenes[0]);
-    if (!root) throw new Error(textOf('models.noScene', { type: binary ? 'GLB' : 'glTF' }));
-    return root;
+    const objects = [];
+    for (const o of scene.objects) {
+      const Class = THREE[OBJECT_CLASSES.includes(o.type) ? o.type : 'Object3D'];
+      const object = o.geometry !== undefined
+        ? new Class(geometries[o.geometry], Array.isArray(o.material) ? o.material.map((i) => materials[i]) : materials[o.material])
+        : new Class();
+      object.name = o.name;
+      object.visible = o.visible;
+      object.userData = o.userData;
+      object.matrix.fromArray(o.matrix);
+      object.matrix.decompose(object.position, object.quaternion, object.scale);
+      if (o.parent >= 0) objects[o.parent].add(object);
+      objects.push(object);
+    }
+    return objects[0];
+  }
+
+  async function parseGltf(data, kind, name, baseUrl, onProgress) {
+    const scene = await readInWorker(kind, data, name, onProgress, { baseUrl });
+    return await sceneFrom(three(), scene);
   }
 
   // Scenes saved by three.js before r125 name their shapes' geometries "BoxBufferGeometry" and the
@@ -355,8 +385,8 @@
     switch (kind) {
       case 'stl': object = await parseStl(data, meshName, onProgress); break;
       case 'obj': object = await parseObj(data, meshName, onProgress); break;
-      case 'gltf': object = await parseGltf(data, isGlb(data), baseUrl || ''); break;
-      case 'glb': object = await parseGltf(data, true, baseUrl || ''); break;
+      case 'gltf':
+      case 'glb': object = await parseGltf(data, kind, meshName, baseUrl || '', onProgress); break;
       case 'json': object = await parseJson(data); break;
       default: throw new Error(kind ? textOf('models.unknownType', { type: kind }) : textOf('models.noType'));
     }
@@ -417,14 +447,6 @@
     const base = isData ? '' : new URL('.', new URL(url, location.href)).href;
     return parse(buffer, kind, baseNameOf(url), base, scaled(onProgress, 0.5, 1));
   }
-
-  // The glTF reader fetches and decodes the parts of a file side by side; when more than one fails,
-  // the first failure rejects the load and the others end unhandled. The load has told its failure
-  // already: the rest need not reach the console.
-  window.addEventListener('unhandledrejection', (event) => {
-    const reason = event.reason;
-    if (reason instanceof Error && /^THREE\.\w*Loader:/.test(reason.message)) event.preventDefault();
-  });
 
   window.MorviaModels = {
     parse: (data, extension, name, options) => parse(data, extension, name, '', options && options.onProgress),
