@@ -3,15 +3,16 @@
 # count (default 1000000 5000000; give 10000000 and more as arguments), a binary STL made by
 # gen_stl is shown by the viewer, read from the page folder (loadSceneFromDisk) and sent as bytes
 # (loadSceneFromBinaryData), and by the floor, bench/viewer/floor.html: three.js's own STL reader
-# on a bare page of the same engine, reading the same file. For each: the time from the start (the
+# on a bare page of the same engine, reading the same file. Then an assembly of PARTS parts (default
+# 10000; 0: none), a GLB made by gen_glb, each part its own mesh, in ten materials. For each: the time from the start (the
 # host's send) to the scene drawn, the page thread's longest block meanwhile, nine picks (the
-# viewer's to OnEntitySelected, the floor's plain raycasts), and the peak memory of the web process
-# and of cad_host above their idle peaks. RUNS runs each (default 1).
+# viewer's to OnEntitySelected, the floor's plain raycasts), the draw calls of a frame, and the peak
+# memory of the web process and of cad_host above their idle peaks. RUNS runs each (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 cmake --preset release >/dev/null
-cmake --build --preset release --target cad_host MorviaWebHost cef pages gen_stl >/dev/null
+cmake --build --preset release --target cad_host MorviaWebHost cef pages gen_stl gen_glb >/dev/null
 display=()
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 work=$(mktemp -d)
@@ -70,3 +71,14 @@ for triangles in "${@:-1000000 5000000}"; do
     done
   done
 done
+parts=${PARTS:-10000}
+if [ "$parts" -gt 0 ]; then
+  model=$work/pages/model.glb
+  build/release/bench/gen_glb "$parts" "$model" >/dev/null
+  echo "== an assembly of $parts parts ($(( $(stat -c %s "$model") / 1000000 )) MB GLB)"
+  for _ in $(seq "${RUNS:-1}"); do
+    run "viewer, from the disk" viewer/index.html "send $viewer.InitEventListenersThreeJsFrm" "js bench.start()" \
+      "send $viewer.loadSceneFromDisk ../model.glb b:true" "expect console log: scene:" "js bench.report()" "js bench.picks()"
+    run "floor" floor.html "js floor('model.glb')" "expect console log: bench: pick"
+  done
+fi

@@ -1,7 +1,8 @@
 // Measures the sample viewer from inside its page, for bench/viewer.sh (given to cad_host's `js`).
 //   bench.start()   before the host sends the scene: the clock starts, and the page thread's
 //                   longest block (the longest gap between two animation frames) is watched
-//   bench.report()  once the scene is shown: the time to the scene drawn, and that longest block
+//   bench.report()  once the scene is shown: the time to the scene drawn, that longest block, and
+//                   the draw calls of a frame
 //   bench.picks()   nine clicks across the view, each from the click to OnEntitySelected raised
 window.bench = {
   start() {
@@ -16,16 +17,18 @@ window.bench = {
       if (this.watching) requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
-    const replace = window.replaceContent;
-    window.replaceContent = (...args) => {
-      replace(...args);  // draws the scene before it returns
-      this.drawn = performance.now();
-      window.replaceContent = replace;
+    const shown = window.sceneShown;
+    window.sceneShown = (...args) => {
+      this.drawn = performance.now();  // once the scene is drawn
+      window.sceneShown = shown;
+      shown(...args);
     };
   },
   report() {
     this.watching = false;
-    console.log(`bench: drawn ${Math.round(this.drawn - this.t0)} ms, longest block ${Math.round(this.longest)} ms`);
+    renderNow();
+    const calls = viewer.renderer.info.render.calls;
+    console.log(`bench: drawn ${Math.round(this.drawn - this.t0)} ms, longest block ${Math.round(this.longest)} ms, ${calls} draw calls`);
   },
   picks() {
     const box = viewer.canvas.getBoundingClientRect();

@@ -369,17 +369,38 @@ function replaceContent(object, resetCamera, label) {
   boundsChanged();
   rebuildHelpers();
   if (resetCamera) fitAll();
+  document.getElementById('message').hidden = true;  // an earlier failure is no news any more
+}
+
+// The status says a scene is there once it is drawn (its buffers on the graphics card).
+function sceneShown(root, label) {
   const { meshes, triangles } = countOf(root);
   const counts = {
     meshes: MorviaTexts.count('viewer.meshes', meshes),
     triangles: MorviaTexts.count('viewer.triangles', triangles),
   };
   viewer.sceneLabel = label ? text('viewer.namedScene', { name: label, ...counts }) : text('viewer.scene', counts);
-  document.getElementById('message').hidden = true;  // an earlier failure is no news any more
-  // Drawn now, its buffers on the graphics card: the status says the scene is there once it is.
-  renderNow();
   updateStatus();
   console.log(`scene: ${meshes} meshes, ${triangles} triangles`);
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// The next frame, drawn; a page that is not shown draws none, and half a second on it is drawn all
+// the same.
+function frameDrawn() {
+  return new Promise((resolve) => {
+    let timer = 0;
+    const draw = () => {
+      if (!timer) return;
+      clearTimeout(timer);
+      timer = 0;
+      renderNow();
+      resolve();
+    };
+    timer = setTimeout(draw, 500);
+    requestAnimationFrame(draw);
+  });
 }
 
 // Reads a scene through `read` (a function giving a promise of an Object3D) after the work queued
@@ -392,7 +413,11 @@ function loadScene(read, resetCamera, label) {
   const done = queue(async () => {
     try {
       const object = await read();
+      // Reading, setting the scene up and drawing it are turns of their own: the page answers between.
+      await nextTask();
       replaceContent(object, resetCamera === true, label);
+      await frameDrawn();
+      sceneShown(viewer.content, label);
     } catch (error) {
       const reason = errorText(error);
       showMessage(label ? text('viewer.cannotShowNamedScene', { name: label, reason })
