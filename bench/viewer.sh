@@ -33,7 +33,7 @@ run() {
   local log=$work/log.txt
   : >"$log"
   "${display[@]}" build/release/bin/cad_host --pages="$work/pages" --timeout=600000 "$page" \
-    "js $probe" "js console.log('bench: idle')" "sleep 1500" "$@" \
+    "js $probe" "js bench.start()" "js console.log('bench: idle')" "sleep 1500" "$@" \
     "js console.log('bench: done')" "sleep 1500" >"$log" 2>&1 &
   local pid=$! host="" web="" idle_host=0 idle_web=0 state=idle
   while kill -0 "$pid" 2>/dev/null; do

@@ -7,9 +7,11 @@
 window.bench = {
   start() {
     this.t0 = performance.now();
-    this.last = this.t0;
     this.longest = 0;
+    if (this.watching) return;
+    // Frames from now on: the gap between two is the page thread's block (or the display's).
     this.watching = true;
+    this.last = this.t0;
     const tick = () => {
       const now = performance.now();
       this.longest = Math.max(this.longest, now - this.last);
