@@ -80,16 +80,6 @@
     return new TextEncoder().encode(String(data));
   }
 
-  function toText(data) {
-    return typeof data === 'string' ? data : new TextDecoder('utf-8').decode(toBytes(data));
-  }
-
-  // Reader messages start with "THREE.GLTFLoader: " and the like; the user needs only the rest.
-  function readerMessage(error) {
-    const message = error && error.message ? error.message : String(error);
-    return message.replace(/^THREE\.\w+:\s*/, '');
-  }
-
   function triangleCount(object) {
     let triangles = 0;
     object.traverse((o) => {
@@ -363,7 +353,7 @@
     let json;
     try {
       json = typeof data === 'object' && !(data instanceof ArrayBuffer) && !ArrayBuffer.isView(data)
-        ? data : JSON.parse(toText(data));
+        ? data : JSON.parse(typeof data === 'string' ? data : new TextDecoder('utf-8').decode(toBytes(data)));
     } catch (e) {
       throw new Error(textOf('models.sceneJsonUnreadable'));
     }
@@ -373,7 +363,7 @@
     try {
       return new THREE.ObjectLoader().parse(json);
     } catch (e) {
-      throw new Error(textOf('models.sceneUnreadable', { reason: readerMessage(e) }));
+      throw new Error(textOf('models.sceneUnreadable', { reason: e && e.message ? e.message : String(e) }));
     }
   }
 
