@@ -301,10 +301,25 @@
   const OBJECT_CLASSES = ['Group', 'Object3D', 'Mesh', 'LineSegments', 'Line', 'LineLoop', 'Points'];
 
   // The three.js objects of a scene the worker read (model_worker.js's sceneOf).
+  // Runs `work` on each of `items` and gives the results, handing the page's thread back between
+  // turns of about 30 ms.
+  async function inTurns(items, work) {
+    const results = new Array(items.length);
+    let turn = performance.now();
+    for (let i = 0; i < items.length; ++i) {
+      results[i] = work(items[i]);
+      if (performance.now() - turn > 30) {
+        await nextTask();
+        turn = performance.now();
+      }
+    }
+    return results;
+  }
+
   async function sceneFrom(THREE, scene) {
     const textures = await Promise.all(scene.textures.map((t) => textureFrom(THREE, t)));
-    const materials = scene.materials.map((m) => materialFrom(THREE, m, textures));
-    const geometries = scene.geometries.map((g) => {
+    const materials = await inTurns(scene.materials, (m) => materialFrom(THREE, m, textures));
+    const geometries = await inTurns(scene.geometries, (g) => {
       const geometry = new THREE.BufferGeometry();
       for (const [key, a] of Object.entries(g.attributes)) geometry.setAttribute(key, new THREE.BufferAttribute(a.array, a.itemSize, a.normalized));
       if (g.index) geometry.setIndex(new THREE.BufferAttribute(g.index, 1));
@@ -314,7 +329,7 @@
       return geometry;
     });
     const objects = [];
-    for (const o of scene.objects) {
+    await inTurns(scene.objects, (o) => {
       const Class = THREE[OBJECT_CLASSES.includes(o.type) ? o.type : 'Object3D'];
       const object = o.geometry !== undefined
         ? new Class(geometries[o.geometry], Array.isArray(o.material) ? o.material.map((i) => materials[i]) : materials[o.material])
@@ -326,7 +341,7 @@
       object.matrix.decompose(object.position, object.quaternion, object.scale);
       if (o.parent >= 0) objects[o.parent].add(object);
       objects.push(object);
-    }
+    });
     return objects[0];
   }
 

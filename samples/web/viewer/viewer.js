@@ -342,7 +342,9 @@ function countOf(root) {
   return { meshes, triangles: MorviaModels.triangleCount(root) };
 }
 
-function replaceContent(object, resetCamera, label) {
+// Sets a scene up in turns of the page's thread of their own (its parts' materials, its batches),
+// then puts it in place of the one shown.
+async function replaceContent(object, resetCamera) {
   let root = object;
   if (root.isScene) {
     // A saved scene comes back as a THREE.Scene; the view has its own, so keep its children only.
@@ -352,6 +354,10 @@ function replaceContent(object, resetCamera, label) {
     for (const child of [...object.children]) root.add(child);
   }
   prepareContent(root);
+  await nextTask();
+  // A big assembly is drawn in batches, its parts kept as they are for the rest.
+  const batches = MorviaBatches.build(root);
+  await nextTask();
   clearSelection();
   viewer.highlighted.clear();
   viewer.cursor = null;
@@ -362,9 +368,8 @@ function replaceContent(object, resetCamera, label) {
   if (viewer.batches) viewer.batches.dispose();
   viewer.content = root;
   viewer.world.add(root);
-  // A big assembly is drawn in batches, its parts kept as they are for the rest.
-  viewer.batches = MorviaBatches.build(root);
-  if (viewer.batches) viewer.scene.add(viewer.batches.object);
+  viewer.batches = batches;
+  if (batches) viewer.scene.add(batches.object);
   viewer.moves = [];
   boundsChanged();
   rebuildHelpers();
@@ -415,7 +420,7 @@ function loadScene(read, resetCamera, label) {
       const object = await read();
       // Reading, setting the scene up and drawing it are turns of their own: the page answers between.
       await nextTask();
-      replaceContent(object, resetCamera === true, label);
+      await replaceContent(object, resetCamera === true);
       await frameDrawn();
       sceneShown(viewer.content, label);
     } catch (error) {
