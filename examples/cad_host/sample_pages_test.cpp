@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -359,6 +360,38 @@ TEST(ViewerPage, AZUpModelStandsOnTheFloor) {
   const std::string matrix = r.out.substr(moved, r.out.find('\n', moved) - moved);
   // x and y stay 0, z grows.
   EXPECT_NE(matrix.find("0,0,0,0,1,0,0,0,0,1,0,0,0,0.1"), std::string::npos) << matrix;
+}
+
+// Broken models: an OBJ face that names a vertex the file lacks is refused, an STL's facets with
+// a corner that is no number are left out (they could be neither drawn nor framed), a GLB cut short
+// is refused; each says why, and the view goes on.
+TEST(ViewerPage, BrokenModelsAreRefusedOrMended) {
+  TempDir dir;
+  testing_support::WriteText(dir / "bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
+  std::string stl(80, '\0');
+  const uint32_t count = 3;
+  stl.append(reinterpret_cast<const char*>(&count), 4);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (float odd : {0.0f, nan, inf}) {
+    const float facet[12] = {0, 0, 1, odd, 0, 0, 1, 0, 0, 0, 1, 0};
+    stl.append(reinterpret_cast<const char*>(facet), sizeof facet);
+    stl.append(2, '\0');
+  }
+  testing_support::WriteText(dir / "odd.stl", stl);
+  std::string glb = testing_support::ReadText(kPages + "/viewer/scenes/house.glb");
+  testing_support::WriteText(dir / "short.glb", glb.substr(0, glb.size() / 2));
+  ProgramResult r = RunHost(dir, {"--pages=" + kPages, kViewer, kBind,
+                                  Send("loadSceneFromDisk", Word((dir / "bad.obj").string()) + " b:true"),
+                                  Send("loadSceneFromDisk", Word((dir / "odd.stl").string()) + " b:true"),
+                                  Send("loadSceneFromDisk", Word((dir / "short.glb").string()) + " b:true"),
+                                  Send("requestSceneImage", ""), "wait 1"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ExpectInOrder(r.out, {"console error: Cannot show the scene bad.obj: not an OBJ file (a face or line names a "
+                        "vertex the file does not have)",
+                        "console log: scene: 1 meshes, 1 triangles\n",
+                        "console error: Cannot show the scene short.glb: not a readable GLB file",
+                        kEvent + "OnSceneImageReady("});
+  EXPECT_FALSE(Has(r.out, "NaN")) << r.out;
 }
 
 // A binary STL of a flat plate of n by n squares (two triangles each) in the x-y plane.

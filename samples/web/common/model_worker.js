@@ -84,6 +84,20 @@ function binaryStlCorners(view, count, report) {
   return corners;
 }
 
+// The facets whose corners are all numbers: one that is NaN or infinite can be neither drawn nor
+// framed, and is left out.
+function finiteFacets(corners) {
+  let kept = 0;
+  for (let t = 0; t < corners.length; t += 9) {
+    let sum = 0;
+    for (let i = 0; i < 9; ++i) sum += corners[t + i];
+    if (!Number.isFinite(sum)) continue;
+    if (kept !== t) corners.copyWithin(kept, t, t + 9);
+    kept += 9;
+  }
+  return kept === corners.length ? corners : corners.slice(0, kept);
+}
+
 function asciiStlCorners(text, report) {
   const number = '([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)';
   const vertex = new RegExp(`\\bvertex\\s+${number}\\s+${number}\\s+${number}`, 'g');
@@ -121,8 +135,9 @@ function partOf(type, name, geometry, color, report) {
 }
 
 function readStl(id, data, name) {
-  const corners = stlCorners(toBytes(data), progressReporter(id, 0, 0.6));
-  if (!corners) throw new Failure('models.notStl');
+  const read = stlCorners(toBytes(data), progressReporter(id, 0, 0.6));
+  if (!read) throw new Failure('models.notStl');
+  const corners = finiteFacets(read);
   if (corners.length === 0) throw new Failure('models.stlEmpty');
   const geometry = new BufferGeometry();
   geometry.setAttribute('position', new BufferAttribute(corners, 3));
@@ -139,6 +154,13 @@ function readObj(id, data, name) {
     throw new Failure('models.notObj', { reason: readerMessage(e) });
   }
   const children = group.children.filter((o) => o.isMesh || o.isLineSegments || o.isPoints);
+  // A face or line that names a vertex the file does not have comes out as corners that are no
+  // numbers.
+  for (const o of children) {
+    if (o.geometry.attributes.position.array.some((v) => !Number.isFinite(v))) {
+      throw new Failure('models.notObj', { reason: 'a face or line names a vertex the file does not have' });
+    }
+  }
   const triangles = children.reduce((sum, o) => sum + (o.isMesh ? o.geometry.attributes.position.count / 3 : 0), 0);
   if (triangles < 1) throw new Failure('models.objEmpty');
   const report = progressReporter(id, 0.5, 1);
