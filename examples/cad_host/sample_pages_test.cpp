@@ -574,19 +574,25 @@ std::string CheckerGltf() {
 }
 
 // A glTF model's pictures are read with it (in the worker, decoded on the page) and drawn where
-// they belong.
+// they belong; a scene replaced gives its pictures' graphics memory back.
 TEST(ViewerPage, AModelsPicturesAreDrawnOnIt) {
   TempDir dir;
   const fs::path model = dir / "checker.gltf";
   testing_support::WriteText(model, CheckerGltf());
   const fs::path picture = dir / "view.png";
+  const std::string textures = "js console.log('textures', viewer.renderer.info.memory.textures)";
+  const std::string load = Send("loadSceneFromDisk", Word(model.string()) + " b:false");
   ProgramResult r = RunHost(
-      dir,
-      {"--pages=" + kPages, kViewer, kBind, Send("setConfiguration", Word(R"({"grid":false,"axes":false})")),
-       Send("loadSceneFromDisk", Word(model.string()) + " b:false"), Send("updateCamera", "d:0 d:0 d:4 d:0 d:0 d:0"),
-       Send("requestSceneImage", ""), "wait 1", "snapshot " + picture.string()});
+      dir, {"--pages=" + kPages, kViewer, kBind, Send("setConfiguration", Word(R"({"grid":false,"axes":false})")), load,
+            Send("updateCamera", "d:0 d:0 d:4 d:0 d:0 d:0"), Send("requestSceneImage", ""), "wait 1",
+            "snapshot " + picture.string(), textures,
+            // Shown again twice: each scene replaced gives its picture back.
+            load, load, Send("requestSceneImage", ""), "wait 1", textures});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(Has(r.out, "console log: scene: 1 meshes, 2 triangles\n")) << r.out;
+  const size_t first = r.out.find("console log: textures "), last = r.out.rfind("console log: textures ");
+  ASSERT_NE(first, last) << r.out;
+  EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first), r.out.substr(last, r.out.find('\n', last) - last));
   EXPECT_FALSE(Has(r.out, "console error")) << r.out;
   unsigned width = 0, height = 0;
   std::vector<uint32_t> pixels = ReadPng(picture, width, height);

@@ -213,7 +213,6 @@ function frameBox(box, direction) {
   const { camera, orbit } = viewer;
   const sphere = new THREE.Sphere(new THREE.Vector3(), 1);
   if (!box.isEmpty()) box.getBoundingSphere(sphere);
-  const radius = Math.max(sphere.radius, 1e-3);
   const dir = direction.clone();
   if (dir.lengthSq() < 1e-12) dir.copy(HOME_DIRECTION);
   dir.normalize();
@@ -222,13 +221,7 @@ function frameBox(box, direction) {
     dir.z += 1e-3;
     dir.normalize();
   }
-  const vertical = (camera.fov * Math.PI) / 180;
-  const horizontal = 2 * Math.atan(Math.tan(vertical / 2) * camera.aspect);
-  const distance = radius / Math.sin(Math.min(vertical, horizontal) / 2);
-  orbit.target.copy(sphere.center);
-  camera.position.copy(sphere.center).addScaledVector(dir, distance);
-  camera.lookAt(sphere.center);
-  orbit.update();
+  MorviaView3d.frame(camera, orbit, sphere, dir);
   requestRender();
 }
 
@@ -329,13 +322,6 @@ function prepareContent(root) {
   visit(root, null);
 }
 
-function disposeContent(root) {
-  root.traverse((o) => {
-    if (o.geometry) o.geometry.dispose();
-    if (o.material) for (const m of [].concat(o.material)) m.dispose();
-  });
-}
-
 function countOf(root) {
   let meshes = 0;
   root.traverse((o) => { if (o.isMesh) meshes++; });
@@ -363,7 +349,7 @@ async function replaceContent(object, resetCamera) {
   viewer.cursor = null;
   if (viewer.content) {
     viewer.world.remove(viewer.content);
-    disposeContent(viewer.content);
+    MorviaView3d.dispose(viewer.content);
   }
   if (viewer.batches) viewer.batches.dispose();
   viewer.content = root;

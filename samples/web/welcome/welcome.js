@@ -569,34 +569,17 @@ function resize3d() {
 function frame3d(object) {
   const camera = view3d.camera;
   const sphere = new THREE.Box3().setFromObject(object).getBoundingSphere(new THREE.Sphere());
-  const radius = sphere.radius > 0 ? sphere.radius : 1;
-  const halfHeight = THREE.MathUtils.degToRad(camera.fov / 2);
-  const halfWidth = Math.atan(Math.tan(halfHeight) * camera.aspect);
-  const distance = 1.3 * radius / Math.sin(Math.min(halfHeight, halfWidth));
-  const direction = new THREE.Vector3(1, 0.8, 1.3).normalize();
-  camera.position.copy(sphere.center).addScaledVector(direction, distance);
+  if (!(sphere.radius > 0)) sphere.radius = 1;
+  const distance = MorviaView3d.frame(camera, view3d.controls, sphere, new THREE.Vector3(1, 0.8, 1.3), 1.3);
   camera.near = distance / 100;
   camera.far = distance * 100;
   camera.updateProjectionMatrix();
-  camera.lookAt(sphere.center);
-  if (view3d.controls) {
-    view3d.controls.target.copy(sphere.center);
-    view3d.controls.update();
-  }
-}
-
-function dispose3d(object) {
-  object.traverse((o) => {
-    if (o.geometry) o.geometry.dispose();
-    const materials = Array.isArray(o.material) ? o.material : o.material ? [o.material] : [];
-    for (const material of materials) material.dispose();
-  });
 }
 
 function clear3d() {
   if (view3d.model) {
     view3d.scene.remove(view3d.model);
-    dispose3d(view3d.model);
+    MorviaView3d.dispose(view3d.model);
     view3d.model = null;
   }
   render3d();
@@ -628,11 +611,11 @@ function show3dPreview(model) {
   }
   loading.then((object) => {
     if (load !== view3d.load) {
-      dispose3d(object);
+      MorviaView3d.dispose(object);
       return;
     }
     if (new THREE.Box3().setFromObject(object).isEmpty()) {
-      dispose3d(object);
+      MorviaView3d.dispose(object);
       failed('the model is empty');
       return;
     }
