@@ -130,6 +130,15 @@ TEST(CadHost, TheLoadEndsOnceTheDeferredAndModuleScriptsHaveRun) {
                                next + "window.modules = (window.modules || 0) + 1;");
   }
   testing_support::WriteText(dir / "pages" / "d.js", "function fromDeferred() {}");
+  // A page that stops its load event before anyone else hears it loads all the same.
+  testing_support::WriteText(dir / "pages" / "stops.html",
+                             "<script>addEventListener('load', (e) => e.stopImmediatePropagation(), true)</script>"
+                             "<script type=module src=m0.js></script><script defer src=d.js></script>");
+  ProgramResult stops = RunHost(dir, {"--pages=" + (dir / "pages").string(), "stops.html",
+                                      "js console.log('at the load end:', document.readyState, window.modules, typeof "
+                                      "fromDeferred)"});
+  EXPECT_EQ(stops.exitCode, 0) << stops.err;
+  EXPECT_TRUE(Has(stops.out, "console log: at the load end: complete 6 function\n")) << stops.out;
   for (int run = 0; run < 3; ++run) {
     ProgramResult r =
         RunHost(dir, {"--pages=" + (dir / "pages").string(), "page.html",

@@ -555,9 +555,15 @@ void ViewBrowser::NewDocument() {
 namespace {
 
 // Waits for the document's load event (in a world of its own, which the page's script cannot touch).
+// A page's own listener can stop the event before it reaches this one, so the document's state is
+// also looked at now and then: it is "complete" from the turn the event is sent in.
 constexpr char kLoadEventScript[] =
     "if (document.readyState !== 'complete')"
-    "  await new Promise((seen) => addEventListener('load', seen, { once: true }));"
+    "  await new Promise((seen) => {"
+    "    addEventListener('load', seen, { once: true });"
+    "    const look = () => (document.readyState === 'complete' ? seen() : setTimeout(look, 50));"
+    "    setTimeout(look, 50);"
+    "  });"
     "return true;";
 
 struct LoadEventWait {
@@ -789,6 +795,9 @@ void ViewBrowser::CloseBrowser(bool) {
   keys_ = nullptr;
   LeaveClientDrag(this);
   drops_.reset();
+  // A load whose end was still awaited ends unheard.
+  if (loadEventWait_) g_cancellable_cancel(loadEventWait_.get());
+  loadEventWait_.reset();
   inbox_.Clear();
   observers_.clear();
   if (CefRefPtr<CefJSDialogHandler> h = client_ ? client_->GetJSDialogHandler() : nullptr) h->OnResetDialogState(this);
